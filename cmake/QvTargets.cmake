@@ -1,0 +1,55 @@
+# Helpers that keep each folder's CMakeLists.txt short.
+
+# qv_library(NAME SOURCES... [DEPS libs...])
+#   A static library whose public include root is the repository root, so that
+#   every header is included by its path: #include "package/ReadVoz.h".
+function(qv_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
+endfunction()
+
+# qv_test(NAME SOURCES... [DEPS libs...])
+#   One GoogleTest binary; each test case is registered with CTest when ctest runs.
+function(qv_test name)
+  if(NOT QV_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# qv_fuzzer(NAME SOURCE [DEPS libs...])
+#   A libFuzzer target, built only with -DQV_FUZZ=ON (the 'fuzz' preset).
+function(qv_fuzzer name source)
+  if(NOT QV_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  add_executable(${name} ${source})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# qv_add_children()
+#   add_subdirectory() for every child folder that has a CMakeLists.txt, so that
+#   folders such as tests/ and tools/ need no shared list that everyone edits.
+macro(qv_add_children)
+  file(GLOB _qv_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _qv_children)
+  foreach(_qv_child IN LISTS _qv_children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_qv_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_qv_child}/CMakeLists.txt)
+      add_subdirectory(${_qv_child})
+    endif()
+  endforeach()
+endmacro()
