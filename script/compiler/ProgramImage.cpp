@@ -1,0 +1,189 @@
+#include "script/compiler/ProgramImage.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace script {
+
+ProgramImage::ProgramImage() : m_code(kCodeAreaSize, 0), m_globals(kGlobalAreaSize, 0)
+{
+}
+
+bool ProgramImage::appendWord(uint32_t value)
+{
+    if (m_uCodeLength > kCodeAreaSize - 4)
+    {
+        return false;
+    }
+    writeWord(m_code.data() + m_uCodeLength, value);
+    m_uCodeLength += 4;
+    return true;
+}
+
+bool ProgramImage::appendCode(const uint8_t *bytes, uint32_t length)
+{
+    if (length > kCodeAreaSize - m_uCodeLength)
+    {
+        return false;
+    }
+    if (length > 0)
+    {
+        std::memcpy(m_code.data() + m_uCodeLength, bytes, length);
+    }
+    m_uCodeLength += length;
+    return true;
+}
+
+void ProgramImage::patchWord(uint32_t offset, uint32_t value)
+{
+    if (offset % 4 == 0 && offset + 4 <= m_uCodeLength)
+    {
+        writeWord(m_code.data() + offset, value);
+    }
+}
+
+uint32_t ProgramImage::wordAt(uint32_t offset) const
+{
+    if (offset + 4 > m_uCodeLength || offset + 4 < offset)
+    {
+        return 0;
+    }
+    return readWord(m_code.data() + offset);
+}
+
+void ProgramImage::truncateCode(uint32_t length)
+{
+    if (length < m_uCodeLength)
+    {
+        std::memset(m_code.data() + length, 0, m_uCodeLength - length);
+        m_uCodeLength = length;
+    }
+}
+
+uint32_t ProgramImage::allocateGlobal(uint32_t bytes)
+{
+    if (bytes > kGlobalAreaSize)
+    {
+        return UINT32_MAX;
+    }
+    return allocateGlobalExact(roundUpToSlot(bytes));
+}
+
+uint32_t ProgramImage::allocateGlobalExact(uint32_t bytes)
+{
+    if (bytes > kGlobalAreaSize - m_uGlobalUsed)
+    {
+        return UINT32_MAX;
+    }
+    uint32_t offset = m_uGlobalUsed;
+    m_uGlobalUsed += bytes;
+    return offset;
+}
+
+std::string listInstruction(const DecodedInstruction &insn, const ListingNote &note)
+{
+    const OpcodeInfo &info = opcodeInfo(insn.opcode);
+    char buf[64];
+    std::string line = info.name;
+    if (line.size() < 16)
+    {
+        line.append(16 - line.size(), ' ');
+    }
+    for (int i = 0; i < insn.operandCount; ++i)
+    {
+        if (i > 0)
+        {
+            line += ", ";
+        }
+        if (operandKind(info.format, i) == OperandKind::Register)
+        {
+            std::snprintf(buf, sizeof buf, "%u", insn.operands[i]);
+        }
+        else
+        {
+            std::snprintf(buf, sizeof buf, "0%xh", insn.operands[i]);
+        }
+        line += buf;
+    }
+    if (note.kind == ListingNote::Global)
+    {
+        std::snprintf(buf, sizeof buf, "    (0%xh = ", uint32_t(note.value));
+        line += buf;
+        line += note.name;
+        line += ")";
+    }
+    else if (note.kind == ListingNote::Local)
+    {
+        std::snprintf(buf, sizeof buf, "    (bp%d = ", note.value);
+        line += buf;
+        line += note.name;
+        line += ")";
+    }
+    return line;
+}
+
+std::string listCode(const ProgramImage &image, uint32_t from, uint32_t to)
+{
+    std::string out;
+    char buf[16];
+    uint32_t end = to < image.codeLength() ? to : image.codeLength();
+    uint32_t at = from;
+    while (at < end)
+    {
+        auto insn = decodeInstruction(image.code(), end, at);
+        std::snprintf(buf, sizeof buf, "%06x  ", at);
+        out += buf;
+        if (!insn)
+        {
+            std::snprintf(buf, sizeof buf, "?%08x", image.wordAt(at));
+            out += buf;
+            out += '\n';
+            break;
+        }
+        out += listInstruction(*insn);
+        out += '\n';
+        at += insn->length;
+    }
+    return out;
+}
+
+void CodeWriter::word(uint32_t value)
+{
+    if (!m_image.appendWord(value))
+    {
+        m_bOverflow = true;
+    }
+}
+
+uint32_t CodeWriter::emit(Opcode op, std::initializer_list<uint32_t> operands, const ListingNote &note)
+{
+    uint32_t at = m_image.codeLength();
+    if (m_image.codeLength() + 4 + 4 * operands.size() > ProgramImage::kCodeAreaSize)
+    {
+        m_bOverflow = true;
+        return at;
+    }
+    word(uint32_t(op));
+    for (uint32_t v : operands)
+    {
+        word(v);
+    }
+    if (m_listing)
+    {
+        DecodedInstruction d;
+        d.opcode = uint32_t(op);
+        d.operandCount = 0;
+        for (uint32_t v : operands)
+        {
+            if (d.operandCount < 3)
+            {
+                d.operands[d.operandCount++] = v;
+            }
+        }
+        d.length = 4 + 4 * d.operandCount;
+        m_listing(listInstruction(d, note));
+    }
+    return at;
+}
+
+} // namespace script
