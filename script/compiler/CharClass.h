@@ -1,0 +1,53 @@
+#pragma once
+// Character classes of the script language. Bytes are taken as signed
+// characters, as the language has always read them: every byte of 0x80 and
+// above is "below '!'" and so a blank where blanks are skipped, while inside a
+// name run the bytes 0x80..0xFC continue the name.
+
+namespace script {
+
+// 0-9 A-Z a-z _ and 0x80..0xFC. (0xFD, 0xFE, 0xFF are not name characters.)
+constexpr bool IsNameChar(char c)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' ||
+           (u >= 0x80 && u <= 0xFC);
+}
+
+// " # $ % & ' ( ) * + , - . / : ; < = > @ [ ] ^ { | } ~
+// (! \ ? and ` are in neither class.)
+constexpr bool IsOperatorChar(char c)
+{
+    switch (c)
+    {
+    case '"': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
+    case '*': case '+': case ',': case '-': case '.': case '/': case ':': case ';':
+    case '<': case '=': case '>': case '@': case '[': case ']': case '^': case '{':
+    case '|': case '}': case '~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every byte below '!' taken as a signed character (so 0x01..0x20 and
+// 0x80..0xFF). The NUL that ends a text is not a blank: it is the end.
+constexpr bool IsBlank(char c)
+{
+    return c != '\0' && static_cast<signed char>(c) < '!';
+}
+
+// A name run that starts at or below '@' (digits, and bytes 0x80 and above)
+// is a number; any other name run is a word.
+constexpr bool StartsNumber(char c)
+{
+    return static_cast<signed char>(c) <= '@';
+}
+
+// Bits cleared before a keyword or follow word is compared: case and the high bit.
+constexpr char FoldForCompare(char c)
+{
+    return static_cast<char>(static_cast<unsigned char>(c) & ~0xA0u);
+}
+
+} // namespace script

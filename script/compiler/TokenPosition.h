@@ -1,0 +1,21 @@
+#pragma once
+// The line and column counters that error reports print. They belong to the
+// thread that tokenizes: one compilation (or one option string) at a time per
+// thread, while other threads keep counters of their own.
+
+namespace script {
+
+struct TokenPosition
+{
+    int m_iLine = 1;        // line counter: starts at 1
+    int m_iColumn = 0;      // column counter: starts at 0
+    int m_iTokenColumn = 0; // column at which the current token began (printed by reports)
+};
+
+// This thread's counters.
+TokenPosition& ThreadTokenPosition();
+
+// Line 1, columns 0: the start of a compilation.
+void ResetTokenPosition();
+
+} // namespace script
