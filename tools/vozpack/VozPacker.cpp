@@ -1,0 +1,255 @@
+#include "tools/vozpack/VozPacker.h"
+
+#include "package/BlockCipher.h"
+#include "package/CipherConstants.h"
+#include "package/KeyDerivation.h"
+#include "package/StringCipher.h"
+#include "package/VozFormat.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vozpack {
+
+using namespace package;
+
+namespace {
+
+// Entry positions and sizes are signed 32-bit numbers: the whole package
+// stays below 2 GiB.
+constexpr uint64_t kMaxPackageSize = INT32_MAX;
+// Entries are copied through a buffer of this size (a multiple of the
+// entry block size, so that blocks never straddle two reads).
+constexpr size_t kCopyChunk = 1 << 20;
+static_assert(kCopyChunk % kEntryBlockSize == 0);
+
+struct FileCloser
+{
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+class StringTable
+{
+public:
+    // Adds text and answers its offset. Scrambled texts get the marker byte
+    // and are scrambled with their own offset as key.
+    uint32_t add(const ManifestText& t)
+    {
+        uint32_t offset = static_cast<uint32_t>(m_bytes.size());
+        bool scramble = t.scrambled || (!t.text.empty() && static_cast<uint8_t>(t.text[0]) >= 0x80);
+        if (scramble) {
+            m_bytes.push_back(static_cast<char>(kVozScrambledMarker));
+            std::string s = scramble_text(t.text, offset);
+            m_bytes.insert(m_bytes.end(), s.begin(), s.end());
+        } else {
+            m_bytes.insert(m_bytes.end(), t.text.begin(), t.text.end());
+        }
+        m_bytes.push_back('\0');
+        return offset;
+    }
+    std::vector<char>& bytes() { return m_bytes; }
+
+private:
+    std::vector<char> m_bytes;
+};
+
+uint32_t byte_sum(const void* data, size_t length)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    uint32_t sum = 0;
+    for (size_t i = 0; i < length; ++i)
+        sum += p[i];
+    return sum;
+}
+
+bool write_all(FILE* out, const void* data, size_t length, uint32_t& sum, std::string& error)
+{
+    if (length > 0 && std::fwrite(data, 1, length, out) != length) {
+        error = std::string("write failed: ") + std::strerror(errno);
+        return false;
+    }
+    sum += byte_sum(data, length);
+    return true;
+}
+
+std::string resolve(const std::string& baseDir, const std::string& path)
+{
+    if (path.empty() || path[0] == '/' || baseDir.empty())
+        return path;
+    return baseDir + "/" + path;
+}
+
+bool write_package(const Manifest& manifest, const std::string& baseDir, FILE* out,
+                   std::string& error)
+{
+    StringTable strings;
+    std::vector<VozKeyRecord> keys;
+    for (const ManifestKey& k : manifest.keys) {
+        VozKeyRecord r;
+        r.nameOffset = strings.add(k.name);
+        r.valueOffset = strings.add(k.value);
+        keys.push_back(r);
+    }
+
+    std::vector<VozDirectoryRecord> directory;
+    std::vector<std::string> paths;
+    uint64_t position = 0;
+    for (const ManifestEntry& e : manifest.entries) {
+        std::string path = resolve(baseDir, e.path);
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) {
+            error = "line " + std::to_string(e.line) + ": cannot read " + path + ": " +
+                    std::strerror(errno);
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            error = "line " + std::to_string(e.line) + ": " + path + " is not a regular file";
+            return false;
+        }
+        VozDirectoryRecord r;
+        r.nameOffset = strings.add(e.name);
+        r.size = static_cast<int32_t>(st.st_size > INT32_MAX ? -1 : st.st_size);
+        r.position = static_cast<int32_t>(position > INT32_MAX ? -1 : position);
+        position += static_cast<uint64_t>(st.st_size);
+        if (r.size < 0 || r.position < 0 || position > kMaxPackageSize) {
+            error = "the package would be larger than 2 GiB";
+            return false;
+        }
+        directory.push_back(r);
+        paths.push_back(path);
+    }
+
+    std::vector<char>& table = strings.bytes();
+    uint64_t dataBase = kVozHeaderSize + directory.size() * sizeof(VozDirectoryRecord) +
+                        keys.size() * sizeof(VozKeyRecord) + table.size();
+    uint64_t total = dataBase + position;
+    if (total > kMaxPackageSize || keys.size() > INT32_MAX) {
+        error = "the package would be larger than 2 GiB";
+        return false;
+    }
+
+    const std::vector<VozDirectoryRecord> plainDirectory = directory;
+    VozHeader header{};
+    header.dataBase = static_cast<uint32_t>(dataBase);
+    header.keyCount = static_cast<int32_t>(keys.size());
+    header.directoryCount = static_cast<int32_t>(directory.size());
+    header.stringTableSize = static_cast<int32_t>(table.size());
+
+    uint8_t headerBytes[kVozHeaderSize];
+    std::memcpy(headerBytes, &header, sizeof header);
+    block_encipher(headerBytes + kVozHeaderCipherOffset, kVozHeaderSize - kVozHeaderCipherOffset,
+                   derive_key(kHeaderSeed));
+    auto* dirBytes = reinterpret_cast<uint8_t*>(directory.data());
+    size_t dirLength = directory.size() * sizeof(VozDirectoryRecord);
+    block_encipher(dirBytes, dirLength, derive_key(uint32_t(header.directoryCount) + kDirectorySeedConstant));
+    auto* keyBytes = reinterpret_cast<uint8_t*>(keys.data());
+    size_t keyLength = keys.size() * sizeof(VozKeyRecord);
+    block_encipher(keyBytes, keyLength, derive_key(uint32_t(header.keyCount) + kKeyTableSeedConstant));
+    auto* stringBytes = reinterpret_cast<uint8_t*>(table.data());
+    block_encipher(stringBytes, table.size(),
+                   derive_key(uint32_t(header.stringTableSize) - kStringTableSeedConstant));
+
+    uint32_t sum = 0;
+    if (!write_all(out, headerBytes, sizeof headerBytes, sum, error) ||
+        !write_all(out, dirBytes, dirLength, sum, error) ||
+        !write_all(out, keyBytes, keyLength, sum, error) ||
+        !write_all(out, stringBytes, table.size(), sum, error))
+        return false;
+    sum -= byte_sum(headerBytes, 4); // the checksum counts from byte 4
+
+    std::vector<uint8_t> buffer(kCopyChunk);
+    for (size_t i = 0; i < directory.size(); ++i) {
+        const ManifestEntry& e = manifest.entries[i];
+        File in(std::fopen(paths[i].c_str(), "rb"));
+        if (!in) {
+            error = "cannot read " + paths[i] + ": " + std::strerror(errno);
+            return false;
+        }
+        bool plain = !e.name.text.empty() && e.name.text[0] == '#';
+        uint32_t entryPosition = static_cast<uint32_t>(plainDirectory[i].position);
+        uint64_t entrySize = static_cast<uint64_t>(plainDirectory[i].size);
+        uint64_t offset = 0;
+        while (true) {
+            size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), entrySize - offset));
+            size_t got = want ? std::fread(buffer.data(), 1, want, in.get()) : 0;
+            if (got == 0)
+                break;
+            if (!plain)
+                encipher_entry(buffer.data(), got, entryPosition, offset);
+            if (!write_all(out, buffer.data(), got, sum, error))
+                return false;
+            offset += got;
+        }
+        if (std::ferror(in.get()) || offset != entrySize || std::fgetc(in.get()) != EOF) {
+            error = "cannot read " + paths[i] + " (it changed while being packed)";
+            return false;
+        }
+    }
+
+    if (total <= kVozChecksumMinLength)
+        sum = 0;
+    uint32_t checksum = sum ^ kChecksumMask;
+    if (std::fseek(out, 0, SEEK_SET) != 0 || std::fwrite(&checksum, 1, 4, out) != 4) {
+        error = std::string("write failed: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool pack(const Manifest& manifest, const std::string& baseDir, const std::string& outPath,
+          std::string& error)
+{
+    std::string temporary = outPath + ".part";
+    File out(std::fopen(temporary.c_str(), "wb"));
+    if (!out) {
+        error = "cannot write " + temporary + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = write_package(manifest, baseDir, out.get(), error);
+    if (std::fclose(out.release()) != 0 && ok) {
+        error = "cannot write " + temporary + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (ok && std::rename(temporary.c_str(), outPath.c_str()) != 0) {
+        error = "cannot rename " + temporary + " to " + outPath + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok)
+        std::remove(temporary.c_str());
+    return ok;
+}
+
+bool pack_manifest_file(const std::string& manifestPath, const std::string& outPath,
+                        std::string& error)
+{
+    std::ifstream in(manifestPath, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + manifestPath + ": " + std::strerror(errno);
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    Manifest manifest;
+    if (!parse_manifest(text.str(), manifest, error)) {
+        error.insert(0, manifestPath + ": ");
+        return false;
+    }
+    size_t slash = manifestPath.rfind('/');
+    std::string baseDir =
+        slash == std::string::npos ? std::string(".") : manifestPath.substr(0, slash == 0 ? 1 : slash);
+    return pack(manifest, baseDir, outPath, error);
+}
+
+} // namespace vozpack

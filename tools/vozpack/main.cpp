@@ -1,0 +1,360 @@
+// vozpack: builds, lists, reads and checks .voz packages.
+
+#include "package/BlockCipher.h"
+#include "package/CipherConstants.h"
+#include "package/KeyDerivation.h"
+#include "package/ReadVoz.h"
+#include "package/StringCipher.h"
+#include "tools/vozpack/PackageFile.h"
+#include "tools/vozpack/VozPacker.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef QV_VERSION
+#define QV_VERSION "0.0.0"
+#endif
+
+namespace {
+
+using package::CReadVOZ;
+
+constexpr const char* kUsage =
+    "Usage: vozpack COMMAND ...\n"
+    "\n"
+    "  build MANIFEST -o OUT.voz        pack the files and keys a manifest lists\n"
+    "  list PKG                         header, key records and directory\n"
+    "  get PKG KEY [SUBKEY]             every value of a key, one a line\n"
+    "  extract PKG NAME -o FILE         one entry's bytes, deciphered\n"
+    "  extract PKG --all -o DIR         every entry into DIR\n"
+    "  verify PKG                       check the package (exit 0 when it reads)\n"
+    "  scramble TEXT [--key K]          scramble a text (default key 0x4B1E)\n"
+    "  unscramble TEXT [--key K]        unscramble a text\n"
+    "  --help, --version\n"
+    "\n"
+    "The manifest format is described in tools/vozpack/README.md.\n";
+
+// Entries are read, deciphered and written through a buffer of this size
+// (a multiple of the entry block size, so that block keys line up).
+constexpr size_t kExtractChunk = 4 << 20;
+static_assert(kExtractChunk % package::kEntryBlockSize == 0);
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "vozpack: %s\n", message.c_str());
+    return 1;
+}
+
+int usage_error(const std::string& message)
+{
+    std::fprintf(stderr, "vozpack: %s\nTry 'vozpack --help'.\n", message.c_str());
+    return 2;
+}
+
+// Loads a package, or prints why not.
+bool load(vozpack::PackageFile& pkg, const std::string& path)
+{
+    int result = pkg.open(path);
+    if (result != package::kVozOk) {
+        std::fprintf(stderr, "vozpack: %s: %s (reader result %d)\n", path.c_str(),
+                     package::voz_result_text(result), result);
+        return false;
+    }
+    return true;
+}
+
+// Prints a text as the manifest would write it: quoted, with escapes.
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+bool write_all(int fd, const uint8_t* data, size_t length)
+{
+    while (length > 0) {
+        ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Copies one entry to outPath, deciphering it unless plain.
+bool extract_entry(CReadVOZ& reader, int32_t position, int32_t size, bool plain,
+                   const std::string& outPath, std::vector<uint8_t>& buffer)
+{
+    int result = reader.SeekToEntry(position);
+    if (result != package::kVozOk) {
+        fail("cannot read the entry: " + std::string(package::voz_result_text(result)));
+        return false;
+    }
+    int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        fail("cannot write " + outPath + ": " + std::strerror(errno));
+        return false;
+    }
+    bool ok = true;
+    for (uint64_t offset = 0; offset < uint64_t(size);) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), uint64_t(size) - offset));
+        result = reader.Read(buffer.data(), n);
+        if (result != package::kVozOk) {
+            fail("cannot read the entry: " + std::string(package::voz_result_text(result)));
+            ok = false;
+            break;
+        }
+        if (!plain)
+            package::decipher_entry(buffer.data(), n, static_cast<uint32_t>(position), offset);
+        if (!write_all(fd, buffer.data(), n)) {
+            fail("cannot write " + outPath + ": " + std::strerror(errno));
+            ok = false;
+            break;
+        }
+        offset += n;
+    }
+    if (::close(fd) != 0 && ok) {
+        fail("cannot write " + outPath + ": " + std::strerror(errno));
+        ok = false;
+    }
+    return ok;
+}
+
+// A file name for an entry inside the extraction folder: path separators
+// become "_", so that no entry writes outside it.
+std::string file_name_for(std::string name)
+{
+    for (char& c : name) {
+        if (c == '/' || c == '\\')
+            c = '_';
+    }
+    if (name.empty() || name == "." || name == "..")
+        name = "_" + name;
+    return name;
+}
+
+bool is_plain_entry(const std::string& name)
+{
+    return !name.empty() && name[0] == '#';
+}
+
+int cmd_build(const std::vector<std::string>& args)
+{
+    std::string manifest, out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size())
+            out = args[++i];
+        else if (manifest.empty() && args[i] != "-o")
+            manifest = args[i];
+        else
+            return usage_error("build: unexpected argument '" + args[i] + "'");
+    }
+    if (manifest.empty() || out.empty())
+        return usage_error("build needs MANIFEST and -o OUT.voz");
+    std::string error;
+    if (!vozpack::pack_manifest_file(manifest, out, error))
+        return fail(error);
+    return 0;
+}
+
+int cmd_list(const std::vector<std::string>& args)
+{
+    if (args.size() != 1)
+        return usage_error("list needs exactly one package");
+    vozpack::PackageFile pkg;
+    if (!load(pkg, args[0]))
+        return 1;
+    CReadVOZ& r = pkg.reader();
+    const package::VozHeader& h = r.header();
+    std::printf("checksum          0x%08X\n", h.checksum);
+    std::printf("data base         %u\n", h.dataBase);
+    std::printf("key count         %d\n", h.keyCount);
+    std::printf("directory count   %d\n", h.directoryCount);
+    std::printf("string-table size %d\n", h.stringTableSize);
+    std::printf("\nkeys (~ marks a text stored scrambled)\n");
+    for (const package::VozKeyRecord& k : r.key_table()) {
+        bool nameScrambled = false, valueScrambled = false;
+        std::string name = r.text_at(k.nameOffset, 0x80, &nameScrambled);
+        std::string value = r.text_at(k.valueOffset, 0x80, &valueScrambled);
+        std::printf("  %s%s = %s%s\n", nameScrambled ? "~" : "", quoted(name).c_str(),
+                    valueScrambled ? "~" : "", quoted(value).c_str());
+    }
+    std::printf("\ndirectory (name, size, position)\n");
+    for (const package::VozDirectoryRecord& d : r.directory()) {
+        bool scrambled = false;
+        std::string name = r.text_at(d.nameOffset, 0x81, &scrambled);
+        std::printf("  %s%s %d %d\n", scrambled ? "~" : "", quoted(name).c_str(), d.size, d.position);
+    }
+    return 0;
+}
+
+int cmd_get(const std::vector<std::string>& args)
+{
+    if (args.size() < 2 || args.size() > 3)
+        return usage_error("get needs PKG KEY [SUBKEY]");
+    vozpack::PackageFile pkg;
+    if (!load(pkg, args[0]))
+        return 1;
+    const char* sub = args.size() == 3 ? args[2].c_str() : nullptr;
+    CReadVOZ& r = pkg.reader();
+    const char* value = r.FindFirst(args[1].c_str(), sub);
+    if (!value)
+        return fail("no value for " + args[1] + (sub ? ":" + args[2] : std::string()));
+    for (; value; value = r.FindNext(args[1].c_str(), sub))
+        std::printf("%s\n", value);
+    return 0;
+}
+
+int cmd_extract(const std::vector<std::string>& args)
+{
+    std::string pkgPath, name, out;
+    bool all = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size())
+            out = args[++i];
+        else if (args[i] == "--all")
+            all = true;
+        else if (pkgPath.empty())
+            pkgPath = args[i];
+        else if (name.empty())
+            name = args[i];
+        else
+            return usage_error("extract: unexpected argument '" + args[i] + "'");
+    }
+    if (pkgPath.empty() || out.empty() || (all == !name.empty()))
+        return usage_error("extract needs PKG NAME -o FILE, or PKG --all -o DIR");
+    vozpack::PackageFile pkg;
+    if (!load(pkg, pkgPath))
+        return 1;
+    CReadVOZ& r = pkg.reader();
+    std::vector<uint8_t> buffer(kExtractChunk);
+    if (!all) {
+        int32_t size = 0;
+        int32_t position = r.FindEntry(name.c_str(), &size);
+        if (position < 0)
+            return fail(pkgPath + ": no entry named " + quoted(name));
+        return extract_entry(r, position, size, is_plain_entry(name), out, buffer) ? 0 : 1;
+    }
+    if (::mkdir(out.c_str(), 0755) != 0 && errno != EEXIST)
+        return fail("cannot create " + out + ": " + std::strerror(errno));
+    for (const package::VozDirectoryRecord& d : r.directory()) {
+        std::string entryName = r.text_at(d.nameOffset, 0x81);
+        if (!extract_entry(r, d.position, d.size, is_plain_entry(entryName),
+                           out + "/" + file_name_for(entryName), buffer))
+            return 1;
+    }
+    return 0;
+}
+
+int cmd_verify(const std::vector<std::string>& args)
+{
+    if (args.size() != 1)
+        return usage_error("verify needs exactly one package");
+    vozpack::PackageFile pkg;
+    if (!load(pkg, args[0]))
+        return 1;
+    std::printf("%s: ok (%d keys, %d entries)\n", args[0].c_str(), pkg.reader().header().keyCount,
+                pkg.reader().header().directoryCount);
+    return 0;
+}
+
+int cmd_scramble(const std::vector<std::string>& args, bool scramble)
+{
+    const char* what = scramble ? "scramble" : "unscramble";
+    std::string text;
+    bool haveText = false;
+    unsigned long key = package::kStringKey;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--key") {
+            if (i + 1 >= args.size())
+                return usage_error(std::string(what) + ": --key needs a value");
+            const std::string& k = args[++i];
+            char* end = nullptr;
+            errno = 0;
+            key = std::strtoul(k.c_str(), &end, 0);
+            if (k.empty() || *end != '\0' || errno != 0 || key > 0xFFFF || k[0] == '-')
+                return usage_error(std::string(what) + ": the key must be a number from 0 to 0xFFFF, not '" + k + "'");
+        } else if (!haveText) {
+            text = args[i];
+            haveText = true;
+        } else {
+            return usage_error(std::string(what) + ": unexpected argument '" + args[i] + "'");
+        }
+    }
+    if (!haveText)
+        return usage_error(std::string(what) + " needs a TEXT");
+    if (scramble) {
+        if (text.size() + 1 > package::kUnscrambleMax)
+            return fail("scramble: the text is longer than a scrambled string can hold (" +
+                        std::to_string(package::kUnscrambleMax - 1) + " bytes)");
+        std::printf("%s\n", package::scramble_text(text, static_cast<uint32_t>(key)).c_str());
+    } else {
+        for (unsigned char c : text) {
+            if (c < '0' || c > 'o')
+                return fail("unscramble: '" + text + "' is not a scrambled text (characters 0 to o)");
+        }
+        std::printf("%s\n", package::unscramble_text(text, static_cast<uint32_t>(key)).c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return usage_error("no command given");
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::printf("vozpack %s\n", QV_VERSION);
+        return 0;
+    }
+    package::make_noise_table(package::kNoiseSeed);
+    if (command == "build")
+        return cmd_build(args);
+    if (command == "list")
+        return cmd_list(args);
+    if (command == "get")
+        return cmd_get(args);
+    if (command == "extract")
+        return cmd_extract(args);
+    if (command == "verify")
+        return cmd_verify(args);
+    if (command == "scramble" || command == "unscramble")
+        return cmd_scramble(args, command == "scramble");
+    return usage_error("unknown command '" + command + "'");
+}
