@@ -115,15 +115,15 @@ public:
 
 private:
     struct Snapshot;
-    Token* ReadToken(Token& tok);
+    void ReadToken(Token& tok, bool bRaw);
     bool SkipBlanks();
     void SkipComments();
-    bool EndInclude();
-    void ReadNumber(Token& tok);
+    void EndInclude();
+    void ReadNumber(Token& tok, const char* pRun);
     void ReadWord(Token& tok);
     void ReadOperator(Token& tok);
-    void ReadStringLiteral(Token& tok);
-    void ReadCharLiteral(Token& tok);
+    void ReadStringLiteral(Token& tok, const char* pRun, bool bRaw);
+    void ReadCharLiteral(Token& tok, const char* pRun);
     void ApplyFollowWords(Token& tok);
     void SetText(const char* p, int iLen);
 
