@@ -40,6 +40,9 @@ enum class BuiltinStatus : int
     Stop = 2,          // the run ends with "Exit... not sure."
     SetMaxThreads = 4, // statusValue is the new maximum
     KillThreads = 6,   // kill request to script threads 1 .. 19
+    // The host thread running the engine is to end (StopScript): the run is
+    // abandoned at once and its outcome is the handler's message.
+    EndThread = 100,
 };
 
 // Services of the host that runs the engine.
@@ -52,6 +55,13 @@ struct BuiltinHost
     // The process command line as scripts see it: word 0 is the program.
     std::vector<std::string> commandLine;
     CWebDriver *engine = nullptr;
+    // Redraws the host window's children; called at most every 50 ms of a run.
+    std::function<void()> redraw;
+    // Process-clock millisecond at which a drawing built-in set the drawing
+    // hold (-1: not set); the interpreter clears it after 50 ms.
+    int64_t drawingHoldSince = -1;
+    // Lines written to windows since the last redraw.
+    int outputLines = 0;
 };
 
 // One built-in call in progress.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vm {
@@ -36,7 +37,7 @@ constexpr int kRequestFinished = -1;
 
 struct ThreadRegisters
 {
-    uint32_t ip = 0;      // code offset of the next instruction
+    uint32_t ip = 0;      // decoded-code index of the next instruction
     uint32_t sp = 0;
     uint32_t bp = 0;
     uint32_t r0 = 0;
@@ -67,9 +68,7 @@ struct ThreadSlot
     std::atomic<int> killRequest{0}; // set by KillSubProcesses; the downloader may poll it
     RequestState request;
 
-    // The banks have room beyond kBankCells so that a window near the end of
-    // the bank never indexes past the allocation; the interpreter stops the run
-    // before a register beyond kBankCells is used.
+    // kBankCells each; a register whose cell would lie beyond stops the run.
     std::vector<uint32_t> dBank;
     std::vector<uint32_t> aBank;
     std::array<uint32_t, kMaxCallDepth + 1> dBaseStack{};
@@ -79,6 +78,11 @@ struct ThreadSlot
     uint32_t stackSize = 0;
 
     std::string textBuilder;          // per-thread message text (kTextBuilderSize)
+
+    // The operating-system worker executing this slot's request, and the flag
+    // that tells it the run is over (a sleep then ends early).
+    std::thread worker;
+    std::atomic<int> runEnded{0};
 };
 
 } // namespace vm

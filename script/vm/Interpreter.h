@@ -1,0 +1,105 @@
+#pragma once
+// The register machine that executes a program image.
+//
+// Before a run the code is decoded once (DecodedCode.h); the loop then jumps
+// from handler to handler through a table of label addresses (computed goto),
+// with every operand already in place. Per instruction the loop only counts
+// down a budget: when it reaches zero the slow path runs, which reads the
+// clock (redraw and drawing hold), switches script threads and refills the
+// count. With script threads the count is the 100-instruction time slice; with
+// the main program alone it is kClockCheckInterval, so the clock is read about
+// once every few microseconds instead of once per instruction.
+//
+// Registers are reached through windows into the thread's D and A banks; see
+// ThreadSlot.h. Memory is the script's own address space (ScriptMemory.h).
+
+#include "script/compiler/ProgramImage.h"
+#include "script/vm/BuiltinRegistry.h"
+#include "script/vm/DecodedCode.h"
+#include "script/vm/ScriptMemory.h"
+#include "script/vm/ThreadSlot.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vm {
+
+// How a run ended.
+enum class RunStatus : int
+{
+    Ok = 0,             // the main program returned
+    Exit = 2,           // a built-in asked to stop (FatalError)
+    ThreadsActive = 3,  // the main program returned while threads were running
+    Fault = -1,         // a run-time error; message says which
+    ThreadEnded = -2,   // the engine's thread was to end (StopScript, unknown opcode)
+    BudgetSpent = -3,   // the instruction budget ran out
+};
+
+struct RunOutcome
+{
+    RunStatus status = RunStatus::Ok;
+    std::string message;
+};
+
+class Interpreter
+{
+public:
+    Interpreter(BuiltinRegistry &registry, BuiltinHost &host);
+    ~Interpreter();
+    Interpreter(const Interpreter &) = delete;
+    Interpreter &operator=(const Interpreter &) = delete;
+
+    // Runs `image` from its entry offset on the calling thread with the given
+    // main stack. Globals are read and written in the image itself, so they
+    // keep their values from one run to the next.
+    RunOutcome run(script::ProgramImage &image, uint8_t *mainStack, uint32_t stackSize);
+
+    // Stops runs after about this many instructions (0: no limit).
+    void setInstructionBudget(uint64_t instructions) { m_uBudget = instructions; }
+    uint64_t instructionsExecuted() const { return m_uExecuted; }
+
+    const ThreadSlot &slot(int index) const { return *m_slots[index]; }
+
+    // The running thread's registers (defined in Interpreter.cpp).
+    struct Registers;
+
+private:
+    enum class Action
+    {
+        Continue,
+        Switch, // leave this thread now (yield, or it waits for a request)
+        End,    // the run is over; m_outcome says how
+    };
+
+    RunOutcome execute(script::ProgramImage &image, uint8_t *mainStack, uint32_t stackSize);
+    void resetSlots();
+    void finishRun();
+    Action callBuiltin(int32_t number, Registers &r);
+    Action startThread(uint32_t target, uint32_t bytes, Registers &r, bool &retry);
+    void handleRequest(ThreadSlot &slot, RequestState request);
+    int32_t executeRequest(ThreadSlot &slot, RequestState &request);
+    void endThread(ThreadSlot &slot);
+    int pickNextSlot();
+    void checkClock();
+    [[noreturn]] void badRegister(uint32_t reg, const uint32_t *base) const;
+    [[noreturn]] void badReturn(uint32_t address) const;
+
+    BuiltinRegistry &m_registry;
+    BuiltinHost &m_host;
+    ScriptMemory m_memory;
+    DecodedCode m_code;
+    std::array<std::unique_ptr<ThreadSlot>, kThreadSlots> m_slots;
+
+    int m_current = 0;       // slot running now
+    int m_active = 0;        // script threads active (the main program not counted)
+    bool m_threadEnded = false;
+    RunOutcome m_outcome;
+    int64_t m_lastRedraw = 0;
+
+    uint64_t m_uBudget = 0;
+    uint64_t m_uExecuted = 0;
+};
+
+} // namespace vm

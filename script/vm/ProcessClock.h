@@ -1,0 +1,11 @@
+#pragma once
+// The process clock: milliseconds since the process started (the clock that
+// Milliseconds() reports and the 50 ms redraw interval is measured on).
+
+#include <cstdint>
+
+namespace vm {
+
+int64_t processMillis();
+
+} // namespace vm
