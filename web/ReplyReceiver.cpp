@@ -1,0 +1,273 @@
+#include "web/ReplyReceiver.h"
+
+#include "web/ReplyHeader.h"
+#include "web/WebCodes.h"
+#include "web/WebState.h"
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace web {
+
+namespace {
+
+class Receiver
+{
+public:
+    Receiver(ByteSource& source, DownloadContext& ctx, BodySink& sink)
+        : m_source(source), m_ctx(ctx), m_sink(sink), m_state(CWebState::Instance())
+    {
+    }
+
+    int Run();
+
+private:
+    enum class Step { More, Done, Stop };
+
+    int Fail(int code, const std::string& message);
+    int Killed();
+    Step OnHeader(std::size_t headerEnd);
+    Step OnBody(const char* data, std::size_t size);
+    int Finish();
+    std::string Where() const { return m_ctx.m_sHost + m_ctx.m_sPath; }
+
+    ByteSource& m_source;
+    DownloadContext& m_ctx;
+    BodySink& m_sink;
+    CWebState& m_state;
+    std::vector<char> m_buffer;
+    std::size_t m_used = 0;     // header bytes in the buffer
+    bool m_bHeaderSeen = false;
+    bool m_bSinkOpen = false;
+    int64_t m_iLength = kLengthAbsent; // declared length, or absent
+    uint64_t m_uExpected = 0;          // the length the reports divide by
+    uint64_t m_uReceived = 0;          // body bytes taken
+    SizeLimits m_limits;
+    int m_iResult = 1;                 // result when the transfer stops early
+};
+
+int Receiver::Fail(int code, const std::string& message)
+{
+    if (m_bSinkOpen)
+        m_sink.Abort();
+    m_bSinkOpen = false;
+    m_state.ReportError(m_ctx, code, message);
+    m_state.NoteFailure();
+    return 0;
+}
+
+int Receiver::Killed()
+{
+    m_state.ReportStatus(m_ctx.m_iThread, "Stopping current action due to user kill-request.");
+    return Fail(kWebKilled, "Killed by User request.");
+}
+
+int Receiver::Run()
+{
+    try
+    {
+        m_buffer.resize(kReceiveBufferSize);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Fail(kWebNoMemory, "Couldn't allocate memory to download file " + m_ctx.m_sPath +
+                                      " from " + m_ctx.m_sHost + ".");
+    }
+    m_limits = m_state.Limits();
+    int sleepMs = m_state.Timings().m_iRetrySleepMs;
+    int failures = 0;
+    for (;;)
+    {
+        char* at = m_buffer.data();
+        std::size_t want = kReadSize;
+        if (!m_bHeaderSeen)
+        {
+            if (m_used >= kHeaderMax)
+                return Fail(kWebBadReply, "Reply header from Host '" + m_ctx.m_sHost +
+                                              "' is longer than " + std::to_string(kHeaderMax) +
+                                              " bytes.");
+            at += m_used;
+            want = kHeaderMax - m_used;
+        }
+        long n = m_source.Receive(at, want);
+        if (n < 0)
+        {
+            ++failures;
+            m_state.ReportStatus(m_ctx.m_iThread, "Receive Error on File " + Where() + ".. Attempt # " +
+                                                      std::to_string(failures) + "out of " +
+                                                      std::to_string(kReceiveAttempts) + ".");
+            if (failures >= kReceiveAttempts)
+                return Fail(kWebReceiveFailed, "Receive Error while downloading file " + Where() + ".");
+            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+            if (m_source.KillRequested())
+                return Killed();
+            continue;
+        }
+        failures = 0;
+        if (m_source.KillRequested())
+            return Killed();
+        if (n == 0)
+            break;
+        std::size_t got = static_cast<std::size_t>(std::min<long>(n, static_cast<long>(want)));
+        Step step;
+        if (!m_bHeaderSeen)
+        {
+            std::size_t from = m_used >= 3 ? m_used - 3 : 0;
+            m_used += got;
+            std::size_t end = FindHeaderEnd(std::string_view(m_buffer.data(), m_used), from);
+            if (end == std::string_view::npos)
+                continue;
+            step = OnHeader(end);
+        }
+        else
+        {
+            step = OnBody(m_buffer.data(), got);
+        }
+        if (step == Step::Stop)
+            return m_iResult;
+        if (step == Step::Done)
+            break;
+    }
+    return Finish();
+}
+
+Receiver::Step Receiver::OnHeader(std::size_t headerEnd)
+{
+    m_bHeaderSeen = true;
+    ReplyHeader header;
+    if (!ParseReplyHeader(std::string_view(m_buffer.data(), headerEnd), header))
+    {
+        m_iResult = Fail(kWebBadReply, "No HTTP reply header from Host '" + m_ctx.m_sHost + "'.");
+        return Step::Stop;
+    }
+    if (header.m_iStatus != 200)
+    {
+        bool ignored = m_state.IgnoreErrors() && (header.m_iStatus == 404 || header.m_iStatus == 403);
+        std::string text = "Bad Return Code in Header.  Code = " + std::to_string(header.m_iStatus) + ".";
+        m_iResult = Fail(kWebBadReply, text);
+        if (ignored)
+        {
+            // The script asked to carry on past missing pages: no file, no failure.
+            m_state.ReportStatus(m_ctx.m_iThread, "Ignoring Return Code " +
+                                                      std::to_string(header.m_iStatus) + ".");
+            m_iResult = 1;
+        }
+        return Step::Stop;
+    }
+    if (header.m_bBadLength)
+    {
+        m_iResult = Fail(kWebBadReply, "Bad Content-Length in Header from Host '" + m_ctx.m_sHost + "'.");
+        return Step::Stop;
+    }
+    m_iLength = header.m_iLength;
+    m_state.ReportStatus(m_ctx.m_iThread, "File " + Where() + ": Length = " + std::to_string(m_iLength) +
+                                              ";  Content-Type = " + header.m_sType + ".");
+
+    // Without a declared length the body runs until the peer closes; the limit
+    // then applies to what arrives.
+    m_uExpected = m_iLength >= 0 ? static_cast<uint64_t>(m_iLength)
+                                 : static_cast<uint64_t>(m_limits.m_uMaximum) - 1;
+    if (m_iLength >= 0 && static_cast<uint64_t>(m_limits.m_uMaximum) < static_cast<uint64_t>(m_iLength))
+    {
+        m_state.ReportStatus(m_ctx.m_iThread,
+                             "--> File size is too large at " + std::to_string(m_iLength) +
+                                 " bytes\n    User-set Parameters specify files must be less than " +
+                                 std::to_string(m_limits.m_uMaximum) + ".");
+        m_iResult = 1;
+        return Step::Stop;
+    }
+    if (m_iLength >= 0 && m_iLength < m_limits.m_iMinimum)
+    {
+        m_state.ReportStatus(m_ctx.m_iThread,
+                             "--> File size is too small at " + std::to_string(m_iLength) +
+                                 " bytes\n    User-set Parameters specify files must be at least " +
+                                 std::to_string(m_limits.m_iMinimum) + ".");
+        m_iResult = 1;
+        return Step::Stop;
+    }
+    if (!m_sink.Open())
+    {
+        m_iResult = Fail(kWebFileFailed, "Couldn't open file " + m_ctx.m_sFile + "for writing.");
+        return Step::Stop;
+    }
+    m_bSinkOpen = true;
+    if (m_iLength == 0)
+        return Step::Done;
+    std::size_t bodyBytes = m_used - headerEnd;
+    if (bodyBytes == 0)
+        return Step::More;
+    return OnBody(m_buffer.data() + headerEnd, bodyBytes);
+}
+
+Receiver::Step Receiver::OnBody(const char* data, std::size_t size)
+{
+    if (m_iLength >= 0)
+        size = static_cast<std::size_t>(std::min<uint64_t>(size, static_cast<uint64_t>(m_iLength) - m_uReceived));
+    else if (m_uReceived + size > m_limits.m_uMaximum)
+    {
+        m_sink.Abort();
+        m_bSinkOpen = false;
+        m_state.ReportStatus(m_ctx.m_iThread,
+                             "--> File size is too large at more than " + std::to_string(m_limits.m_uMaximum) +
+                                 " bytes\n    User-set Parameters specify files must be less than " +
+                                 std::to_string(m_limits.m_uMaximum) + ".");
+        m_iResult = 1;
+        return Step::Stop;
+    }
+    if (!m_sink.Write(data, size))
+    {
+        m_iResult = Fail(kWebFileFailed, "Couldn't write file " + m_ctx.m_sFile + ".");
+        return Step::Stop;
+    }
+    m_uReceived += size;
+    if (m_state.StatusMessages())
+    {
+        uint64_t percent = m_uExpected ? m_uReceived * 100 / m_uExpected : 100;
+        m_state.ReportStatus(m_ctx.m_iThread, "Received " + std::to_string(m_uReceived) + " bytes of " +
+                                                  std::to_string(m_uExpected) + " of file " + m_ctx.m_sPath +
+                                                  " (" + std::to_string(percent) + "%)");
+    }
+    if (m_iLength >= 0 && m_uReceived >= static_cast<uint64_t>(m_iLength))
+        return Step::Done;
+    return Step::More;
+}
+
+int Receiver::Finish()
+{
+    if (!m_bHeaderSeen)
+        return Fail(kWebReceiveFailed, "Receive Error while downloading file " + Where() +
+                                           ". The connection closed before the reply header was complete.");
+    if (m_iLength >= 0 && m_uReceived < static_cast<uint64_t>(m_iLength))
+        return Fail(kWebReceiveFailed, "Receive Error while downloading file " + Where() +
+                                           ". The connection closed after " + std::to_string(m_uReceived) +
+                                           " of " + std::to_string(m_iLength) + " bytes.");
+    if (m_iLength < 0 && static_cast<int64_t>(m_uReceived) < m_limits.m_iMinimum)
+    {
+        m_sink.Abort();
+        m_bSinkOpen = false;
+        m_state.ReportStatus(m_ctx.m_iThread,
+                             "--> File size is too small at " + std::to_string(m_uReceived) +
+                                 " bytes\n    User-set Parameters specify files must be at least " +
+                                 std::to_string(m_limits.m_iMinimum) + ".");
+        return 1;
+    }
+    m_bSinkOpen = false;
+    if (!m_sink.Commit())
+        return Fail(kWebFileFailed, "Couldn't open file " + m_ctx.m_sFile + "for writing.");
+    m_state.NoteSuccess();
+    return 1;
+}
+
+} // namespace
+
+int ReceiveReply(ByteSource& source, DownloadContext& ctx, BodySink& sink)
+{
+    Receiver receiver(source, ctx, sink);
+    return receiver.Run();
+}
+
+} // namespace web

@@ -1,0 +1,150 @@
+#pragma once
+// The downloader's process-wide state: the current operation, the current and
+// last error messages, the URL prefix, the file size limits, the switches, the
+// failure counter and where log lines go. Shared by every script thread; every
+// change and every report is made while holding the named mutex
+// "OrreryWorks_WEB", which also excludes other processes of the same user.
+
+#include "web/DownloadContext.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace web {
+
+constexpr const char* kWebMutexName = "OrreryWorks_WEB";
+// The current operation name is kept to this many characters.
+constexpr std::size_t kOperationNameMax = 100;
+// A composed message never grows past the 1,200-character message builder.
+constexpr std::size_t kMessageMax = 1199;
+
+constexpr const char* kNoCurrentMessage = "<no current message>";
+constexpr const char* kNoCurrentError = "<no current error>";
+constexpr const char* kDefaultExtension = ".jpg";
+
+// Waits of the downloader. The defaults are the product's; tests shorten them.
+struct WebTimings
+{
+    int m_iRetrySleepMs = 500;        // after a failed connection attempt or read
+    int m_iConnectTimeoutMs = 15000;  // one TCP connection attempt
+    // A read that delivers nothing for this long counts as one failed read; ten
+    // failed reads end the download, so a silent peer cannot hold it for ever.
+    int m_iReceiveTimeoutMs = 10000;
+};
+
+struct SizeLimits
+{
+    int32_t m_iMinimum = 0;
+    uint32_t m_uMaximum = 0xFFFFFFFFu; // all ones: no limit
+};
+
+// The file-parameter record: the last range read, the last on/off value and the
+// accepted file types (each -1 excluded, 0 not mentioned, 1 included), plus what
+// each parameter set last.
+struct FileTypeSwitches
+{
+    int m_iJpeg = 0;
+    int m_iGif = 0;
+    int m_iTif = 0;
+    int m_iPng = 0;      // no keyword sets it
+    int m_iAny = 0;      // any/other
+    int m_iNoExt = 0;    // NULL: names without an extension
+    int m_iExplicit = 0;
+};
+
+struct FileParameterRecord
+{
+    int32_t m_iRangeLow = 0;
+    int32_t m_iRangeHigh = -1;
+    bool m_bFlag = false;
+    FileTypeSwitches m_types;
+    bool m_bRedirs = false;
+    bool m_bOverwrite = true;
+    int32_t m_iWidthLow = 0;
+    int32_t m_iWidthHigh = -1;
+    int32_t m_iHeightLow = 0;
+    int32_t m_iHeightHigh = -1;
+};
+
+using WebLogSink = std::function<void(const std::string&)>;
+
+class CWebState
+{
+public:
+    static CWebState& Instance();
+
+    // Back to the values of a fresh process (log sink and timings included).
+    void Reset();
+
+    // Operation names and reports.
+    void SetOperation(const std::string& name);
+    std::string Operation();
+    // "WebStatus[" thread "]: " message, when status messages are on.
+    void ReportStatus(int thread, const std::string& message);
+    // A log line written whatever the status switch says.
+    void Log(const std::string& line);
+    // Records code and text here, in the context and in its last-error code.
+    void SetError(DownloadContext& ctx, int code, const std::string& message);
+    // "In Function() <operation>: \n   <message>", then SetError.
+    void ReportError(DownloadContext& ctx, int code, const std::string& message);
+    void SetCurrentMessage(const std::string& message);
+    std::string CurrentMessage();
+
+    int LastErrorCode();
+    std::string LastErrorText();
+    // Gives the last error text and clears the error code.
+    std::string TakeErrorMessage();
+    // The last result of an operation starts at 0 (none) each time one begins.
+    void ClearLastError();
+
+    // Settings.
+    void SetPrefix(const std::string& prefix);
+    std::string Prefix();
+    std::string Extension();
+    void SetSizeLimits(int32_t minimum, uint32_t maximum);
+    SizeLimits Limits();
+    void SetIgnoreErrors(bool on);
+    bool IgnoreErrors();
+    void SetStatusMessages(int level);
+    bool StatusMessages() const { return m_bStatus.load(std::memory_order_relaxed); }
+
+    FileParameterRecord Parameters();
+    void SetParameters(const FileParameterRecord& record);
+
+    // Failure counting.
+    void NoteFailure();
+    void NoteSuccess();
+    void NoteDownloadStarted();
+    int ConsecutiveFailures();
+
+    void SetLogSink(WebLogSink sink);
+    void SetTimings(const WebTimings& timings);
+    WebTimings Timings();
+
+private:
+    CWebState();
+    void ResetLocked();
+    void EmitLocked(const std::string& line);
+
+    std::string m_sOperation;
+    std::string m_sCurrentMessage;
+    std::string m_sLastError;
+    int m_iLastError = 0;
+    std::string m_sPrefix;
+    std::string m_sExtension;
+    SizeLimits m_limits;
+    FileParameterRecord m_params;
+    bool m_bIgnoreErrors = false;
+    std::atomic<bool> m_bStatus{false};
+    int m_iFailures = 0;
+    int m_iDownloadStarted = 0;
+    WebLogSink m_sink;
+    WebTimings m_timings;
+};
+
+// Cuts a composed message to the message builder's size.
+std::string Clip(std::string text);
+
+} // namespace web
