@@ -184,7 +184,10 @@ void CReadVOZ::unscramble_at(uint32_t offset, char* dest) const
     // the scan at the latest.
     const char* text = string_at(offset) + 1;
     size_t m = unscramble_string(text, reinterpret_cast<uint8_t*>(dest), std::strlen(text) + 1, offset);
-    dest[m] = '\0';
+    // A sound string brings its own NUL; only a damaged one needs one added
+    // (so that sound results never touch the byte after their NUL).
+    if (m == 0 || dest[m - 1] != '\0')
+        dest[m] = '\0';
 }
 
 std::string CReadVOZ::text_at(uint32_t offset, unsigned scrambledFrom, bool* wasScrambled) const

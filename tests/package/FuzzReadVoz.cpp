@@ -1,0 +1,62 @@
+// Fuzz target: ReadFile, lookups and entry reads on any package.
+//
+// The first input byte chooses how the rest is taken: as stored package
+// bytes whose checksum is made right, or as a plain header and plain tables
+// that are enciphered here first (so that the fuzzer steers counts and
+// offsets directly). Either way the checksum holds, so the reader's checks
+// past it are exercised.
+
+#include "package/BlockCipher.h"
+#include "package/ReadVoz.h"
+#include "tests/package/PackageImage.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    std::vector<uint8_t> bytes(data + 1, data + size);
+    switch (data[0] % 3) {
+    case 0: package_test::fix_checksum(bytes); break;
+    case 1: package_test::encipher_tables(bytes); break;
+    default: break; // as given: mostly a checksum mismatch
+    }
+    auto reader = package::CReadVOZ::over_memory(bytes.data(), bytes.size());
+    int result = reader->ReadFile();
+
+    const char* keys[] = {"SPECIALCASE", "Groups", "Program", "Welcome", "K", "G"};
+    const char* subs[] = {nullptr, "Entry", "Target", "Folder", "S"};
+    for (const char* key : keys) {
+        for (const char* sub : subs) {
+            if (const char* v = reader->FindFirst(key, sub)) {
+                volatile size_t n = std::string(v).size();
+                (void)n;
+            }
+            for (int i = 0; i < 4 && reader->FindNext(key, sub); ++i) {
+            }
+        }
+    }
+    if (result != package::kVozOk)
+        return 0;
+
+    // Every entry by its name and by its position, read and deciphered.
+    for (const auto& record : reader->directory()) {
+        std::string name = reader->text_at(record.nameOffset, 0x81);
+        int32_t entrySize = -1;
+        int32_t position = reader->FindEntry(name.c_str(), &entrySize);
+        if (position < 0 || reader->SizeOfPosition(position) < 0)
+            __builtin_trap(); // a listed name must be found
+        std::vector<uint8_t> entry(size_t(entrySize));
+        if (reader->SeekToEntry(position) == package::kVozOk &&
+            reader->Read(entry.data(), entry.size()) == package::kVozOk)
+            package::decipher_entry(entry.data(), entry.size(), uint32_t(position), 0);
+    }
+    for (const auto& key : reader->key_table()) {
+        reader->text_at(key.nameOffset);
+        reader->text_at(key.valueOffset);
+    }
+    return 0;
+}

@@ -1,0 +1,239 @@
+// The vozpack program, run as a user runs it, and its manifest parser.
+
+#include "tests/package/PackageImage.h"
+#include "tests/package/TestSupport.h"
+#include "tools/vozpack/Manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace {
+
+using namespace package_test;
+
+struct ToolRun
+{
+    int status;
+    std::string output; // stdout and stderr
+};
+
+std::string quote(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+ToolRun vozpack(const std::vector<std::string>& args)
+{
+    std::string command = quote(VOZPACK_PATH);
+    for (const std::string& a : args) {
+        command.push_back(' ');
+        command.append(quote(a));
+    }
+    command.append(" 2>&1");
+    ToolRun run{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class VozpackTool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_files = readme_example_files();
+        m_package = build_package(m_dir, readme_example_manifest(), m_files);
+        ASSERT_FALSE(m_package.empty());
+    }
+
+    TempDir m_dir;
+    std::map<std::string, std::vector<uint8_t>> m_files;
+    std::string m_package;
+};
+
+TEST_F(VozpackTool, BuildsTheReadmeExampleDeterministically)
+{
+    std::string manifest = m_package + ".manifest";
+    ToolRun a = vozpack({"build", manifest, "-o", m_dir.file("a.voz")});
+    ToolRun b = vozpack({"build", manifest, "-o", m_dir.file("b.voz")});
+    ASSERT_EQ(a.status, 0) << a.output;
+    ASSERT_EQ(b.status, 0) << b.output;
+    std::vector<uint8_t> bytesA = read_file(m_dir.file("a.voz"));
+    EXPECT_FALSE(bytesA.empty());
+    EXPECT_EQ(bytesA, read_file(m_dir.file("b.voz")));
+    EXPECT_EQ(bytesA, read_file(m_package)); // the same as the library's packing
+}
+
+TEST_F(VozpackTool, ListsGetsVerifiesAndExtracts)
+{
+    ToolRun verify = vozpack({"verify", m_package});
+    EXPECT_EQ(verify.status, 0) << verify.output;
+
+    ToolRun list = vozpack({"list", m_package});
+    ASSERT_EQ(list.status, 0) << list.output;
+    EXPECT_NE(list.output.find("key count         8"), std::string::npos) << list.output;
+    EXPECT_NE(list.output.find("~\"Program:Entry\" = ~\"qv.scr\""), std::string::npos) << list.output;
+    EXPECT_NE(list.output.find("\"Welcome\" = \"Welcome to\\tQuietVistas!\\n\""), std::string::npos);
+    EXPECT_NE(list.output.find("~\"qv.scr\" 10000 0"), std::string::npos) << list.output;
+
+    ToolRun get = vozpack({"get", m_package, "Program", "Entry"});
+    EXPECT_EQ(get.status, 0);
+    EXPECT_EQ(get.output, "qv.scr\n#readme.txt\n");
+    EXPECT_EQ(vozpack({"get", m_package, "Program:Target"}).output, "QuietVistas.scr\nRead me.txt\n");
+    ToolRun missing = vozpack({"get", m_package, "Nothing"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("no value"), std::string::npos);
+
+    for (const char* name : {"qv.scr", "#readme.txt", "banner.jpg"}) {
+        std::string out = m_dir.file("out.bin");
+        ToolRun extract = vozpack({"extract", m_package, name, "-o", out});
+        ASSERT_EQ(extract.status, 0) << extract.output;
+        std::string source = std::string("files/") + (name[0] == '#' ? "readme.txt" : name);
+        EXPECT_EQ(read_file(out), m_files[source]) << name;
+    }
+    ToolRun all = vozpack({"extract", m_package, "--all", "-o", m_dir.file("all")});
+    ASSERT_EQ(all.status, 0) << all.output;
+    EXPECT_EQ(read_file(m_dir.file("all/qv.scr")), m_files["files/qv.scr"]);
+    EXPECT_EQ(read_file(m_dir.file("all/#readme.txt")), m_files["files/readme.txt"]);
+
+    ToolRun absent = vozpack({"extract", m_package, "nope", "-o", m_dir.file("x")});
+    EXPECT_EQ(absent.status, 1);
+    EXPECT_NE(absent.output.find("no entry"), std::string::npos);
+}
+
+TEST_F(VozpackTool, ReportsTheReadersResult)
+{
+    std::vector<uint8_t> bytes = read_file(m_package);
+    bytes[100] ^= 0x40;
+    std::string damaged = m_dir.file("damaged.voz");
+    write_file(damaged, bytes);
+    for (const char* command : {"verify", "list"}) {
+        ToolRun run = vozpack({command, damaged});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find("checksum mismatch (reader result 6)"), std::string::npos) << run.output;
+    }
+    ToolRun absent = vozpack({"verify", m_dir.file("absent.voz")});
+    EXPECT_EQ(absent.status, 1);
+    EXPECT_NE(absent.output.find("cannot open (reader result 2)"), std::string::npos) << absent.output;
+}
+
+TEST(VozpackCli, ScramblesAndUnscrambles)
+{
+    ToolRun s = vozpack({"scramble", "Setup of QuietVistas"});
+    ASSERT_EQ(s.status, 0);
+    ASSERT_FALSE(s.output.empty());
+    std::string scrambled = s.output.substr(0, s.output.size() - 1);
+    EXPECT_EQ(vozpack({"unscramble", scrambled}).output, "Setup of QuietVistas\n");
+    EXPECT_EQ(vozpack({"unscramble", scrambled, "--key", "0x4B1E"}).output, "Setup of QuietVistas\n");
+
+    ToolRun k = vozpack({"scramble", "keyed", "--key", "0x1234"});
+    std::string keyed = k.output.substr(0, k.output.size() - 1);
+    EXPECT_NE(keyed, vozpack({"scramble", "keyed"}).output.substr(0, keyed.size()));
+    EXPECT_EQ(vozpack({"unscramble", keyed, "--key", "4660"}).output, "keyed\n");
+}
+
+TEST(VozpackCli, ArgumentsAndFiles)
+{
+    EXPECT_EQ(vozpack({"--help"}).status, 0);
+    ToolRun version = vozpack({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind("vozpack ", 0), 0u);
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"frobnicate"},
+        {"build"},
+        {"build", "m.txt"},
+        {"get", "p.voz"},
+        {"extract", "p.voz", "name"},
+        {"scramble", "x", "--key", "0x10000"},
+        {"scramble", "x", "--key", "abc"},
+        {"unscramble"},
+    };
+    for (const auto& args : bad) {
+        ToolRun run = vozpack(args);
+        EXPECT_EQ(run.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(run.output.find("vozpack: "), std::string::npos);
+    }
+    TempDir dir;
+    ToolRun noManifest = vozpack({"build", dir.file("none.txt"), "-o", dir.file("o.voz")});
+    EXPECT_EQ(noManifest.status, 1);
+    EXPECT_NE(noManifest.output.find("cannot read"), std::string::npos);
+
+    write_file(dir.file("m.txt"), std::string("key A = b\nfile x = missing.bin\n"));
+    ToolRun noFile = vozpack({"build", dir.file("m.txt"), "-o", dir.file("o.voz")});
+    EXPECT_EQ(noFile.status, 1);
+    EXPECT_NE(noFile.output.find("line 2: cannot read"), std::string::npos) << noFile.output;
+    EXPECT_TRUE(read_file(dir.file("o.voz")).empty()); // nothing half-written
+}
+
+TEST(Manifest, ParsesFieldsAndMarks)
+{
+    vozpack::Manifest m;
+    std::string error;
+    ASSERT_TRUE(vozpack::parse_manifest(
+        "  # comment\n"
+        "\n"
+        "key \"two words\" ~sub = \"tab\\there \\\"q\\\" \\x41\\\\\"\r\n"
+        "key A:B = ~\"\"\n"
+        "file \"#plain\" = \"dir with space/f.txt\"\n",
+        m, error)) << error;
+    ASSERT_EQ(m.keys.size(), 2u);
+    EXPECT_EQ(m.keys[0].name.text, "two words:sub");
+    EXPECT_TRUE(m.keys[0].name.scrambled);
+    EXPECT_EQ(m.keys[0].value.text, "tab\there \"q\" A\\");
+    EXPECT_FALSE(m.keys[0].value.scrambled);
+    EXPECT_EQ(m.keys[1].name.text, "A:B");
+    EXPECT_TRUE(m.keys[1].value.scrambled);
+    ASSERT_EQ(m.entries.size(), 1u);
+    EXPECT_EQ(m.entries[0].name.text, "#plain");
+    EXPECT_EQ(m.entries[0].path, "dir with space/f.txt");
+}
+
+TEST(Manifest, RejectsBadLinesWithTheirNumber)
+{
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"key A b\n", "line 1: expected: key NAME"},
+        {"\nkey A = \"open\n", "line 2: unterminated"},
+        {"key = v\n", "line 1: expected"},
+        {"file a = b\nfile a = c\n", "line 2: entry \"a\" is listed twice"},
+        {"copy a b\n", "line 1: unknown directive"},
+        {"key A = \"\\q\"\n", "line 1: unknown escape"},
+        {"key A = \"\\x4\"\n", "line 1: \\x needs"},
+        {"key A = \"\\x00\"\n", "line 1: value must not contain a NUL"},
+        {"file x = ~p\n", "line 1: a file's path"},
+        {"key A = ab\"c\n", "line 1: a quote inside"},
+    };
+    for (const auto& c : cases) {
+        vozpack::Manifest m;
+        std::string error;
+        EXPECT_FALSE(vozpack::parse_manifest(c.text, m, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+    vozpack::Manifest m;
+    std::string error;
+    EXPECT_FALSE(vozpack::parse_manifest("key " + std::string(512, 'k') + " = v\n", m, error));
+    EXPECT_FALSE(vozpack::parse_manifest("key k = ~" + std::string(500, 'v') + "\n", m, error));
+    EXPECT_TRUE(vozpack::parse_manifest("key k = ~" + std::string(499, 'v') + "\n", m, error)) << error;
+}
+
+} // namespace
