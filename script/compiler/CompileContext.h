@@ -1,0 +1,34 @@
+#pragma once
+// What the parts of one compilation share: the program being built, the
+// tokenizer reading the script, the code writer, and where the parser stands
+// (the function whose header or body is read, or none at the top level).
+
+#include "script/compiler/CToken.h"
+#include "script/compiler/FunctionList.h"
+#include "script/compiler/Program.h"
+#include "script/compiler/ProgramImage.h"
+
+namespace script {
+
+struct CompileContext
+{
+    CompileContext(Program &p, CToken &t, CodeWriter &w) : program(p), tok(t), writer(w) {}
+
+    Program &program;
+    CToken &tok;
+    CodeWriter &writer;
+    Function *function = nullptr; // function being compiled; null for the top level and main block
+    int statementDepth = 0;
+
+    // The scope names resolve in: the function's scope or the global scope.
+    Scope &scope() { return function ? *function->params : program.globals(); }
+    // Points the tokenizer at the current scope.
+    void attachScope() { tok.SetScope(&scope()); }
+};
+
+// Raises a free-text failure in `err` (which throws: every compiler scope is a
+// throwing one).
+[[noreturn]] void failWith(class cError &err, const char *text);
+[[noreturn]] void failWith(class cError &err, const std::string &text);
+
+} // namespace script

@@ -1,0 +1,350 @@
+#include "script/compiler/Compiler.h"
+
+#include "script/compiler/CToken.h"
+#include "script/compiler/CompileContext.h"
+#include "script/compiler/Error.h"
+#include "script/compiler/Expression.h"
+#include "script/compiler/Statements.h"
+#include "script/compiler/TokenPosition.h"
+#include "script/compiler/TypeReader.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace script {
+
+namespace {
+
+bool readWholeFile(const std::string &path, std::string &out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+bool fileExists(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The source, line by line: tabs become blanks, carriage returns are dropped,
+// each line ends with a blank.
+void echoSource(const std::string &source)
+{
+    std::string line;
+    for (size_t i = 0; i <= source.size(); ++i)
+    {
+        char c = i < source.size() ? source[i] : '\n';
+        if (c == '\0')
+        {
+            break;
+        }
+        if (c == '\n')
+        {
+            line += ' ';
+            SendEngineMessage(line);
+            line.clear();
+        }
+        else if (c == '\t')
+        {
+            line += ' ';
+        }
+        else if (c != '\r')
+        {
+            line += c;
+        }
+    }
+    if (!line.empty())
+    {
+        SendEngineMessage(line + ' ');
+    }
+}
+
+// Top-level state: the function whose header was read and whose VAR block
+// and body are still to come.
+struct TopLevel
+{
+    CompileContext &ctx;
+    Statements statements;
+    std::vector<uint8_t> globalInit;
+    Function *pending = nullptr;
+
+    explicit TopLevel(CompileContext &c) : ctx(c), statements(c) {}
+
+    // Moves the code emitted since `from` into `buffer` (global or local
+    // initializer code runs elsewhere than where it was read).
+    void moveCode(uint32_t from, std::vector<uint8_t> &buffer, size_t limit)
+    {
+        cError err("Compile");
+        ProgramImage &image = ctx.program.image();
+        uint32_t to = image.codeLength();
+        if (to <= from)
+        {
+            return;
+        }
+        if (buffer.size() + (to - from) > limit)
+        {
+            failWith(err, "Could not allocate global initializer");
+        }
+        buffer.insert(buffer.end(), image.code() + from, image.code() + to);
+        image.truncateCode(from);
+    }
+};
+
+bool isTopLevelKeyword(int kind)
+{
+    return kind >= tInteger;
+}
+
+} // namespace
+
+Program *Compiler::Compile(int mode, Program *program)
+{
+    cError err("Compile");
+    std::string source;
+    std::string baseDir;
+    if (mode == kModeFile && !m_bTextAsFile)
+    {
+        if (!readWholeFile(m_sSourceFile, source))
+        {
+            SendEngineMessage("HardExit: Couldn't open " + m_sSourceFile);
+            m_iLastError = ERR_FREE_TEXT;
+            m_sLastErrorText = "Couldn't open " + m_sSourceFile;
+            return nullptr;
+        }
+        size_t slash = m_sSourceFile.find_last_of('/');
+        if (slash != std::string::npos)
+        {
+            baseDir = m_sSourceFile.substr(0, slash + 1);
+        }
+    }
+    else
+    {
+        source = m_sSourceText;
+    }
+    // The text ends at its first NUL, as a C string would.
+    size_t nul = source.find('\0');
+    if (nul != std::string::npos)
+    {
+        source.resize(nul);
+    }
+    return compileSource(mode, program, source, baseDir);
+}
+
+Program *Compiler::compileSource(int mode, Program *program, const std::string &source, const std::string &baseDir)
+{
+    m_iLastError = 0;
+    m_sLastErrorText.clear();
+    std::unique_ptr<Program> fresh;
+    if (mode == kModeFile)
+    {
+        fresh = std::make_unique<Program>();
+        program = fresh.get();
+    }
+    else if (!program)
+    {
+        return nullptr;
+    }
+
+    cError err("Compile");
+    ProgramImage &image = program->image();
+    uint32_t codeAtStart = image.codeLength();
+    try
+    {
+        if (m_bEcho)
+        {
+            echoSource(source);
+            SendEngineMessage("--------------------- COMPILING -------------------- ");
+        }
+        ResetTokenPosition();
+        CToken tok(source.c_str(), &program->globals());
+        tok.SetContext(program);
+        CodeWriter writer(image);
+        if (m_bListing)
+        {
+            writer.setListing([](const std::string &line) { SendEngineMessage(line); });
+        }
+        CompileContext ctx(*program, tok, writer);
+        if (mode == kModeFile)
+        {
+            program->AddLibrary();
+        }
+        TopLevel top(ctx);
+
+        for (;;)
+        {
+            if (writer.overflowed())
+            {
+                failWith(err, "Code area is full.");
+            }
+            Token &t = NextToken(tok);
+            switch (t.m_iKind)
+            {
+            case tEOF:
+                failWith(err, "*");
+            case tVarBlock:
+            {
+                uint32_t from = writer.position();
+                top.statements.HandleVarBlock();
+                if (top.pending)
+                {
+                    top.moveCode(from, top.statements.localInitializer(), ProgramImage::kCodeAreaSize);
+                }
+                else
+                {
+                    bool any = writer.position() > from;
+                    top.moveCode(from, top.globalInit, kGlobalInitializerSize);
+                    err.Fail(any ? "Saved Global Init Data.." : "No global initializer code.", true);
+                }
+                break;
+            }
+            case tOverload:
+                if (NextToken(tok).m_iKind != tFunction)
+                {
+                    failWith(err, "\"Overload\" can only be used in the context \"Overload Function <funcname>\".");
+                }
+                [[fallthrough]];
+            case tFunction:
+            case tThread:
+            {
+                if (top.pending)
+                {
+                    failWith(err, "Expected BEGIN for the body of " + top.pending->name);
+                }
+                int kind = t.m_iKind == tOverload ? tFunction : t.m_iKind;
+                top.statements.localInitializer().clear();
+                top.pending = top.statements.HandleNewFunctionDecl(kind);
+                ctx.function = top.pending;
+                ctx.attachScope();
+                break;
+            }
+            case tBegin:
+                if (top.pending)
+                {
+                    top.statements.HandleNewFunctionBlock(false, false);
+                    top.pending = nullptr;
+                    ctx.function = nullptr;
+                    ctx.attachScope();
+                    break;
+                }
+                err.Fail("Found Main Begin", true);
+                image.setEntryOffset(writer.position());
+                if (!image.appendCode(top.globalInit.data(), uint32_t(top.globalInit.size())))
+                {
+                    failWith(err, "Code area is full.");
+                }
+                top.statements.HandleNewFunctionBlock(false, false);
+                if (writer.overflowed())
+                {
+                    failWith(err, "Code area is full.");
+                }
+                if (m_bEcho)
+                {
+                    SendEngineMessage("--------------------- NO ERRORS -------------------- ");
+                }
+                fresh.release();
+                return program;
+            case tInclude:
+            {
+                tok.SetRawString();
+                Token &name = NextToken(tok);
+                if (name.m_iKind != tRawString)
+                {
+                    failWith(err, "include filenames need to be surrounded by quotes, e.g. \"file.inc\"");
+                }
+                std::string path = tok.Text();
+                if (!path.empty() && path[0] != '/' && !baseDir.empty() && fileExists(baseDir + path))
+                {
+                    path = baseDir + path;
+                }
+                tok.InsertFile(path.c_str());
+                break;
+            }
+            case tNone:
+            case tVar:
+            {
+                // An automatic global: name := value ;  (or an assignment to a
+                // global declared before). Its code joins the global initializer.
+                if (top.pending)
+                {
+                    failWith(err, "Expected BEGIN for the body of " + top.pending->name);
+                }
+                tok.UngetToken();
+                uint32_t from = writer.position();
+                Expression ex(ctx);
+                CTree *tree = ex.ParseExpressionTree(EndTokens{tDelimExpr});
+                if (!tree || tree->kind != nAssign)
+                {
+                    failWith(err, "Unrecognized Auto-Variable assignment");
+                }
+                ex.FixupPhantoms(tree);
+                ex.FixuplValues(tree);
+                ex.FixupTypes(tree);
+                ex.GenerateCode(tree, 0, 0);
+                NextToken(tok); // the ";"
+                top.moveCode(from, top.globalInit, kGlobalInitializerSize);
+                break;
+            }
+            default:
+                if (isTopLevelKeyword(t.m_iKind))
+                {
+                    failWith(err, "WebDriver_Error -> Not ready to handle anything else");
+                }
+                err.Raise(ERR_WB_INITIAL_TOKEN);
+                break;
+            }
+        }
+    }
+    catch (const ErrType &e)
+    {
+        m_iLastError = e.m_iErr;
+        m_sLastErrorText = ErrorText(e.m_iErr);
+        m_iLastErrorLine = ThreadTokenPosition().m_iLine;
+        m_iLastErrorColumn = ThreadTokenPosition().m_iTokenColumn;
+        if (mode == kModeContinue)
+        {
+            image.truncateCode(codeAtStart);
+        }
+        try
+        {
+            err.Propagate();
+        }
+        catch (const ErrType &)
+        {
+        }
+        return nullptr;
+    }
+}
+
+std::unique_ptr<Program> Compiler::compileFile(const std::string &path)
+{
+    setSourceFile(path);
+    m_bTextAsFile = false;
+    return std::unique_ptr<Program>(Compile(kModeFile, nullptr));
+}
+
+std::unique_ptr<Program> Compiler::compileText(const std::string &text)
+{
+    setSourceText(text);
+    m_bTextAsFile = true;
+    std::unique_ptr<Program> p(Compile(kModeFile, nullptr));
+    m_bTextAsFile = false;
+    return p;
+}
+
+bool Compiler::compileContinue(Program &program, const std::string &text)
+{
+    setSourceText(text);
+    return Compile(kModeContinue, &program) != nullptr;
+}
+
+} // namespace script

@@ -1,0 +1,73 @@
+#pragma once
+// The compile driver: turns a whole script into a Program (mode 0, "file"), or
+// compiles a short text against an existing program (mode 1, "continue"),
+// which is how statements given at run time are run.
+//
+// Failures are raised through the error scope "Compile"; Compile then answers
+// no program, and lastErrorText() holds the formatted report of the last
+// error (what the host shows).
+
+#include "script/compiler/Program.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace script {
+
+class Compiler
+{
+public:
+    // The global initializer: code of top-level initial values, run first by
+    // the main block. 102,400 bytes, the buffer the engine reserves for it.
+    static constexpr uint32_t kGlobalInitializerSize = 102400;
+
+    enum Mode
+    {
+        kModeFile = 0,
+        kModeContinue = 1,
+    };
+
+    // Mode 0 reads this file.
+    void setSourceFile(const std::string &path) { m_sSourceFile = path; }
+    const std::string &sourceFile() const { return m_sSourceFile; }
+    // Mode 1 compiles this text (and setSourceTextForFile makes mode 0 compile
+    // a text instead of a file, for hosts that hold the script in memory).
+    void setSourceText(const std::string &text) { m_sSourceText = text; }
+    const std::string &sourceText() const { return m_sSourceText; }
+
+    // Echo the source to the message output before compiling (on by default).
+    void setEcho(bool on) { m_bEcho = on; }
+    // Send the diagnostic code listing to the message output.
+    void setListing(bool on) { m_bListing = on; }
+
+    // Compile(mode, program): mode 0 builds a new program from the source file
+    // (the caller owns it); mode 1 adds the source text to `program` and
+    // answers it. Null on failure.
+    Program *Compile(int mode, Program *program);
+
+    // Conveniences over Compile.
+    std::unique_ptr<Program> compileFile(const std::string &path);
+    std::unique_ptr<Program> compileText(const std::string &text);
+    bool compileContinue(Program &program, const std::string &text);
+
+    int lastError() const { return m_iLastError; }
+    const std::string &lastErrorText() const { return m_sLastErrorText; }
+    int lastErrorLine() const { return m_iLastErrorLine; }
+    int lastErrorColumn() const { return m_iLastErrorColumn; }
+
+private:
+    Program *compileSource(int mode, Program *program, const std::string &source, const std::string &baseDir);
+
+    std::string m_sSourceFile;
+    std::string m_sSourceText;
+    bool m_bEcho = true;
+    bool m_bListing = false;
+    bool m_bTextAsFile = false;
+    int m_iLastError = 0;
+    std::string m_sLastErrorText;
+    int m_iLastErrorLine = 0;
+    int m_iLastErrorColumn = 0;
+};
+
+} // namespace script

@@ -1,0 +1,91 @@
+#pragma once
+// The expression machinery: reading an expression into a CTree, the fix-up and
+// typing passes, and the register code for it.
+//
+// Passes for one expression, in order: ParseExpressionTree; FixupPhantoms;
+// FixuplValues; FixupTypes; CheckTypes where the value goes to a declared
+// target; GenerateCode.
+
+#include "script/compiler/CTree.h"
+#include "script/compiler/CompileContext.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace script {
+
+// A set of token kinds that end an expression (left for the caller).
+class EndTokens
+{
+public:
+    EndTokens() = default;
+    EndTokens(std::initializer_list<int> kinds)
+    {
+        for (int k : kinds)
+        {
+            add(k);
+        }
+    }
+    void add(int kind)
+    {
+        if (kind >= 0 && kind < 128)
+        {
+            m_bits[kind / 64] |= uint64_t(1) << (kind % 64);
+        }
+    }
+    bool has(int kind) const { return kind >= 0 && kind < 128 && (m_bits[kind / 64] >> (kind % 64)) & 1; }
+
+private:
+    uint64_t m_bits[2] = {0, 0};
+};
+
+class Expression
+{
+public:
+    explicit Expression(CompileContext &ctx) : m_ctx(ctx) {}
+
+    // ParseExpressionTree: reads tokens up to one of `ends` (left unread) and
+    // builds the tree. Null when an end token comes first (empty expression).
+    CTree *ParseExpressionTree(const EndTokens &ends);
+
+    // The fix-up passes over a whole tree.
+    void FixupPhantoms(CTree *root);
+    void FixuplValues(CTree *root);
+    void FixupTypes(CTree *&node);
+    // Checks a value against a declared target (variable, parameter, result);
+    // may wrap the value in a conversion call.
+    void CheckTypes(int type, int pointerDepth, bool isReference, CTree *&tree);
+
+    // GenerateCode: emits the tree; the value ends in D(d). `a` is the next
+    // free A register.
+    void GenerateCode(CTree *node, uint32_t d, uint32_t a);
+
+    // All passes for a statement-level expression (no declared target).
+    CTree *parseAndType(const EndTokens &ends);
+
+    CTree *makeNode(int kind);
+    CTree *makeBinary(int kind, CTree *left, CTree *right);
+
+    // Code helpers shared with the statements.
+    void genAddress(CTree *lvalue, uint32_t targetReg, uint32_t d, uint32_t a);
+    static bool isAggregate(int type, int pointerDepth, const TypeList &types);
+    static bool compatible(int a, int b, int pointerDepth, const TypeList &types);
+
+private:
+    CTree *parseLevel(int minPrecedence);
+    CTree *GetValue();
+    CTree *readCall(Function *f);
+    CTree *rewriteAsCall(CTree *node, const char *builtin, CTree *x, CTree *y);
+    void fixupNode(CTree *&node);
+    void genVarValue(Variable *v, uint32_t d);
+    void genCall(CTree *node, uint32_t d, uint32_t a);
+    ListingNote noteFor(const Variable *v) const;
+
+    CompileContext &m_ctx;
+    TreeArena m_arena;
+    EndTokens m_ends;
+    int m_iDepth = 0;
+    int m_iParens = 0;
+};
+
+} // namespace script

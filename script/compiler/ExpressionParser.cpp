@@ -1,0 +1,339 @@
+// Reading an expression into a tree: ParseExpressionTree, ParseExpression2
+// (here parseLevel) and GetValue.
+
+#include "script/compiler/CharClass.h"
+#include "script/compiler/Error.h"
+#include "script/compiler/Expression.h"
+#include "script/compiler/TokenPosition.h"
+#include "script/compiler/TypeReader.h"
+
+#include <cstring>
+
+namespace script {
+
+void failWith(cError &err, const char *text)
+{
+    err.Fail(text);
+    throw ErrType{ERR_FREE_TEXT}; // not reached: compiler scopes always throw
+}
+
+void failWith(cError &err, const std::string &text)
+{
+    failWith(err, text.c_str());
+}
+
+CTree *Expression::makeNode(int kind)
+{
+    CTree *n = m_arena.make(kind);
+    n->line = ThreadTokenPosition().m_iLine;
+    n->column = ThreadTokenPosition().m_iTokenColumn;
+    return n;
+}
+
+CTree *Expression::makeBinary(int kind, CTree *left, CTree *right)
+{
+    CTree *n = makeNode(kind);
+    n->left = left;
+    n->right = right;
+    int h = 0;
+    if (left)
+    {
+        left->parent = n;
+        h = left->height;
+    }
+    if (right)
+    {
+        right->parent = n;
+        h = right->height > h ? right->height : h;
+    }
+    n->height = h + 1;
+    if (n->height > kMaxExpressionDepth)
+    {
+        cError err("ParseExpression");
+        failWith(err, "Expression is too deeply nested.");
+    }
+    return n;
+}
+
+// expression := value { operator value }    (up to one of the end tokens)
+CTree *Expression::ParseExpressionTree(const EndTokens &ends)
+{
+    cError err("ParseExpressionTree");
+    Token &first = NextToken(m_ctx.tok);
+    m_ctx.tok.UngetToken();
+    if (ends.has(first.m_iKind))
+    {
+        return nullptr;
+    }
+    m_ends = ends;
+    m_iDepth = 0;
+    m_iParens = 0;
+    return parseLevel(0);
+}
+
+// level(min) := value { op level(prec(op)) }   for every op binding tighter than min.
+// Equal strengths group to the left: a - b * c - d is (a - (b * c)) - d.
+// The assignment groups to the right: its right side is a whole expression.
+CTree *Expression::parseLevel(int minPrecedence)
+{
+    cError err("ParseExpression2");
+    CTree *left = GetValue();
+    for (;;)
+    {
+        Token &t = NextToken(m_ctx.tok);
+        if (m_ends.has(t.m_iKind))
+        {
+            m_ctx.tok.UngetToken();
+            return left;
+        }
+        int kind = binaryNodeFor(t.m_iKind);
+        if (kind == nNull)
+        {
+            if (t.m_iKind == tEOF)
+            {
+                err.Raise(ERR_PREMATURE_EOF);
+            }
+            if (t.m_iKind == tDelimExpr && m_iParens > 0)
+            {
+                failWith(err, "Found Big Sub-Tree at end of tree list.");
+            }
+            failWith(err, "Expected Operation to continue or Semicolon to end expression.");
+        }
+        int precedence = nodeInfo(kind).precedence;
+        if (precedence <= minPrecedence)
+        {
+            m_ctx.tok.UngetToken();
+            return left;
+        }
+        CTree *right = parseLevel(kind == nAssign ? precedence - 1 : precedence);
+        left = makeBinary(kind, left, right);
+    }
+}
+
+namespace {
+
+bool validVariableName(const char *s)
+{
+    if (!s || !*s || (*s >= '0' && *s <= '9'))
+    {
+        return false;
+    }
+    for (const char *p = s; *p; ++p)
+    {
+        if (!IsNameChar(*p))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// value := number | float | character | string | variable
+//        | function [ "(" [ expression { "," expression } ] ")" ]
+//        | "(" expression ")" | ( "-" | "*" | "@" | NOT ) value
+CTree *Expression::GetValue()
+{
+    cError err("GetValue");
+    if (++m_iDepth > kMaxExpressionDepth)
+    {
+        failWith(err, "Expression is too deeply nested.");
+    }
+    struct DepthGuard
+    {
+        int &depth;
+        ~DepthGuard() { --depth; }
+    } guard{m_iDepth};
+
+    Token &t = NextToken(m_ctx.tok);
+    CTree *n = nullptr;
+    switch (t.m_iKind)
+    {
+    case tNum:
+        n = makeNode(nNum);
+        n->value = t.m_uValue;
+        n->type = t.m_iType >= 0 ? t.m_iType : kTypeInt;
+        return n;
+    case tFloat:
+    {
+        n = makeNode(nFloat);
+        float f = t.m_fValue;
+        std::memcpy(&n->value, &f, 4);
+        n->type = kTypeFloat;
+        return n;
+    }
+    case tVar:
+        n = makeNode(nVar);
+        n->var = static_cast<Variable *>(t.m_pRef);
+        if (!n->var)
+        {
+            failWith(err, "Undeclared Var or Function or otherwise unrecognized text.");
+        }
+        return n;
+    case tFunc:
+        return readCall(static_cast<Function *>(t.m_pRef));
+    case tNone:
+    {
+        if (!validVariableName(m_ctx.tok.Text()))
+        {
+            failWith(err, "Unrecognizable Text. Could not fit into variable name.");
+        }
+        n = makeNode(nPhantom);
+        n->phantomName = m_ctx.tok.Text();
+        return n;
+    }
+    case tSub:
+    {
+        CTree *operand = GetValue();
+        if (operand->kind == nNum)
+        {
+            operand->value = 0u - operand->value;
+            return operand;
+        }
+        if (operand->kind == nFloat)
+        {
+            operand->value ^= 0x80000000u;
+            return operand;
+        }
+        return makeBinary(nNeg, operand, nullptr);
+    }
+    case tMul:
+        return makeBinary(nPtr, GetValue(), nullptr);
+    case tTakeAddr:
+        return makeBinary(nTakeAddr, GetValue(), nullptr);
+    case tNot:
+        return makeBinary(nNot, GetValue(), nullptr);
+    case tLParen:
+    {
+        Token &close = NextToken(m_ctx.tok);
+        if (close.m_iKind == tRParen)
+        {
+            err.Raise(ERR_EMPTY_PARENS);
+        }
+        m_ctx.tok.UngetToken();
+        EndTokens saved = m_ends;
+        m_ends = EndTokens{tRParen};
+        ++m_iParens;
+        n = parseLevel(0);
+        --m_iParens;
+        m_ends = saved;
+        NextToken(m_ctx.tok); // the ")"
+        return n;
+    }
+    case tNamespace:
+        failWith(err, "Undeclared Var or Function or otherwise unrecognized text.");
+    case tEOF:
+        err.Raise(ERR_PREMATURE_EOF);
+        break;
+    default:
+        break;
+    }
+    if (m_ends.has(t.m_iKind))
+    {
+        failWith(err, "Expected value");
+    }
+    if (binaryNodeFor(t.m_iKind) != nNull)
+    {
+        failWith(err, "Found a unary operator in GetValue().");
+    }
+    failWith(err, std::string("Expected Value but found '") + m_ctx.tok.Text());
+}
+
+// call := function [ "(" [ expression { "," expression } ] ")" ]
+// The entry is the first of its name whose parameter count matches.
+CTree *Expression::readCall(Function *f)
+{
+    cError err("GetValue");
+    if (!f)
+    {
+        failWith(err, "Undeclared Var or Function or otherwise unrecognized text.");
+    }
+    std::string upper = f->upper;
+    CTree *n = makeNode(nFunc);
+    CTree *last = nullptr;
+    int count = 0;
+    if (NextToken(m_ctx.tok).m_iKind == tLParen)
+    {
+        if (NextToken(m_ctx.tok).m_iKind != tRParen)
+        {
+            m_ctx.tok.UngetToken();
+            EndTokens saved = m_ends;
+            for (;;)
+            {
+                m_ends = EndTokens{tComma, tRParen};
+                ++m_iParens;
+                CTree *arg = parseLevel(0);
+                --m_iParens;
+                m_ends = saved;
+                if (count >= kMaxExpressionDepth)
+                {
+                    failWith(err, "Expression is too deeply nested.");
+                }
+                arg->parent = n;
+                if (last)
+                {
+                    last->next = arg;
+                }
+                else
+                {
+                    n->args = arg;
+                }
+                last = arg;
+                ++count;
+                int k = NextToken(m_ctx.tok).m_iKind;
+                if (k == tRParen)
+                {
+                    break;
+                }
+                if (k != tComma)
+                {
+                    failWith(err, "Expected comma or ')'");
+                }
+            }
+        }
+    }
+    else
+    {
+        m_ctx.tok.UngetToken();
+    }
+    Function *g = m_ctx.program.functions().findByCount(upper, count);
+    if (!g)
+    {
+        failWith(err, "Function takes different number of parameters than given.");
+    }
+    n->func = g;
+    n->argCount = count;
+    // Each argument is typed and checked against its parameter now.
+    CTree **link = &n->args;
+    for (int i = 0; i < count; ++i)
+    {
+        CTree *arg = *link;
+        CTree *following = arg->next;
+        FixupPhantoms(arg);
+        FixuplValues(arg);
+        FixupTypes(arg);
+        const Variable *p = g->paramList[size_t(i)];
+        CheckTypes(p->type, p->pointerDepth, p->isReference, arg);
+        arg->next = following;
+        arg->parent = n;
+        *link = arg;
+        link = &arg->next;
+    }
+    return n;
+}
+
+CTree *Expression::parseAndType(const EndTokens &ends)
+{
+    CTree *root = ParseExpressionTree(ends);
+    if (!root)
+    {
+        return nullptr;
+    }
+    FixupPhantoms(root);
+    FixuplValues(root);
+    FixupTypes(root);
+    return root;
+}
+
+} // namespace script

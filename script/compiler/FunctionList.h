@@ -1,0 +1,53 @@
+#pragma once
+// Functions known to a program: the built-in library (negative call targets)
+// and the script's own functions, procedures and threads (code offsets).
+// Several entries may share a name; a call picks the first one whose parameter
+// count equals its number of arguments.
+
+#include "script/compiler/Scope.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace script {
+
+struct Function
+{
+    std::string name;
+    std::string upper;
+    std::unique_ptr<Scope> params; // parameter scope (also holds the locals of a user function)
+    std::vector<Variable *> paramList;
+    int paramCount = 0;
+    int resultType = -1;     // -1: no result
+    int resultPointer = 0;
+    Variable *resultVar = nullptr;
+    uint32_t paramArea = 4;  // 4 + bytes of the arguments
+    bool isThread = false;
+    bool isBuiltin = false;
+    bool hasBody = false;
+    int32_t target = 0;      // built-in number (< 0) or code offset
+};
+
+class FunctionList
+{
+public:
+    Function *add(const std::string &name);
+    // First entry of that name, or null.
+    Function *find(const std::string &upperName) const;
+    // First entry of that name whose parameter count is `count`, or null.
+    Function *findByCount(const std::string &upperName, int count) const;
+    bool empty() const { return m_funcs.empty(); }
+    size_t size() const { return m_funcs.size(); }
+    const Function &at(size_t i) const { return *m_funcs[i]; }
+    // Takes back the last entry (a declaration that failed).
+    void removeLast();
+
+private:
+    std::vector<std::unique_ptr<Function>> m_funcs;
+    std::unordered_map<std::string, std::vector<Function *>> m_byName;
+};
+
+} // namespace script

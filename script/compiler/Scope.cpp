@@ -1,0 +1,131 @@
+#include "script/compiler/Scope.h"
+
+#include "script/compiler/Instruction.h"
+#include "script/compiler/ProgramImage.h"
+#include "script/compiler/TypeList.h"
+
+#include <algorithm>
+
+namespace script {
+
+Scope::Scope(Kind kind, Scope *outer, ProgramImage *image) : m_kind(kind), m_outer(outer), m_image(image)
+{
+}
+
+Variable *Scope::add(const std::string &name)
+{
+    std::string upper = toUpper(name);
+    if (m_byName.count(upper))
+    {
+        return nullptr;
+    }
+    auto v = std::make_unique<Variable>();
+    v->name = name;
+    v->upper = upper;
+    v->storage = m_kind == Kind::Global ? StorageClass::Global : StorageClass::Local;
+    Variable *p = v.get();
+    m_vars.push_back(std::move(v));
+    m_order.push_back(p);
+    m_byName.emplace(upper, p);
+    return p;
+}
+
+Variable *Scope::addHidden(const std::string &name)
+{
+    auto v = std::make_unique<Variable>();
+    v->name = name;
+    v->upper = toUpper(name);
+    v->storage = m_kind == Kind::Global ? StorageClass::Global : StorageClass::Local;
+    Variable *p = v.get();
+    m_vars.push_back(std::move(v));
+    m_order.push_back(p);
+    return p;
+}
+
+bool Scope::place(Variable *v, uint32_t bytes)
+{
+    uint32_t size = roundUpToSlot(bytes);
+    if (bytes > ProgramImage::kGlobalAreaSize)
+    {
+        return false;
+    }
+    if (m_kind == Kind::Global)
+    {
+        uint32_t at = m_image ? m_image->allocateGlobal(size) : UINT32_MAX;
+        if (at == UINT32_MAX)
+        {
+            return false;
+        }
+        v->offset = int32_t(at);
+    }
+    else if (m_bInParameters)
+    {
+        m_uParamBytes += size;
+        v->offset = int32_t(4 - m_uParamBytes);
+    }
+    else
+    {
+        m_uLocalBytes += size;
+        v->offset = -int32_t(parameterArea()) - int32_t(m_uLocalBytes);
+    }
+    v->size = size;
+    v->placed = true;
+    return true;
+}
+
+void Scope::remove(Variable *v)
+{
+    if (!v)
+    {
+        return;
+    }
+    auto it = m_byName.find(v->upper);
+    if (it != m_byName.end() && it->second == v)
+    {
+        m_byName.erase(it);
+    }
+    // Return the slot when it is the last one handed out.
+    if (v->placed && m_kind == Kind::Function)
+    {
+        if (m_bInParameters && v->offset == int32_t(4 - m_uParamBytes))
+        {
+            m_uParamBytes -= v->size;
+        }
+        else if (!m_bInParameters && v->offset == -int32_t(parameterArea()) - int32_t(m_uLocalBytes))
+        {
+            m_uLocalBytes -= v->size;
+        }
+    }
+    m_order.erase(std::remove(m_order.begin(), m_order.end(), v), m_order.end());
+    // The record itself stays allocated: tokens read earlier may still point at it.
+}
+
+Variable *Scope::findHere(const std::string &upperName) const
+{
+    auto it = m_byName.find(upperName);
+    return it == m_byName.end() ? nullptr : it->second;
+}
+
+Variable *Scope::find(const std::string &upperName) const
+{
+    for (const Scope *s = this; s; s = s->m_outer)
+    {
+        if (Variable *v = s->findHere(upperName))
+        {
+            return v;
+        }
+    }
+    return nullptr;
+}
+
+void *Scope::FindVariable(const char *sName)
+{
+    return find(toUpper(sName));
+}
+
+void Scope::endParameters()
+{
+    m_bInParameters = false;
+}
+
+} // namespace script
