@@ -69,13 +69,13 @@ Token ParameterReader::Next()
 // The current token as the user wrote it (the stand-in for "!" put back).
 std::string ParameterReader::Written() const
 {
-    const char* start = m_tok.TokenStart();
+    // The token ends where the tokenizer stands now; it began its text's length
+    // before that (the recorded token start lies before any blanks skipped).
     std::size_t len = std::strlen(m_tok.Text());
-    if (start && start >= m_sText.c_str() && start <= m_sText.c_str() + m_sText.size())
-    {
-        std::size_t offset = static_cast<std::size_t>(start - m_sText.c_str());
-        return m_sOriginal.substr(offset, len);
-    }
+    const char* end = m_tok.Position();
+    const char* base = m_sText.c_str();
+    if (end && end >= base + len && end <= base + m_sText.size())
+        return m_sOriginal.substr(static_cast<std::size_t>(end - base) - len, len);
     return m_tok.Text();
 }
 

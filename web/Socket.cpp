@@ -10,15 +10,6 @@
 
 namespace web {
 
-namespace {
-
-bool Killed(const std::atomic<int>* kill)
-{
-    return kill && kill->load(std::memory_order_relaxed);
-}
-
-} // namespace
-
 CSocket::~CSocket()
 {
     Close();
@@ -47,7 +38,7 @@ void CSocket::Close()
 }
 
 CSocket::ConnectResult CSocket::Connect(const sockaddr_in& address, int timeoutMs,
-                                        const std::atomic<int>* kill)
+                                        const std::function<bool()>& killed)
 {
     if (m_iFd < 0)
         return ConnectResult::Failed;
@@ -71,7 +62,7 @@ CSocket::ConnectResult CSocket::Connect(const sockaddr_in& address, int timeoutM
                 break;
             if (n < 0 && errno != EINTR)
                 return ConnectResult::Failed;
-            if (Killed(kill))
+            if (killed())
                 return ConnectResult::Killed;
             waited += kSocketSliceMs;
             if (waited >= timeoutMs)
@@ -109,7 +100,7 @@ bool CSocket::SendAll(const char* data, std::size_t size)
     return true;
 }
 
-long CSocket::Receive(char* buffer, std::size_t size, int timeoutMs, const std::atomic<int>* kill)
+long CSocket::Receive(char* buffer, std::size_t size, int timeoutMs, const std::function<bool()>& killed)
 {
     if (m_iFd < 0)
         return -1;
@@ -121,7 +112,7 @@ long CSocket::Receive(char* buffer, std::size_t size, int timeoutMs, const std::
             return static_cast<long>(n);
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             return -1;
-        if (Killed(kill))
+        if (killed())
             return -3;
         auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - start).count();

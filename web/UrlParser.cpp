@@ -53,10 +53,18 @@ ParsedUrl ParseUrl(const std::string& url)
         if ((t->m_iKind != wHttp && t->m_iKind != wFtp) || !IsWord(tok))
             return BadFormat(url);
         ftp = t->m_iKind == wFtp;
-        t = tok.GetToken();
-        if (!t)
-            return Failure(kWebInternal, "Unknown Internal Error");
-        if (t->m_iKind != wSchemeSep)
+        // Whatever follows the scheme word, if it is not "://" the URL is not one
+        // we read, even when the tokenizer cannot read it at all ("HTTP//h" starts
+        // a comment).
+        try
+        {
+            t = tok.GetToken();
+        }
+        catch (const script::ErrType&)
+        {
+            t = nullptr;
+        }
+        if (!t || t->m_iKind != wSchemeSep)
             return BadFormat(url);
         rest = tok.Position();
     }

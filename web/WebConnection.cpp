@@ -28,7 +28,7 @@ bool CWebConnection::CreateAndResolve(const std::string& host, int port)
 
 CSocket::ConnectResult CWebConnection::Connect(int timeoutMs)
 {
-    CSocket::ConnectResult result = m_socket.Connect(m_address, timeoutMs, m_pKill);
+    CSocket::ConnectResult result = m_socket.Connect(m_address, timeoutMs, m_killed);
     m_bConnected = result == CSocket::ConnectResult::Ok;
     if (!m_bConnected)
         m_socket.Close();
@@ -49,9 +49,19 @@ bool CWebConnection::Close()
     return true;
 }
 
+bool CWebConnection::KillRequested() const
+{
+    if (m_iKill.load(std::memory_order_relaxed))
+        return true;
+    for (const std::atomic<int>* flag : m_pWatched)
+        if (flag && flag->load(std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
 long CWebConnection::Receive(char* buffer, std::size_t size)
 {
-    long n = m_socket.Receive(buffer, size, m_iReceiveTimeoutMs, m_pKill);
+    long n = m_socket.Receive(buffer, size, m_iReceiveTimeoutMs, m_killed);
     return n < 0 ? -1 : n;
 }
 

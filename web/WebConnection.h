@@ -7,6 +7,7 @@
 #include "web/Socket.h"
 
 #include <atomic>
+#include <functional>
 #include <netinet/in.h>
 #include <string>
 
@@ -27,13 +28,18 @@ public:
     bool Close();
 
     long Receive(char* buffer, std::size_t size) override;
-    bool KillRequested() const override { return m_pKill->load(std::memory_order_relaxed) != 0; }
+    bool KillRequested() const override;
 
-    // The kill flag is the connection's own unless the owner hands another one
-    // (a script thread's kill request) that outlives the connection.
-    void UseKillFlag(std::atomic<int>* flag) { m_pKill = flag ? flag : &m_iKill; }
-    void RequestKill() { m_pKill->store(1, std::memory_order_relaxed); }
-    void ClearKill() { m_pKill->store(0, std::memory_order_relaxed); }
+    // Sets the connection's own kill flag (from any thread).
+    void RequestKill() { m_iKill.store(1, std::memory_order_relaxed); }
+    void ClearKill() { m_iKill.store(0, std::memory_order_relaxed); }
+    // Flags of the owner that also count as a kill request (a script thread's
+    // kill request, the end of the run); they must outlive the connection.
+    void WatchKillFlags(const std::atomic<int>* first, const std::atomic<int>* second = nullptr)
+    {
+        m_pWatched[0] = first;
+        m_pWatched[1] = second;
+    }
 
     void SetReceiveTimeout(int ms) { m_iReceiveTimeoutMs = ms; }
 
@@ -42,7 +48,8 @@ private:
     bool m_bConnected = false;
     sockaddr_in m_address{};
     std::atomic<int> m_iKill{0};
-    std::atomic<int>* m_pKill = &m_iKill;
+    const std::atomic<int>* m_pWatched[2] = {nullptr, nullptr};
+    std::function<bool()> m_killed = [this] { return KillRequested(); };
     int m_iReceiveTimeoutMs = 10000;
 };
 
