@@ -18,7 +18,7 @@ std::string BuiltinCall::stringArg(uint32_t offset) const
     const uint8_t *p = memory.resolve(sp + offset, kStringRecordSize, false);
     if (!p)
     {
-        memory.fault("read", sp + offset, kStringRecordSize);
+        memory.fault("reading", sp + offset, kStringRecordSize);
     }
     const char *text = reinterpret_cast<const char *>(p + 1);
     return std::string(text, strnlen(text, kStringRecordSize - 1));
@@ -111,7 +111,7 @@ void BuiltinCall::returnString(std::string_view text)
     uint8_t *rec = memory.resolve(at, kStringRecordSize, true);
     if (!rec || !memory.inStack(threadNumber, at, kStringRecordSize))
     {
-        memory.fault("write", at, kStringRecordSize);
+        memory.fault("writing", at, kStringRecordSize);
     }
     fillRecord(rec, text);
     r0 = at;

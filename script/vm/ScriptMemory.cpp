@@ -42,12 +42,12 @@ void ScriptMemory::copy(uint32_t dst, uint32_t src, uint32_t n)
     const uint8_t *s = resolve(src, n, false);
     if (!s)
     {
-        fault("copy from", src, n);
+        fault("copying from", src, n);
     }
     uint8_t *d = resolve(dst, n, true);
     if (!d)
     {
-        fault("copy to", dst, n);
+        fault("copying to", dst, n);
     }
     std::memmove(d, s, n);
 }
@@ -72,16 +72,16 @@ void ScriptMemory::fault(const char *what, uint32_t addr, uint32_t len) const
     if (stackArea && below.size != 0 && (addr & (kAreaSpan - 1)) >= kAreaSpan - 0x10000)
     {
         // Just below a stack: the stack ran out.
-        std::snprintf(buf, sizeof buf, "Stack overflow: %s of %u bytes at 0x%08x", what, len, addr);
+        std::snprintf(buf, sizeof buf, "Stack overflow: %s %u bytes at 0x%08x", what, len, addr);
     }
     else if (top == (kCodeBase >> 24) && m_areas[top].size != 0 && resolve(addr, len, false))
     {
-        std::snprintf(buf, sizeof buf, "Memory fault: %s of %u bytes at 0x%08x in the read-only code area", what,
+        std::snprintf(buf, sizeof buf, "Memory fault: %s %u bytes at 0x%08x in the read-only code area", what,
                       len, addr);
     }
     else
     {
-        std::snprintf(buf, sizeof buf, "Memory fault: %s of %u bytes at 0x%08x outside the program's memory", what,
+        std::snprintf(buf, sizeof buf, "Memory fault: %s %u bytes at 0x%08x outside the program's memory", what,
                       len, addr);
     }
     throwFault(buf);

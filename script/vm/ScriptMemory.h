@@ -69,7 +69,7 @@ public:
         const uint8_t *p = resolve(addr, 4, false);
         if (!p)
         {
-            fault("read", addr, 4);
+            fault("reading", addr, 4);
         }
         uint32_t v;
         std::memcpy(&v, p, 4);
@@ -81,7 +81,7 @@ public:
         uint8_t *p = resolve(addr, 4, true);
         if (!p)
         {
-            fault("write", addr, 4);
+            fault("writing", addr, 4);
         }
         std::memcpy(p, &v, 4);
     }
@@ -96,7 +96,7 @@ public:
     bool inStack(int slot, uint32_t addr, uint32_t len) const;
 
     // Stops the run with a message such as
-    // "Memory fault: write of 4 bytes at 0x02fffffc outside the program's memory".
+    // "Memory fault: writing 4 bytes at 0x02fffffc outside the program's memory".
     [[noreturn]] void fault(const char *what, uint32_t addr, uint32_t len) const;
 
 private:

@@ -43,7 +43,7 @@ bool readIntegerLiteral(const std::string &text, int32_t &value)
     {
         script::CToken tokenizer(text.c_str());
         script::Token *tok = tokenizer.GetToken();
-        if (tok && tok->m_iKind == script::tNum && tok->m_iType == script::kTypeCodeInt)
+        if (tok && tok->m_iKind == script::tNum && tok->m_iType != script::kTypeCodeChar)
         {
             value = int32_t(tok->m_uValue);
             return true;
