@@ -231,6 +231,7 @@ void CToken::ReadNumber(Token& tok, const char* pRun)
         err.Fail("Programmer Fault -- Found number > 99 chars.  Report to Orrery Works.");
     std::string sNumber(pRun, static_cast<size_t>(iIntLen));
     const char* pStart = m_pTokenStart;
+    int iDepth = m_iIncludeDepth;
     ++m_pPos;
     ++ThreadTokenPosition().m_iColumn;
 
@@ -255,7 +256,8 @@ void CToken::ReadNumber(Token& tok, const char* pRun)
     tok.m_fValue = static_cast<float>(d);
     tok.m_iKind = tFloat;
     tok.m_iType = m_pScope != nullptr ? kTypeCodeFloat : kTypeCodeFloatNoScope;
-    m_pTokenStart = pStart;
+    if (m_iIncludeDepth == iDepth) // else the number's text has been released
+        m_pTokenStart = pStart;
     SetText(sNumber.data(), static_cast<int>(sNumber.size()));
 }
 
