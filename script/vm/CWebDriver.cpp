@@ -1,0 +1,176 @@
+#include "script/vm/CWebDriver.h"
+
+#include "script/compiler/Error.h"
+#include "script/compiler/TokenPosition.h"
+
+#include <atomic>
+#include <cstdio>
+#include <new>
+
+namespace vm {
+
+namespace {
+std::atomic<CWebDriver *> g_current{nullptr};
+} // namespace
+
+CWebDriver *CWebDriver::Current()
+{
+    return g_current.load();
+}
+
+CWebDriver::CWebDriver()
+{
+    registerAllBuiltins(m_registry);
+    m_host.engine = this;
+}
+
+CWebDriver::~CWebDriver()
+{
+    CWebDriver *self = this;
+    g_current.compare_exchange_strong(self, nullptr);
+}
+
+int CWebDriver::Init(ErrorRecord *errors, void *hostWindow, int)
+{
+    script::cError err("Init");
+    g_current.store(this);
+    m_pErrors = errors ? errors : &m_ownErrors;
+    m_hostWindow = hostWindow;
+    m_sSource = "i2 := 10; Begin End;\n";
+    m_stack.reset(new (std::nothrow) uint8_t[kMainStackSize]());
+    if (!m_stack)
+    {
+        script::SendEngineMessage("Couldn't allocate stack.");
+        return 1;
+    }
+    script::SendEngineMessage("Compiler Initialized.");
+    return 0;
+}
+
+void CWebDriver::SetSourceFile(const std::string &name)
+{
+    m_sSourceFile = name.substr(0, kSourceFileSize);
+}
+
+int CWebDriver::Compile(bool run)
+{
+    script::SendEngineMessage("Starting Compile.");
+    m_compiler.setSourceFile(m_sSourceFile);
+    m_program.reset(m_compiler.Compile(script::Compiler::kModeFile, nullptr));
+    if (!m_program)
+    {
+        script::SendEngineMessage("Compile Failed.");
+        return 0;
+    }
+    script::SendEngineMessage("Compile Finished.");
+    m_uSavedCodeLength = m_program->image().codeLength();
+    if (!run)
+    {
+        return 1;
+    }
+    Run();
+    m_compiler.setSourceText(m_sSource);
+    if (m_compiler.Compile(script::Compiler::kModeContinue, m_program.get()))
+    {
+        Run();
+    }
+    cutBack();
+    return 1;
+}
+
+int CWebDriver::CompileText(const std::string &text)
+{
+    script::SendEngineMessage("Starting Compile.");
+    m_program = m_compiler.compileText(text);
+    if (!m_program)
+    {
+        script::SendEngineMessage("Compile Failed.");
+        return 0;
+    }
+    script::SendEngineMessage("Compile Finished.");
+    m_uSavedCodeLength = m_program->image().codeLength();
+    return 1;
+}
+
+int CWebDriver::Execute(const std::string &statements)
+{
+    if (!m_program)
+    {
+        m_sStatus = "Error: Column 0 -> No program to run the statements against.";
+        return 0;
+    }
+    script::ResetTokenPosition();
+    m_sSource = "Begin " + statements + " End;";
+    if (m_sSource.size() >= kSourceTextSize)
+    {
+        m_sStatus = "Error: Column 0 -> Statements longer than the source text buffer.";
+        return 0;
+    }
+    m_compiler.setSourceText(m_sSource);
+    bool ok = m_compiler.Compile(script::Compiler::kModeContinue, m_program.get()) != nullptr;
+    if (ok)
+    {
+        Run();
+    }
+    else
+    {
+        m_pErrors->column = m_compiler.lastErrorColumn();
+        m_pErrors->text = m_compiler.lastErrorText();
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "Error: Column %d -> ", m_pErrors->column - kExecutePrefixLength);
+        m_sStatus = buf + m_pErrors->text;
+    }
+    cutBack();
+    return ok ? 1 : 0;
+}
+
+void CWebDriver::cutBack()
+{
+    if (m_program)
+    {
+        m_program->image().truncateCode(m_uSavedCodeLength);
+    }
+}
+
+void CWebDriver::Run()
+{
+    if (!m_program || !m_stack)
+    {
+        m_sStatus = "Halted. Reason unknown.";
+        return;
+    }
+    script::cError err("main");
+    err.MakeSoft();
+    m_outcome = m_interpreter.run(m_program->image(), m_stack.get(), kMainStackSize);
+    switch (m_outcome.status)
+    {
+    case RunStatus::Ok:
+        m_sStatus = "Ok.";
+        break;
+    case RunStatus::Exit:
+        m_sStatus = "Exit... not sure.";
+        break;
+    case RunStatus::ThreadsActive:
+        script::SendEngineMessage(
+            "Program was Halted while threads still active.\n  Use WaitforThreads; to keep this from happening.");
+        m_sStatus = "Program was Halted while threads still active.";
+        break;
+    case RunStatus::Fault:
+        script::SendEngineMessage("Error @ [CWebDriver::Run()] " + m_outcome.message);
+        m_sStatus = m_outcome.message;
+        break;
+    case RunStatus::ThreadEnded:
+    case RunStatus::BudgetSpent:
+        m_sStatus = m_outcome.message;
+        break;
+    }
+}
+
+void CWebDriver::Release()
+{
+    m_stack.reset();
+    m_program.reset();
+    script::SendEngineMessage("Compiler Released from Memory.");
+}
+
+} // namespace vm

@@ -1,0 +1,223 @@
+// tessera: the command-line host of the script engine.
+#include "script/compiler/Error.h"
+#include "script/vm/CWebDriver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char *const kUsage =
+    "Usage: tessera [--messages] COMMAND ...\n"
+    "\n"
+    "Commands:\n"
+    "  run SCRIPT [ARG ...]   compile SCRIPT and run it; the script sees SCRIPT and the ARGs\n"
+    "                         through Console.GetArg and Console.NumArgs\n"
+    "  check SCRIPT           compile SCRIPT without running it\n"
+    "  list SCRIPT            compile SCRIPT and print its code listing\n"
+    "  exec 'STATEMENTS'      run statements against an empty program and print the outcome\n"
+    "\n"
+    "Options:\n"
+    "  --messages             show the engine's message output on standard error\n"
+    "  --help                 show this text\n"
+    "  --version              show the version\n"
+    "\n"
+    "Exit status: 0 when the run ends \"Ok.\", 1 when the script does not compile,\n"
+    "2 for any other outcome.\n";
+
+void writeOut(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void writeErr(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    if (text.empty() || text.back() != '\n')
+    {
+        std::fputc('\n', stderr);
+    }
+}
+
+int compileFailed(vm::CWebDriver &engine)
+{
+    std::string report = engine.CompileErrorText();
+    if (report.empty())
+    {
+        report = "Compile Failed.";
+    }
+    std::fflush(stdout);
+    writeErr(report);
+    return 1;
+}
+
+int outcomeCode(vm::CWebDriver &engine)
+{
+    std::fflush(stdout);
+    if (engine.StatusText() == "Ok.")
+    {
+        return 0;
+    }
+    writeErr(engine.StatusText());
+    return 2;
+}
+
+int runScript(const std::string &script, const std::vector<std::string> &args)
+{
+    vm::CWebDriver engine;
+    if (engine.Init(nullptr, nullptr, 0) != 0)
+    {
+        writeErr("tessera: the engine could not start");
+        return 2;
+    }
+    engine.host().text = writeOut;
+    engine.host().commandLine.push_back(script);
+    engine.host().commandLine.insert(engine.host().commandLine.end(), args.begin(), args.end());
+    engine.SetSourceFile(script);
+    if (!engine.Compile(false))
+    {
+        return compileFailed(engine);
+    }
+    engine.Run();
+    return outcomeCode(engine);
+}
+
+int checkScript(const std::string &script, bool listing)
+{
+    script::Compiler compiler;
+    compiler.setEcho(false);
+    compiler.setListing(listing);
+    if (listing)
+    {
+        // The listing is the message output of this compile.
+        script::SetMessageSink([](std::string_view line) {
+            writeOut(line);
+            if (line.empty() || line.back() != '\n')
+            {
+                writeOut("\n");
+            }
+        });
+    }
+    auto program = compiler.compileFile(script);
+    script::SetMessageSink(nullptr);
+    if (!program)
+    {
+        std::fflush(stdout);
+        writeErr(compiler.lastErrorText().empty() ? "Compile Failed." : compiler.lastErrorText());
+        return 1;
+    }
+    return 0;
+}
+
+int execStatements(const std::string &statements)
+{
+    vm::CWebDriver engine;
+    if (engine.Init(nullptr, nullptr, 0) != 0)
+    {
+        writeErr("tessera: the engine could not start");
+        return 2;
+    }
+    engine.host().text = writeOut;
+    engine.host().commandLine.push_back("tessera");
+    if (!engine.CompileText("Begin End;"))
+    {
+        return compileFailed(engine);
+    }
+    int ok = engine.Execute(statements);
+    std::fflush(stdout);
+    writeOut(engine.StatusText());
+    writeOut("\n");
+    if (!ok)
+    {
+        return 1;
+    }
+    return engine.StatusText() == "Ok." ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> words(argv + 1, argv + argc);
+    bool messages = false;
+    size_t i = 0;
+    for (; i < words.size() && words[i].rfind("--", 0) == 0; ++i)
+    {
+        if (words[i] == "--help")
+        {
+            writeOut(kUsage);
+            return 0;
+        }
+        if (words[i] == "--version")
+        {
+            writeOut(std::string("tessera ") + QV_VERSION + "\n");
+            return 0;
+        }
+        if (words[i] == "--messages")
+        {
+            messages = true;
+            continue;
+        }
+        std::fprintf(stderr, "tessera: unknown option %s\n%s", words[i].c_str(), kUsage);
+        return 2;
+    }
+    if (i >= words.size())
+    {
+        std::fprintf(stderr, "tessera: no command given\n%s", kUsage);
+        return 2;
+    }
+    std::string command = words[i++];
+    // --messages may also follow the command.
+    while (i < words.size() && words[i] == "--messages")
+    {
+        messages = true;
+        ++i;
+    }
+    if (i >= words.size())
+    {
+        std::fprintf(stderr, "tessera: %s needs an argument\n%s", command.c_str(), kUsage);
+        return 2;
+    }
+    std::string target = words[i++];
+    std::vector<std::string> rest(words.begin() + long(i), words.end());
+
+    if (messages)
+    {
+        script::SetMessageSink([](std::string_view text) { writeErr(text); });
+    }
+
+    int code = 2;
+    // The engine runs on a worker thread of its own, as hosts are expected to.
+    std::thread worker([&] {
+        if (command == "run")
+        {
+            code = runScript(target, rest);
+        }
+        else if (command == "check" || command == "list")
+        {
+            code = rest.empty() ? checkScript(target, command == "list") : 2;
+            if (!rest.empty())
+            {
+                std::fprintf(stderr, "tessera: %s takes one script\n", command.c_str());
+            }
+        }
+        else if (command == "exec")
+        {
+            code = rest.empty() ? execStatements(target) : 2;
+            if (!rest.empty())
+            {
+                std::fprintf(stderr, "tessera: exec takes the statements as one argument\n");
+            }
+        }
+        else
+        {
+            std::fprintf(stderr, "tessera: unknown command %s\n%s", command.c_str(), kUsage);
+        }
+    });
+    worker.join();
+    std::fflush(stdout);
+    return code;
+}
