@@ -165,6 +165,12 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
             echoSource(source);
             SendEngineMessage("--------------------- COMPILING -------------------- ");
         }
+        if (mode == kModeFile)
+        {
+            program->AddLibrary();
+        }
+        // The built-ins are read with tokenizers of their own: the counters
+        // start afresh for the script.
         ResetTokenPosition();
         CToken tok(source.c_str(), &program->globals());
         tok.SetContext(program);
@@ -174,10 +180,6 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
             writer.setListing([](const std::string &line) { SendEngineMessage(line); });
         }
         CompileContext ctx(*program, tok, writer);
-        if (mode == kModeFile)
-        {
-            program->AddLibrary();
-        }
         TopLevel top(ctx);
 
         for (;;)

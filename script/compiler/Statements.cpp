@@ -106,10 +106,23 @@ int Statements::HandleVarDecl(DeclMode mode)
         }
         err.Check(NextToken(tok).m_iKind == tColon, ERR_VAR_EXPECTED_VDELIM);
 
+        // Leading marks are read here; errors while reading the type itself
+        // are reported as 4121.
+        int leading = 0;
+        while (NextToken(tok).m_iKind == tMul)
+        {
+            ++leading;
+        }
+        tok.UngetToken();
         err.SetOverride(ERR_VAR_EXPECTED_TYPE);
         TypeSpec spec = GetTypeString(tok, m_ctx.program.types(),
-                                      "@ Looking for user-type, i.e. String.. Not implemented... bailing...");
+                                      "@ Looking for user-type, i.e. String.. Not implemented... bailing...", false);
         err.SetOverride(0);
+        if ((leading > 0 || spec.marksBefore > 0) && spec.marksAfter > 0)
+        {
+            failWith(err, kBothSidesText);
+        }
+        spec.pointerDepth += leading;
 
         err.SetOverrideOnce(ERR_EXPECTED_SEMICOLON);
         Token &after = NextToken(tok);

@@ -29,7 +29,7 @@ int unsignedOf(int kind)
 
 } // namespace
 
-TypeSpec GetTypeString(CToken &tok, const TypeList &types, const char *unknownTypeText)
+TypeSpec GetTypeString(CToken &tok, const TypeList &types, const char *unknownTypeText, bool checkSides)
 {
     cError err("GetTypeString");
     TypeSpec spec;
@@ -81,10 +81,12 @@ TypeSpec GetTypeString(CToken &tok, const TypeList &types, const char *unknownTy
         ++after;
     }
     tok.UngetToken();
-    if (before > 0 && after > 0)
+    if (checkSides && before > 0 && after > 0)
     {
-        err.Fail("Pointer specifiers can only be made before or after type, but not both.");
+        err.Fail(kBothSidesText);
     }
+    spec.marksBefore = before;
+    spec.marksAfter = after;
     spec.pointerDepth = before + after;
     return spec;
 }
