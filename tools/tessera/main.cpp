@@ -42,15 +42,19 @@ void writeErr(std::string_view text)
     }
 }
 
-int compileFailed(vm::CWebDriver &engine)
+// The compiler's report, preceded by where the error is (free-text reports
+// carry no position of their own).
+void reportCompileError(const std::string &where, const script::Compiler &compiler)
 {
-    std::string report = engine.CompileErrorText();
-    if (report.empty())
-    {
-        report = "Compile Failed.";
-    }
     std::fflush(stdout);
-    writeErr(report);
+    std::fprintf(stderr, "%s:%d:%d: compile error\n", where.c_str(), compiler.lastErrorLine(),
+                 compiler.lastErrorColumn() + 1);
+    writeErr(compiler.lastErrorText().empty() ? "Compile Failed." : compiler.lastErrorText());
+}
+
+int compileFailed(const std::string &where, vm::CWebDriver &engine)
+{
+    reportCompileError(where, engine.compiler());
     return 1;
 }
 
@@ -79,7 +83,7 @@ int runScript(const std::string &script, const std::vector<std::string> &args)
     engine.SetSourceFile(script);
     if (!engine.Compile(false))
     {
-        return compileFailed(engine);
+        return compileFailed(script, engine);
     }
     engine.Run();
     return outcomeCode(engine);
@@ -105,8 +109,7 @@ int checkScript(const std::string &script, bool listing)
     script::SetMessageSink(nullptr);
     if (!program)
     {
-        std::fflush(stdout);
-        writeErr(compiler.lastErrorText().empty() ? "Compile Failed." : compiler.lastErrorText());
+        reportCompileError(script, compiler);
         return 1;
     }
     return 0;
@@ -124,7 +127,7 @@ int execStatements(const std::string &statements)
     engine.host().commandLine.push_back("tessera");
     if (!engine.CompileText("Begin End;"))
     {
-        return compileFailed(engine);
+        return compileFailed("tessera", engine);
     }
     int ok = engine.Execute(statements);
     std::fflush(stdout);
