@@ -326,26 +326,28 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
         slot = &dc->state.font;
         break;
     case GdiKind::Bitmap: {
-        if (dc->kind != DcKind::Memory || !o->surface)
+        if (dc->kind != DcKind::Memory)
             return nullptr;
+        // The host answers its default 1 x 1 bitmap for a DC that had none;
+        // selecting that back leaves the DC without a bitmap again.
+        static HGDIOBJ defaultBitmap = [] {
+            auto b = std::make_shared<GdiObject>();
+            b->kind = GdiKind::Bitmap;
+            b->stock = true;
+            return AddObject(b);
+        }();
         HGDIOBJ old = dc->bitmap;
         Retain(old, -1);
-        o->selectedIn++;
-        dc->bitmap = object;
-        dc->surface = o->surface;
         dc->state.hasClip = false;
-        if (!old) {
-            // The host answers its default 1 x 1 bitmap; we answer a handle
-            // that selects nothing back, which does the same.
-            static HGDIOBJ defaultBitmap = [] {
-                auto b = std::make_shared<GdiObject>();
-                b->kind = GdiKind::Bitmap;
-                b->stock = true;
-                return AddObject(b);
-            }();
-            return defaultBitmap;
+        if (!o->surface) {
+            dc->bitmap = nullptr;
+            dc->surface = DefaultMemorySurface();
+        } else {
+            o->selectedIn++;
+            dc->bitmap = object;
+            dc->surface = o->surface;
         }
-        return old;
+        return old ? old : defaultBitmap;
     }
     case GdiKind::Region:
         return nullptr;

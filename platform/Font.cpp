@@ -190,13 +190,25 @@ std::shared_ptr<FontData> ResolveFont(const LOGFONTA& lf)
     }
     cairo_scaled_font_destroy(unit);
     font->scaled = MakeScaled(font->face, em, xScale);
+    // Hinted metrics do not scale exactly: nudge the size until the cell
+    // height is the one asked for.
+    for (int tries = 0; lf.lfHeight > 0 && tries < 4; ++tries) {
+        cairo_font_extents_t got;
+        cairo_scaled_font_extents(font->scaled, &got);
+        long cell = std::lround(got.ascent + got.descent);
+        if (cell == lf.lfHeight || cell <= 0)
+            break;
+        em = std::clamp(em * lf.lfHeight / static_cast<double>(cell) + (cell > lf.lfHeight ? -0.25 : 0.25), 1.0, kMaxFontPixels);
+        cairo_scaled_font_destroy(font->scaled);
+        font->scaled = MakeScaled(font->face, em, xScale);
+    }
 
     cairo_font_extents_t fe;
     cairo_scaled_font_extents(font->scaled, &fe);
     TEXTMETRICA& tm = font->metrics;
-    tm.tmAscent = static_cast<LONG>(std::ceil(fe.ascent));
-    tm.tmDescent = static_cast<LONG>(std::ceil(fe.descent));
-    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmHeight = std::max<LONG>(1, static_cast<LONG>(std::lround(fe.ascent + fe.descent)));
+    tm.tmAscent = std::min(tm.tmHeight, static_cast<LONG>(std::lround(fe.ascent)));
+    tm.tmDescent = tm.tmHeight - tm.tmAscent;
     tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - static_cast<LONG>(std::lround(em)));
     tm.tmExternalLeading = std::max<LONG>(0, static_cast<LONG>(std::lround(fe.height)) - tm.tmHeight);
     tm.tmAveCharWidth = std::max<LONG>(1, static_cast<LONG>(std::lround(AverageWidth(font->scaled))));

@@ -306,10 +306,12 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
                   DWORD pitchAndFamily, LPCSTR face);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, LPCVOID bits);
-// 32 bits per pixel only: *bits points at the pixels (B, G, R, reserved per
-// pixel), rows top-down for a negative biHeight and bottom-up otherwise. The
-// memory belongs to the bitmap. Call GdiFlush() before reading pixels that
-// drawing calls wrote.
+// 32 bits per pixel with top-down rows (a negative biHeight) only, which is
+// the layout the drawing code shares directly; other layouts answer null (use
+// SetDIBitsToDevice for them). *bits points at the pixels (B, G, R, alpha per
+// pixel) and belongs to the bitmap. Drawing calls finish before they return,
+// so the pixels can be read at once; AlphaBlend with AC_SRC_ALPHA reads the
+// alpha byte, which drawing calls leave undefined.
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits,
                          HANDLE section, DWORD offset);
 BOOL GdiFlush();
