@@ -7,19 +7,16 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static_assert(std::endian::native == std::endian::little,
               "the package's words are little-endian and are loaded as native words");
 
 namespace package {
 
 namespace {
-
-// The word step repeats its table positions every 5 x 11 = 55 words and the
-// byte step its XOR mask every 11 bytes and its noise every 1,024 bytes. The
-// loops below walk whole periods with expanded patterns so that the compiler
-// can vectorise them.
-constexpr size_t kWordPeriod = 55 * 8;
-constexpr size_t kNoisePeriod = kNoiseTableSize;
 
 // The base tables adjusted by one key.
 struct BlockTables
@@ -51,100 +48,149 @@ uint16_t rotl16(uint16_t w, unsigned n)
     return static_cast<uint16_t>((w << n) | (w >> ((16 - n) & 15)));
 }
 
-// One word of the decipher's word step is
+// The word step's table positions repeat every 5 x 11 = 55 words, the XOR
+// mask every 11 bytes and the noise every 1,024 bytes.
+constexpr size_t kWordPeriod = 55;
+constexpr size_t kBytePeriod = 11;
+constexpr size_t kLanes = 8; // words in one 16-byte vector
+
+// One key's schedule. One word of the decipher's word step is
 //     swap, rotate left R, XOR W, swap, rotate left B
 // after the countdown XOR. A swap is a rotation by 8, so the whole step is
 //     rotl(w ^ countdown, R + B) ^ rotl(W, 8 + B)
-// A rotation of a 16-bit word by s is the low half OR the high half of the
-// 32-bit product w * 2^s.
-struct WordPattern
+// and a rotation of a 16-bit word by s is the low half OR the high half of
+// the 32-bit product w * 2^s. Each period is followed by a copy of its start
+// so that a run of 8 words (16 bytes) can begin at any phase.
+struct Schedule
 {
-    uint32_t multiplier[kWordPeriod];
-    uint16_t mask[kWordPeriod];
+    uint16_t multiplier[kWordPeriod + kLanes]; // 2^s; 2^(16-s) to encipher
+    uint16_t mask[kWordPeriod + kLanes];
+    uint8_t a[kBytePeriod + 2 * kLanes];
 
-    WordPattern(const BlockTables& t, size_t words, bool decipher)
+    Schedule(uint32_t key, bool decipher)
     {
-        size_t count = std::min(words, kWordPeriod);
-        for (size_t i = 0; i < count; ++i) {
-            unsigned shift = (t.r[i % 5] + t.b[i % 11]) & 15;
+        BlockTables t(key);
+        for (size_t i = 0, i5 = 0, i11 = 0; i < kWordPeriod; ++i) {
+            unsigned shift = (t.r[i5] + t.b[i11]) & 15;
             if (!decipher)
                 shift = (16 - shift) & 15;
-            multiplier[i] = 1u << shift;
-            mask[i] = rotl16(t.w[i % 5], 8 + t.b[i % 11]);
+            multiplier[i] = static_cast<uint16_t>(1u << shift);
+            mask[i] = rotl16(t.w[i5], 8 + t.b[i11]);
+            i5 = i5 == 4 ? 0 : i5 + 1;
+            i11 = i11 == 10 ? 0 : i11 + 1;
         }
+        for (size_t i = 0; i < kLanes; ++i) {
+            multiplier[kWordPeriod + i] = multiplier[i];
+            mask[kWordPeriod + i] = mask[i];
+        }
+        for (size_t i = 0; i < sizeof a; ++i)
+            a[i] = t.a[i % kBytePeriod];
     }
 };
 
-void decipher_words(uint8_t* data, size_t words, const WordPattern& p)
+#if defined(__SSE2__)
+inline __m128i load(const void* p)
 {
-    for (size_t base = 0; base < words; base += kWordPeriod) {
-        size_t count = std::min(kWordPeriod, words - base);
-        uint8_t* chunk = data + 2 * base;
-        uint16_t countdown = static_cast<uint16_t>(words - base);
-        for (size_t k = 0; k < count; ++k) {
-            uint16_t w;
-            std::memcpy(&w, chunk + 2 * k, 2);
-            w ^= static_cast<uint16_t>(countdown - k);
-            uint32_t product = uint32_t(w) * p.multiplier[k];
-            w = static_cast<uint16_t>(product | (product >> 16)) ^ p.mask[k];
-            std::memcpy(chunk + 2 * k, &w, 2);
-        }
-    }
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
 
-void encipher_words(uint8_t* data, size_t words, const WordPattern& p)
+// Rotates each 16-bit lane left by s, given 2^s per lane.
+inline __m128i rotl_lanes(__m128i w, __m128i multiplier)
 {
-    for (size_t base = 0; base < words; base += kWordPeriod) {
-        size_t count = std::min(kWordPeriod, words - base);
-        uint8_t* chunk = data + 2 * base;
-        uint16_t countdown = static_cast<uint16_t>(words - base);
-        for (size_t k = 0; k < count; ++k) {
-            uint16_t w;
-            std::memcpy(&w, chunk + 2 * k, 2);
-            w ^= p.mask[k];
-            uint32_t product = uint32_t(w) * p.multiplier[k];
-            w = static_cast<uint16_t>(product | (product >> 16));
-            w ^= static_cast<uint16_t>(countdown - k);
-            std::memcpy(chunk + 2 * k, &w, 2);
-        }
-    }
+    return _mm_or_si128(_mm_mullo_epi16(w, multiplier), _mm_mulhi_epu16(w, multiplier));
 }
 
-// The XOR mask repeated so that any of its 11 phases can start a run of
-// kNoisePeriod bytes.
-struct BytePattern
+// countdown, countdown - 1, ... countdown - 7.
+inline __m128i countdown_lanes(size_t countdown)
 {
-    uint8_t a[kNoisePeriod + 11];
+    return _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(countdown)),
+                         _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+}
+#endif
 
-    BytePattern(const BlockTables& t, size_t length)
-    {
-        size_t count = std::min(length, kNoisePeriod) + 11;
-        for (size_t i = 0; i < count; ++i)
-            a[i] = t.a[i % 11];
-    }
-};
-
-void decipher_bytes(uint8_t* data, size_t length, const BytePattern& p)
+// Both steps in one pass: word i's step, then the byte step of its two
+// bytes, which touches no other word.
+void decipher_run(uint8_t* out, const uint8_t* in, size_t length, const Schedule& s)
 {
     const uint8_t* noise = noise_table();
-    for (size_t base = 0; base < length; base += kNoisePeriod) {
-        size_t count = std::min(kNoisePeriod, length - base);
-        const uint8_t* a = p.a + base % 11;
-        uint8_t* chunk = data + base;
-        for (size_t k = 0; k < count; ++k)
-            chunk[k] = static_cast<uint8_t>((chunk[k] ^ a[k]) - noise[k]);
+    size_t n = length / 2;
+    size_t i = 0;
+    size_t wordPhase = 0; // i mod 55
+    size_t bytePhase = 0; // 2i mod 11
+#if defined(__SSE2__)
+    for (; i + kLanes <= n; i += kLanes) {
+        __m128i w = load(in + 2 * i);
+        w = _mm_xor_si128(w, countdown_lanes(n - i));
+        w = rotl_lanes(w, load(s.multiplier + wordPhase));
+        w = _mm_xor_si128(w, load(s.mask + wordPhase));
+        w = _mm_sub_epi8(_mm_xor_si128(w, load(s.a + bytePhase)), load(noise + (2 * i) % kNoiseTableSize));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), w);
+        wordPhase += kLanes;
+        if (wordPhase >= kWordPeriod)
+            wordPhase -= kWordPeriod;
+        bytePhase = (bytePhase + 2 * kLanes) % kBytePeriod;
+    }
+#endif
+    for (; i < n; ++i) {
+        uint16_t w;
+        std::memcpy(&w, in + 2 * i, 2);
+        w ^= static_cast<uint16_t>(n - i);
+        uint32_t product = uint32_t(w) * s.multiplier[wordPhase];
+        w = static_cast<uint16_t>(product | (product >> 16)) ^ s.mask[wordPhase];
+        std::memcpy(out + 2 * i, &w, 2);
+        for (size_t b = 0; b < 2; ++b) {
+            size_t j = 2 * i + b;
+            out[j] = static_cast<uint8_t>((out[j] ^ s.a[bytePhase + b]) - noise[j % kNoiseTableSize]);
+        }
+        wordPhase = wordPhase + 1 == kWordPeriod ? 0 : wordPhase + 1;
+        bytePhase = (bytePhase + 2) % kBytePeriod;
+    }
+    if (length % 2 != 0) {
+        size_t j = length - 1;
+        out[j] = static_cast<uint8_t>((in[j] ^ s.a[j % kBytePeriod]) - noise[j % kNoiseTableSize]);
     }
 }
 
-void encipher_bytes(uint8_t* data, size_t length, const BytePattern& p)
+// The inverse, step by step in reverse order.
+void encipher_run(uint8_t* d, size_t length, const Schedule& s)
 {
     const uint8_t* noise = noise_table();
-    for (size_t base = 0; base < length; base += kNoisePeriod) {
-        size_t count = std::min(kNoisePeriod, length - base);
-        const uint8_t* a = p.a + base % 11;
-        uint8_t* chunk = data + base;
-        for (size_t k = 0; k < count; ++k)
-            chunk[k] = static_cast<uint8_t>((chunk[k] + noise[k]) ^ a[k]);
+    size_t n = length / 2;
+    size_t i = 0;
+    size_t wordPhase = 0;
+    size_t bytePhase = 0;
+#if defined(__SSE2__)
+    for (; i + kLanes <= n; i += kLanes) {
+        __m128i w = load(d + 2 * i);
+        w = _mm_xor_si128(_mm_add_epi8(w, load(noise + (2 * i) % kNoiseTableSize)), load(s.a + bytePhase));
+        w = _mm_xor_si128(w, load(s.mask + wordPhase));
+        w = rotl_lanes(w, load(s.multiplier + wordPhase));
+        w = _mm_xor_si128(w, countdown_lanes(n - i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), w);
+        wordPhase += kLanes;
+        if (wordPhase >= kWordPeriod)
+            wordPhase -= kWordPeriod;
+        bytePhase = (bytePhase + 2 * kLanes) % kBytePeriod;
+    }
+#endif
+    for (; i < n; ++i) {
+        for (size_t b = 0; b < 2; ++b) {
+            size_t j = 2 * i + b;
+            d[j] = static_cast<uint8_t>((d[j] + noise[j % kNoiseTableSize]) ^ s.a[bytePhase + b]);
+        }
+        uint16_t w;
+        std::memcpy(&w, d + 2 * i, 2);
+        w ^= s.mask[wordPhase];
+        uint32_t product = uint32_t(w) * s.multiplier[wordPhase];
+        w = static_cast<uint16_t>(product | (product >> 16));
+        w ^= static_cast<uint16_t>(n - i);
+        std::memcpy(d + 2 * i, &w, 2);
+        wordPhase = wordPhase + 1 == kWordPeriod ? 0 : wordPhase + 1;
+        bytePhase = (bytePhase + 2) % kBytePeriod;
+    }
+    if (length % 2 != 0) {
+        size_t j = length - 1;
+        d[j] = static_cast<uint8_t>((d[j] + noise[j % kNoiseTableSize]) ^ s.a[j % kBytePeriod]);
     }
 }
 
@@ -152,24 +198,20 @@ void encipher_bytes(uint8_t* data, size_t length, const BytePattern& p)
 
 void block_decipher(uint8_t* data, size_t length, uint32_t key)
 {
-    if (length == 0)
-        return;
-    BlockTables t(key);
-    size_t words = length / 2;
-    if (words > 0)
-        decipher_words(data, words, WordPattern(t, words, true));
-    decipher_bytes(data, length, BytePattern(t, length));
+    if (length > 0)
+        decipher_run(data, data, length, Schedule(key, true));
+}
+
+void block_decipher_into(uint8_t* out, const uint8_t* in, size_t length, uint32_t key)
+{
+    if (length > 0)
+        decipher_run(out, in, length, Schedule(key, true));
 }
 
 void block_encipher(uint8_t* data, size_t length, uint32_t key)
 {
-    if (length == 0)
-        return;
-    BlockTables t(key);
-    encipher_bytes(data, length, BytePattern(t, length));
-    size_t words = length / 2;
-    if (words > 0)
-        encipher_words(data, words, WordPattern(t, words, false));
+    if (length > 0)
+        encipher_run(data, length, Schedule(key, false));
 }
 
 uint32_t entry_block_key(uint32_t position, uint64_t block)
@@ -195,6 +237,16 @@ void for_each_block(uint8_t* data, size_t length, uint32_t position, uint64_t of
 void decipher_entry(uint8_t* data, size_t length, uint32_t position, uint64_t offset)
 {
     for_each_block<block_decipher>(data, length, position, offset);
+}
+
+void decipher_entry_into(uint8_t* out, const uint8_t* in, size_t length, uint32_t position,
+                         uint64_t offset)
+{
+    uint64_t block = offset / kEntryBlockSize;
+    for (size_t done = 0; done < length; done += kEntryBlockSize, ++block) {
+        size_t count = std::min(kEntryBlockSize, length - done);
+        block_decipher_into(out + done, in + done, count, entry_block_key(position, block));
+    }
 }
 
 void encipher_entry(uint8_t* data, size_t length, uint32_t position, uint64_t offset)

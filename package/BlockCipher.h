@@ -15,6 +15,8 @@ inline constexpr size_t kEntryBlockSize = 4096;
 
 void block_decipher(uint8_t* data, size_t length, uint32_t key);
 void block_encipher(uint8_t* data, size_t length, uint32_t key);
+// Deciphers length bytes from in into out (the same or not overlapping).
+void block_decipher_into(uint8_t* out, const uint8_t* in, size_t length, uint32_t key);
 
 // The key of block number block of the entry at position:
 // derive_key((position + 4,096 * block) XOR kBlockMask).
@@ -25,5 +27,8 @@ uint32_t entry_block_key(uint32_t position, uint64_t block);
 // so that a whole entry can be handled in one call or streamed in pieces.
 void decipher_entry(uint8_t* data, size_t length, uint32_t position, uint64_t offset);
 void encipher_entry(uint8_t* data, size_t length, uint32_t position, uint64_t offset);
+// decipher_entry from in into out, without a copy first.
+void decipher_entry_into(uint8_t* out, const uint8_t* in, size_t length, uint32_t position,
+                         uint64_t offset);
 
 } // namespace package

@@ -34,6 +34,15 @@ public:
 
     const ByteSourceOps& ops() const { return m_ops; }
 
+    // A source that holds the whole package in memory shows it here, so that
+    // the reader can sum it and hand out entries without copying; others
+    // answer null.
+    virtual const uint8_t* view(size_t* length) const
+    {
+        *length = 0;
+        return nullptr;
+    }
+
 private:
     const ByteSourceOps& m_ops;
 };

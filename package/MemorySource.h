@@ -15,6 +15,11 @@ public:
     MemorySource(const void* start, size_t length);
 
     bool is_open() const { return m_bOpen; }
+    const uint8_t* view(size_t* length) const override
+    {
+        *length = m_length;
+        return m_pStart;
+    }
 
 private:
     static size_t read(void* buffer, size_t elementSize, size_t count, void* handle);

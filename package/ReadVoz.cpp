@@ -1,6 +1,7 @@
 #include "package/ReadVoz.h"
 
 #include "package/BlockCipher.h"
+#include "package/ByteSum.h"
 #include "package/CipherConstants.h"
 #include "package/FileSource.h"
 #include "package/KeyDerivation.h"
@@ -82,15 +83,20 @@ int CReadVOZ::ReadFile()
     }
     int64_t length = ops.size(m_hHandle);
     uint32_t sum = 0;
-    if (length > static_cast<int64_t>(kVozChecksumMinLength) && storedBytes == sizeof stored) {
+    size_t viewLength = 0;
+    const uint8_t* view = m_source->view(&viewLength);
+    if (view && uint64_t(length) != viewLength)
+        view = nullptr;
+    if (length > static_cast<int64_t>(kVozChecksumMinLength) && storedBytes == sizeof stored && view) {
+        // The same sum, straight from memory.
+        sum = byte_sum(view + sizeof stored, viewLength - sizeof stored);
+    } else if (length > static_cast<int64_t>(kVozChecksumMinLength) && storedBytes == sizeof stored) {
         // Sum what the source said it holds, and stop early if it ends sooner.
         uint64_t remaining = static_cast<uint64_t>(length) - sizeof stored;
         while (remaining > 0) {
             size_t want = remaining < kVozCheckChunk ? static_cast<size_t>(remaining) : kVozCheckChunk;
             size_t got = ops.read(check.data(), 1, want, m_hHandle);
-            const uint8_t* bytes = check.data();
-            for (size_t i = 0; i < got; ++i)
-                sum += bytes[i];
+            sum = byte_sum(check.data(), got, sum);
             remaining -= got;
             if (got < want)
                 break;
@@ -303,6 +309,16 @@ int CReadVOZ::SeekToEntry(int32_t position)
         offset = ops.size(m_hHandle); // reads from here give nothing
     ops.seek(m_hHandle, offset, 0);
     return kVozOk;
+}
+
+const uint8_t* CReadVOZ::entry_view(int32_t position, int32_t size) const
+{
+    size_t length = 0;
+    const uint8_t* view = m_source->view(&length);
+    if (!view || position < 0 || size < 0 ||
+        uint64_t(m_header.dataBase) + uint64_t(position) + uint64_t(size) > length)
+        return nullptr;
+    return view + m_header.dataBase + uint32_t(position);
 }
 
 int CReadVOZ::Read(void* buffer, size_t count)

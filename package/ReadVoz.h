@@ -59,6 +59,11 @@ public:
     int Read(void* buffer, size_t count);
     void Close();
 
+    // The stored bytes of the entry at position (size bytes) when the
+    // package lies in memory and they are inside it; otherwise null. Lets
+    // callers decipher an entry straight into its destination.
+    const uint8_t* entry_view(int32_t position, int32_t size) const;
+
     // The loaded tables, for tools that list a package.
     const VozHeader& header() const { return m_header; }
     const std::vector<VozDirectoryRecord>& directory() const { return m_stVOZFileDirectory; }

@@ -1,6 +1,7 @@
 #include "tools/vozpack/VozPacker.h"
 
 #include "package/BlockCipher.h"
+#include "package/ByteSum.h"
 #include "package/CipherConstants.h"
 #include "package/KeyDerivation.h"
 #include "package/StringCipher.h"
@@ -63,22 +64,13 @@ private:
     std::vector<char> m_bytes;
 };
 
-uint32_t byte_sum(const void* data, size_t length)
-{
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    uint32_t sum = 0;
-    for (size_t i = 0; i < length; ++i)
-        sum += p[i];
-    return sum;
-}
-
 bool write_all(FILE* out, const void* data, size_t length, uint32_t& sum, std::string& error)
 {
     if (length > 0 && std::fwrite(data, 1, length, out) != length) {
         error = std::string("write failed: ") + std::strerror(errno);
         return false;
     }
-    sum += byte_sum(data, length);
+    sum = byte_sum(static_cast<const uint8_t*>(data), length, sum);
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include "tools/vozpack/PackageFile.h"
 #include "tools/vozpack/VozPacker.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -43,8 +46,10 @@ constexpr const char* kUsage =
 
 // Entries are read, deciphered and written through a buffer of this size
 // (a multiple of the entry block size, so that block keys line up).
-constexpr size_t kExtractChunk = 4 << 20;
+constexpr size_t kExtractChunk = 256 << 10;
 static_assert(kExtractChunk % package::kEntryBlockSize == 0);
+// Threads of extract --all; more than the machine's cores only contend.
+constexpr unsigned kMaxExtractThreads = 4;
 
 int fail(const std::string& message)
 {
@@ -113,7 +118,10 @@ bool write_all(int fd, const uint8_t* data, size_t length)
 bool extract_entry(CReadVOZ& reader, int32_t position, int32_t size, bool plain,
                    const std::string& outPath, std::vector<uint8_t>& buffer)
 {
-    int result = reader.SeekToEntry(position);
+    // A mapped package is deciphered straight from the mapping; otherwise
+    // the entry is read through the reader first.
+    const uint8_t* stored = reader.entry_view(position, size);
+    int result = stored ? package::kVozOk : reader.SeekToEntry(position);
     if (result != package::kVozOk) {
         fail("cannot read the entry: " + std::string(package::voz_result_text(result)));
         return false;
@@ -126,15 +134,22 @@ bool extract_entry(CReadVOZ& reader, int32_t position, int32_t size, bool plain,
     bool ok = true;
     for (uint64_t offset = 0; offset < uint64_t(size);) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), uint64_t(size) - offset));
-        result = reader.Read(buffer.data(), n);
-        if (result != package::kVozOk) {
-            fail("cannot read the entry: " + std::string(package::voz_result_text(result)));
-            ok = false;
-            break;
+        const uint8_t* bytes = buffer.data();
+        if (stored && plain) {
+            bytes = stored + offset;
+        } else if (stored) {
+            package::decipher_entry_into(buffer.data(), stored + offset, n, static_cast<uint32_t>(position), offset);
+        } else {
+            result = reader.Read(buffer.data(), n);
+            if (result != package::kVozOk) {
+                fail("cannot read the entry: " + std::string(package::voz_result_text(result)));
+                ok = false;
+                break;
+            }
+            if (!plain)
+                package::decipher_entry(buffer.data(), n, static_cast<uint32_t>(position), offset);
         }
-        if (!plain)
-            package::decipher_entry(buffer.data(), n, static_cast<uint32_t>(position), offset);
-        if (!write_all(fd, buffer.data(), n)) {
+        if (!write_all(fd, bytes, n)) {
             fail("cannot write " + outPath + ": " + std::strerror(errno));
             ok = false;
             break;
@@ -265,13 +280,32 @@ int cmd_extract(const std::vector<std::string>& args)
     }
     if (::mkdir(out.c_str(), 0755) != 0 && errno != EEXIST)
         return fail("cannot create " + out + ": " + std::strerror(errno));
-    for (const package::VozDirectoryRecord& d : r.directory()) {
-        std::string entryName = r.text_at(d.nameOffset, 0x81);
-        if (!extract_entry(r, d.position, d.size, is_plain_entry(entryName),
-                           out + "/" + file_name_for(entryName), buffer))
-            return 1;
-    }
-    return 0;
+    // The entries of a package in memory are independent of each other:
+    // several threads extract them, each taking the next one in directory
+    // order. Reading through the file source keeps to one thread.
+    const auto& directory = r.directory();
+    unsigned threads = 1;
+    if (r.entry_view(0, 0))
+        threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxExtractThreads);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&](std::vector<uint8_t>& buf) {
+        for (size_t i = next++; i < directory.size() && !failed; i = next++) {
+            const package::VozDirectoryRecord& d = directory[i];
+            std::string entryName = r.text_at(d.nameOffset, 0x81);
+            if (!extract_entry(r, d.position, d.size, is_plain_entry(entryName),
+                               out + "/" + file_name_for(entryName), buf))
+                failed = true;
+        }
+    };
+    std::vector<std::thread> pool;
+    std::vector<std::vector<uint8_t>> buffers(threads - 1, std::vector<uint8_t>(kExtractChunk));
+    for (unsigned t = 0; t + 1 < threads; ++t)
+        pool.emplace_back(work, std::ref(buffers[t]));
+    work(buffer);
+    for (std::thread& t : pool)
+        t.join();
+    return failed ? 1 : 0;
 }
 
 int cmd_verify(const std::vector<std::string>& args)
