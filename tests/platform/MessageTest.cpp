@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "PlatformTestSupport.h"
@@ -121,7 +122,7 @@ TEST(Messages, SuspendInsideASendHoldsTheSenderUntilResumed)
     std::atomic<HANDLE> workerHandle{nullptr};
     std::atomic<int> stage{0};
     HANDLE t = CreateThread(nullptr, 100000, [](LPVOID arg) -> DWORD {
-        auto* p = static_cast<std::pair<HWND, std::atomic<int>*>*>(arg);
+        std::unique_ptr<std::pair<HWND, std::atomic<int>*>> p(static_cast<std::pair<HWND, std::atomic<int>*>*>(arg));
         HANDLE self;
         DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE, DUPLICATE_SAME_ACCESS);
         p->second->store(1);
