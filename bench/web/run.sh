@@ -5,6 +5,7 @@
 #
 #   bench/web/run.sh BUILD_DIR        (e.g. build/web-release)
 #
+# QV_BENCH_WEB_DRIVER=fetch measures web_fetch even when tessera is built.
 # The data lives in a temporary directory under /tmp and is removed at the end.
 set -euo pipefail
 
@@ -50,7 +51,7 @@ done
 url="http://127.0.0.1:$port/big.bin"
 
 tessera=$build/tools/tessera/tessera
-if [ -x "$tessera" ]; then
+if [ -x "$tessera" ] && [ "${QV_BENCH_WEB_DRIVER:-script}" = script ]; then
     cat > "$dir/fetch.tes" <<SCRIPT
 Begin
   Web.DownloadFile("HTTP://127.0.0.1:$port/big.bin", "$dir/ours.bin");
@@ -62,7 +63,7 @@ SCRIPT
     how="script through tessera"
 else
     ours=("$build/bench/web/web_fetch" "HTTP://127.0.0.1:$port/big.bin" "$dir/ours.bin")
-    how="web_fetch (no tessera host built)"
+    how="web_fetch (one call of the downloader)"
 fi
 
 # Seconds and peak resident kilobytes of one command, from GNU time.

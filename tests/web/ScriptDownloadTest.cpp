@@ -1,0 +1,161 @@
+// Downloads the way scripts make them: scripts run by the tessera host against
+// nginx and the scripted server, with and without script threads.
+
+#include "NginxServer.h"
+#include "ScriptedServer.h"
+#include "WebFixture.h"
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace webtest;
+
+namespace {
+
+std::string TesseraPath()
+{
+    const char* dir = std::getenv("QV_BINARY_DIR");
+    std::string path = std::string(dir ? dir : QV_BINARY_DIR) + "/tools/tessera/tessera";
+    return ::access(path.c_str(), X_OK) == 0 ? path : "";
+}
+
+class ScriptDownloadTest : public WebFixture
+{
+protected:
+    void SetUp() override
+    {
+        WebFixture::SetUp();
+        m_sTessera = TesseraPath();
+        if (m_sTessera.empty())
+            GTEST_SKIP() << "the tessera host is not built";
+    }
+
+    // Runs the script with `tessera --messages run`; standard output and error
+    // (merged) go to m_sOut; answers the exit status. `timeout` bounds the run.
+    int RunScript(const std::string& text)
+    {
+        std::string script = Path("script.tes");
+        std::ofstream(script) << text;
+        std::string command = "timeout 60 " + m_sTessera + " --messages run " + script + " 2>&1";
+        FILE* p = ::popen(command.c_str(), "r");
+        if (!p)
+            return -1;
+        m_sOut.clear();
+        std::array<char, 4096> buf;
+        size_t n;
+        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+            m_sOut.append(buf.data(), n);
+        int status = ::pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    bool Printed(const std::string& text) const { return m_sOut.find(text) != std::string::npos; }
+
+    std::string m_sTessera;
+    std::string m_sOut;
+};
+
+} // namespace
+
+TEST_F(ScriptDownloadTest, ScriptDownloadsFromNginx)
+{
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.Started()) << nginx.Why();
+    std::string picture(200000, 'p');
+    nginx.Put("pic.jpg", picture);
+    std::string script =
+        "Begin\n"
+        "  Web.WriteStatusMessages(1);\n"
+        "  Web.SetPrefix(\"HTTP://127.0.0.1:" + std::to_string(nginx.Port()) + "\");\n"
+        "  Web.DownloadFile(\"/pic.jpg\", \"" + Path("pic.jpg") + "\");\n"
+        "  Writeln(\"result \" + Web.LastResult());\n"
+        "  Web.DownloadFile(\"/missing.jpg\", \"" + Path("missing.jpg") + "\");\n"
+        "  Writeln(\"result \" + Web.LastResult());\n"
+        "  Writeln(Web.GetErrorMsg());\n"
+        "End;\n";
+    ASSERT_EQ(RunScript(script), 0) << m_sOut;
+    EXPECT_TRUE(Printed("result 0\nresult 15\nIn Function() Web.DownloadFile: \n   Bad Return Code in Header.  "
+                        "Code = 404.\n"))
+        << m_sOut;
+    EXPECT_EQ(ReadFile(Path("pic.jpg")), picture);
+    EXPECT_TRUE(Printed("WebStatus[0]: Downloading File /pic.jpg from 127.0.0.1.")) << m_sOut;
+    EXPECT_TRUE(Printed("WebStatus[0]: Received 200000 bytes of 200000 of file /pic.jpg (100%)")) << m_sOut;
+    std::vector<std::string> files = Files();
+    EXPECT_EQ(files.size(), 2u); // the picture and the script: nothing for the 404
+}
+
+TEST_F(ScriptDownloadTest, ScriptThreadsDownloadSideBySide)
+{
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.Started()) << nginx.Why();
+    nginx.Put("a.jpg", std::string(300000, 'a'));
+    nginx.Put("b.gif", std::string(400000, 'b'));
+    std::string base = "HTTP://127.0.0.1:" + std::to_string(nginx.Port());
+    std::string script =
+        "var done : Integer;\n"
+        "thread fetch(u : String; f : String);\n"
+        "begin\n"
+        "  Web.DownloadFile(u, f);\n"
+        "  done := done + 1;\n"
+        "end;\n"
+        "Begin\n"
+        "  done := 0;\n"
+        "  fetch(\"" + base + "/a.jpg\", \"" + Path("a.jpg") + "\");\n"
+        "  fetch(\"" + base + "/b.gif\", \"" + Path("b.gif") + "\");\n"
+        "  repeat Yield(); until done == 2;\n"
+        "  Writeln(\"both done\");\n"
+        "End;\n";
+    ASSERT_EQ(RunScript(script), 0) << m_sOut;
+    EXPECT_TRUE(Printed("both done")) << m_sOut;
+    EXPECT_EQ(ReadFile(Path("a.jpg")), std::string(300000, 'a'));
+    EXPECT_EQ(ReadFile(Path("b.gif")), std::string(400000, 'b'));
+}
+
+TEST_F(ScriptDownloadTest, KillSubProcessesStopsADownload)
+{
+    ScriptedServer server({ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\nabc"),
+                           ServerStep::Silence()});
+    std::string script =
+        "var done : Integer;\n"
+        "thread fetch;\n"
+        "begin\n"
+        "  Web.DownloadFile(\"" + server.Url("/slow.jpg") + "\", \"" + Path("slow.jpg") + "\");\n"
+        "  Writeln(\"thread result \" + Web.LastResult());\n"
+        "  done := 1;\n"
+        "end;\n"
+        "Begin\n"
+        "  done := 0;\n"
+        "  Web.WriteStatusMessages(1);\n"
+        "  fetch();\n"
+        "  xSleep(300);\n"
+        "  KillSubProcesses();\n"
+        "  repeat Yield(); until done == 1;\n"
+        "  Writeln(\"main ends\");\n"
+        "End;\n";
+    ASSERT_EQ(RunScript(script), 0) << m_sOut;
+    EXPECT_TRUE(Printed("thread result 18\nmain ends\n")) << m_sOut;
+    EXPECT_TRUE(Printed("WebStatus[1]: Stopping current action due to user kill-request.")) << m_sOut;
+    EXPECT_TRUE(Files().size() == 1u); // only the script
+}
+
+TEST_F(ScriptDownloadTest, ParametersFromAScript)
+{
+    ScriptedServer server({ServerStep::Bytes(Reply(200, std::string(5000, 'x')))});
+    std::string script =
+        "Begin\n"
+        "  Web.WriteStatusMessages(1);\n"
+        "  Writeln(\"applied \" + Web.SetFileParameters(\"Filesize <= 4k\"));\n"
+        "  Web.DownloadFile(\"" + server.Url("/big.jpg") + "\", \"" + Path("big.jpg") + "\");\n"
+        "  Writeln(\"result \" + Web.LastResult());\n"
+        "  Writeln(\"applied \" + Web.SetFileParameters(\"Filesize = 10\"));\n"
+        "  Writeln(\"result \" + Web.LastResult());\n"
+        "End;\n";
+    ASSERT_EQ(RunScript(script), 0) << m_sOut;
+    EXPECT_TRUE(Printed("applied 1\nresult 0\napplied 0\nresult 6\n")) << m_sOut;
+    EXPECT_TRUE(Printed("--> File size is too large at 5000 bytes\n    User-set Parameters specify files must be "
+                        "less than 4096."))
+        << m_sOut;
+    EXPECT_EQ(Files().size(), 1u);
+}
