@@ -57,6 +57,9 @@ int cError::Raise(int iNumber, bool bForce)
     if (m_pOuter != nullptr && m_pOuter->m_iOverride != 0)
         iNumber = m_pOuter->m_iOverride;
 
+    // The report is built even when no line is sent: it stays in this
+    // thread's report buffer for whoever shows the last error.
+    const char* sMessage = iNumber == ERR_FREE_TEXT ? FreeTextMessage() : ErrorText(iNumber);
     m_iCode = iNumber;
     m_iCodeCopy = iNumber;
     if (iNumber != ERR_FREE_TEXT)
@@ -75,7 +78,7 @@ int cError::Raise(int iNumber, bool bForce)
             std::string sLine = "Error @ [";
             sLine += m_sName;
             sLine += "()] ";
-            sLine += ErrorText(iNumber);
+            sLine += sMessage;
             SendEngineMessage(sLine);
         }
     }
