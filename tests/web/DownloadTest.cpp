@@ -7,6 +7,7 @@
 #include "web/Downloader.h"
 #include "web/WebCodes.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -300,4 +301,41 @@ TEST_F(DownloadTest, ConnectionIsReusableAfterADownload)
     EXPECT_EQ(web::DownloadFile(ctx, connection, server.Url("/2"), Path("2")), 1);
     EXPECT_EQ(server.Connections(), 2);
     EXPECT_TRUE(Log().empty()); // no "ERROR!!!" and no "NO CLIENT"
+}
+
+// "a..b" cannot be resolved, and the resolver refuses it without asking any
+// name server, so these tests stay on this machine.
+TEST_F(DownloadTest, UnresolvableHostIsTriedTwentyFiveTimes)
+{
+    CWebState& state = CWebState::Instance();
+    state.SetStatusMessages(1);
+    web::DownloadContext ctx;
+    web::CWebConnection connection;
+    EXPECT_EQ(web::DownloadFile(ctx, connection, "HTTP://a..b/x.jpg", Path("x.jpg")), 0);
+    EXPECT_EQ(ctx.m_iLastError, web::kWebNoConnection);
+    EXPECT_NE(state.LastErrorText().find("Cant establish initial HTTP connection.  No Internet Access Portal found."),
+              std::string::npos);
+    for (int n : {1, 6, 11, 16, 21})
+        EXPECT_TRUE(Logged("Couldn't Connect... Attempt #" + std::to_string(n) + " of 25...")) << n;
+    EXPECT_FALSE(Logged("Attempt #2 of 25"));
+    EXPECT_FALSE(Logged("Attempt #25 of 25"));
+}
+
+TEST_F(DownloadTest, KillRequestEndsConnectionAttempts)
+{
+    CWebState& state = CWebState::Instance();
+    web::WebTimings t = state.Timings();
+    t.m_iRetrySleepMs = 100;
+    state.SetTimings(t);
+    web::DownloadContext ctx;
+    web::CWebConnection connection;
+    std::atomic<int> scriptKill{0};
+    connection.WatchKillFlags(&scriptKill);
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        scriptKill.store(1);
+    });
+    EXPECT_EQ(web::DownloadFile(ctx, connection, "HTTP://a..b/x.jpg", Path("x.jpg")), 0);
+    killer.join();
+    EXPECT_EQ(ctx.m_iLastError, web::kWebKilled);
 }
