@@ -29,9 +29,9 @@ uint32_t DecodedCode::indexOf(uint32_t offset) const
 void DecodedCode::decode(const script::ProgramImage &image)
 {
     m_uWords = image.codeLength() / 4;
-    m_ins.assign(m_uWords + 2, Ins{kHandlerUnknownOpcode, 1, 0, 0, 0});
-    m_ins[m_uWords] = Ins{kHandlerPastEnd, 1, 0, 0, 0};
-    m_ins[m_uWords + 1] = Ins{kHandlerBadTarget, 1, 0, 0, 0};
+    m_ins.assign(m_uWords + 2, Ins{kHandlerUnknownOpcode, kHandlerUnknownOpcode, 1, 1, 0, 0, 0});
+    m_ins[m_uWords] = Ins{kHandlerPastEnd, kHandlerPastEnd, 1, 1, 0, 0, 0};
+    m_ins[m_uWords + 1] = Ins{kHandlerBadTarget, kHandlerBadTarget, 1, 1, 0, 0, 0};
 
     for (uint32_t w = 0; w < m_uWords; ++w)
     {
@@ -47,7 +47,7 @@ void DecodedCode::decode(const script::ProgramImage &image)
         }
         Ins &ins = m_ins[w];
         ins.handler = Handler(d->opcode);
-        ins.words = uint16_t(d->length / 4);
+        ins.words = uint8_t(d->length / 4);
         uint32_t *out[3] = {&ins.a, &ins.b, &ins.c};
         for (int i = 0; i < d->operandCount; ++i)
         {
@@ -74,6 +74,62 @@ void DecodedCode::decode(const script::ProgramImage &image)
             break;
         default:
             break;
+        }
+        ins.plain = ins.handler;
+    }
+    fuse();
+}
+
+void DecodedCode::fuse()
+{
+    using script::Opcode;
+    struct Rule
+    {
+        Handler fused;
+        std::vector<Opcode> ops;
+    };
+    // Longest first: the first rule that matches wins.
+    static const Rule rules[] = {
+        // A FOR loop's increment and test on a global counter.
+        {kFuseForStep,
+         {Opcode::op_gmovr, Opcode::op_movr, Opcode::op_PlusEqual, Opcode::op_gmovrmi, Opcode::op_movr,
+          Opcode::op_cmpgt, Opcode::op_jz}},
+        // x := y + z on globals.
+        {kFuseGlobalAddStore,
+         {Opcode::op_gmovrmi, Opcode::op_gmovrmi, Opcode::op_add, Opcode::op_gmovr, Opcode::op_movrir}},
+        {kFuseGlobalAboveJz, {Opcode::op_gmovrmi, Opcode::op_movr, Opcode::op_cmpgt, Opcode::op_jz}},
+        {kFuseAddToGlobal, {Opcode::op_gmovr, Opcode::op_movr, Opcode::op_PlusEqual}},
+        {kFuseLocalImmSub, {Opcode::op_movrbpi, Opcode::op_movr, Opcode::op_sub}},
+        {kFuseLocalImmCmplt, {Opcode::op_movrbpi, Opcode::op_movr, Opcode::op_cmplt}},
+        {kFusePrologue, {Opcode::op_pushr, Opcode::op_movrr, Opcode::op_addr}},
+        {kFuseStoreGlobal, {Opcode::op_gmovr, Opcode::op_movrir}},
+        {kFuseLoadGlobals, {Opcode::op_gmovrmi, Opcode::op_gmovrmi}},
+        {kFuseImmSub, {Opcode::op_movr, Opcode::op_sub}},
+        {kFuseImmCmplt, {Opcode::op_movr, Opcode::op_cmplt}},
+        {kFuseBoolJz, {Opcode::op_cmpbool, Opcode::op_jz}},
+        {kFuseDropArgsResult, {Opcode::op_addsp, Opcode::op_movrrs}},
+    };
+    for (uint32_t w = 0; w < m_uWords; ++w)
+    {
+        for (const Rule &rule : rules)
+        {
+            uint32_t at = w;
+            bool match = true;
+            for (Opcode op : rule.ops)
+            {
+                if (at >= m_uWords || m_ins[at].plain != Handler(op))
+                {
+                    match = false;
+                    break;
+                }
+                at += m_ins[at].words;
+            }
+            if (match)
+            {
+                m_ins[w].handler = rule.fused;
+                m_ins[w].fused = uint8_t(rule.ops.size());
+                break;
+            }
         }
     }
 }

@@ -21,12 +21,35 @@ namespace vm {
 // list is script/compiler/Opcodes.def); the numbers from kOpcodeLimit up are
 // the interpreter's own: a call of a built-in (call with a negative target) and
 // the faults the decoder places where no instruction can run.
-using Handler = uint16_t;
+using Handler = uint8_t;
 constexpr Handler kHandlerCallBuiltin = script::kOpcodeLimit;
 constexpr Handler kHandlerUnknownOpcode = script::kOpcodeLimit + 1;
 constexpr Handler kHandlerPastEnd = script::kOpcodeLimit + 2;
 constexpr Handler kHandlerBadTarget = script::kOpcodeLimit + 3;
-constexpr Handler kHandlerCount = script::kOpcodeLimit + 4;
+
+// Fused handlers: a sequence the code generator emits again and again, run by
+// one handler without dispatching in between (see Interpreter.cpp). Each
+// counts as all of its instructions, so time slices stay exact; when a slice
+// would end inside the sequence, the first instruction runs alone instead.
+// Only the entry of the sequence's first word is fused: a jump into the middle
+// of a sequence lands on that word's own, plain entry.
+enum FusedHandler : Handler
+{
+    kFuseStoreGlobal = script::kOpcodeLimit + 4,  // gmovr A, g; movrir A, D
+    kFuseAddToGlobal,                            // gmovr A, g; movr D, v; PlusEqual A, D
+    kFuseGlobalAboveJz,                          // gmovrmi D, g; movr D', v; cmpgt D, D'; jz t
+    kFuseLoadGlobals,                            // gmovrmi D, g; gmovrmi D', g'
+    kFuseImmSub,                                 // movr D', v; sub D, D'
+    kFuseImmCmplt,                               // movr D', v; cmplt D, D'
+    kFuseBoolJz,                                 // cmpbool D; jz t
+    kFuseLocalImmSub,                            // movrbpi D, o; movr D', v; sub D, D'
+    kFuseLocalImmCmplt,                          // movrbpi D, o; movr D', v; cmplt D, D'
+    kFuseDropArgsResult,                         // addsp v; movrrs D
+    kFusePrologue,                               // pushr BP; movrr BP, SP; addr BP, n
+    kFuseForStep,        // gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D, g; movr D', v'; cmpgt D, D'; jz t
+    kFuseGlobalAddStore, // gmovrmi D, g; gmovrmi D', g'; add D, D'; gmovr A, g''; movrir A, D
+    kHandlerCount
+};
 
 // A register operand after decoding: the bank in the upper half (0 = D,
 // 1 = A, 2 = SP, 3 = BP) and the cell index within the window in the lower.
@@ -40,8 +63,10 @@ uint32_t decodeRegister(uint32_t word);
 
 struct Ins
 {
-    Handler handler;
-    uint16_t words;    // length in words, opcode word included
+    Handler handler;   // what runs (may be a fused handler)
+    Handler plain;     // the instruction's own handler
+    uint8_t words;     // length in words, opcode word included
+    uint8_t fused;     // instructions a fused handler covers (1 when not fused)
     uint32_t a, b, c;  // operands in order (registers decoded, jump targets as table indices)
 };
 
@@ -57,6 +82,8 @@ public:
     uint32_t badTarget() const { return m_uWords + 1; }
 
 private:
+    void fuse();
+
     std::vector<Ins> m_ins;
     uint32_t m_uWords = 0;
 };

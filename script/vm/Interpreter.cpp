@@ -16,33 +16,6 @@ namespace vm {
 
 using script::Opcode;
 
-// The registers of the running thread that built-ins and the scheduler reach.
-// bank[b] points at the current window of bank b (D, A) or at SP/BP; room[b] is
-// the number of cells from the window's start to the end of its bank.
-struct Interpreter::Registers
-{
-    uint32_t spbp[2] = {0, 0};
-    uint32_t r0 = 0;
-    uint32_t *bank[4] = {nullptr, nullptr, nullptr, nullptr};
-    uint32_t room[4] = {0, 0, 1, 1};
-    uint32_t base[4] = {0, 0, 0, 0};
-    int32_t top[4] = {-1, -1, 0, 0};
-    uint32_t depth = 0;
-
-    uint32_t &sp() { return spbp[0]; }
-    uint32_t &bp() { return spbp[1]; }
-
-    void syncWindows(ThreadSlot &slot)
-    {
-        bank[kBankD] = slot.dBank.data() + base[kBankD];
-        bank[kBankA] = slot.aBank.data() + base[kBankA];
-        bank[kBankSP] = &spbp[0];
-        bank[kBankBP] = &spbp[1];
-        room[kBankD] = kBankCells - base[kBankD];
-        room[kBankA] = kBankCells - base[kBankA];
-    }
-};
-
 namespace {
 
 float asFloat(uint32_t bits) { return std::bit_cast<float>(bits); }
@@ -140,12 +113,12 @@ RunOutcome Interpreter::run(script::ProgramImage &image, uint8_t *mainStack, uin
     return outcome;
 }
 
-[[noreturn]] void Interpreter::badRegister(uint32_t reg, const uint32_t *base) const
+uint32_t *Interpreter::badRegister(uint32_t reg, uint32_t dBase, uint32_t aBase) const
 {
     char buf[160];
-    uint32_t b = regBank(reg);
-    std::snprintf(buf, sizeof buf, "Register %c%u lies outside its bank (window base %u, %u cells).",
-                  b == kBankD ? 'D' : 'A', regCell(reg), base[b], kBankCells);
+    bool d = regBank(reg) == kBankD;
+    std::snprintf(buf, sizeof buf, "Register %c%u lies outside its bank (window base %u, %u cells).", d ? 'D' : 'A',
+                  regCell(reg), d ? dBase : aBase, kBankCells);
     throwFault(buf);
 }
 
@@ -174,60 +147,6 @@ void Interpreter::checkClock()
     }
 }
 
-// Register access. REG checks the cell against its bank; REGT also makes it
-// the bank's top (the first register operand of every instruction does).
-#define REG(k) (regCell(k) < r.room[regBank(k)] ? r.bank[regBank(k)][regCell(k)] : (badRegister((k), r.base), r.spbp[0]))
-#define REGT(k) (*trackTop(r, (k), this))
-#define SP r.spbp[0]
-#define BP r.spbp[1]
-
-namespace {
-
-inline uint32_t *trackTop(Interpreter::Registers &r, uint32_t k, const void *)
-{
-    uint32_t b = regBank(k);
-    uint32_t n = regCell(k);
-    if (n >= r.room[b]) [[unlikely]]
-    {
-        return nullptr;
-    }
-    r.top[b] = int32_t(r.base[b] + n);
-    return r.bank[b] + n;
-}
-
-void saveRegisters(ThreadSlot &slot, const Interpreter::Registers &r, uint32_t ip, uint32_t flag)
-{
-    ThreadRegisters &s = slot.saved;
-    s.ip = ip;
-    s.sp = r.spbp[0];
-    s.bp = r.spbp[1];
-    s.r0 = r.r0;
-    s.flag = flag;
-    s.dBase = r.base[kBankD];
-    s.aBase = r.base[kBankA];
-    s.dTop = r.top[kBankD];
-    s.aTop = r.top[kBankA];
-    s.depth = r.depth;
-}
-
-void loadRegisters(ThreadSlot &slot, Interpreter::Registers &r, uint32_t &ip, uint32_t &flag)
-{
-    const ThreadRegisters &s = slot.saved;
-    ip = s.ip;
-    r.spbp[0] = s.sp;
-    r.spbp[1] = s.bp;
-    r.r0 = s.r0;
-    flag = s.flag;
-    r.base[kBankD] = s.dBase;
-    r.base[kBankA] = s.aBase;
-    r.top[kBankD] = s.dTop;
-    r.top[kBankA] = s.aTop;
-    r.depth = s.depth;
-    r.syncWindows(slot);
-}
-
-} // namespace
-
 RunOutcome Interpreter::execute(script::ProgramImage &image, uint8_t *mainStack, uint32_t stackSize)
 {
     m_registry.runStartHooks();
@@ -243,21 +162,89 @@ RunOutcome Interpreter::execute(script::ProgramImage &image, uint8_t *mainStack,
     m_uExecuted = 0;
     m_lastRedraw = processMillis();
 
+    // The running thread's registers live in locals whose addresses never
+    // leave this function, so the compiler keeps them in machine registers;
+    // they go to the slot's saved registers only around calls that need them.
     const Ins *const code = m_code.begin();
     ScriptMemory &mem = m_memory;
+    uint8_t *const globals = image.globals();
+    constexpr uint32_t kGlobalLimit = script::ProgramImage::kGlobalAreaSize - 4;
     ThreadSlot *cur = m_slots[0].get();
 
-    Registers r;
-    r.sp() = ScriptMemory::stackBase(0) + stackSize;
-    r.syncWindows(*cur);
+    uint32_t spbp[2] = {ScriptMemory::stackBase(0) + stackSize, 0}; // SP, BP
+    uint32_t r0 = 0;
     uint32_t flag = 0;
+    uint32_t dBase = 0, aBase = 0;
+    int32_t dTop = -1, aTop = -1;
+    uint32_t depth = 0;
+    uint32_t *dw = nullptr, *aw = nullptr;
+    uint32_t dRoom = 0, aRoom = 0;
     const Ins *ip = code + m_code.indexOf(image.entryOffset());
     uint32_t countdown = kClockCheckInterval;
     uint32_t segment = countdown;
 
+#define SP spbp[0]
+#define BP spbp[1]
+#define SYNC_WINDOWS()                         \
+    do                                         \
+    {                                          \
+        dw = cur->dBank.data() + dBase;        \
+        aw = cur->aBank.data() + aBase;        \
+        dRoom = kBankCells - dBase;            \
+        aRoom = kBankCells - aBase;            \
+    } while (0)
+#define SAVE_STATE()                                \
+    do                                              \
+    {                                               \
+        ThreadRegisters &sv = cur->saved;           \
+        sv.ip = uint32_t(ip - code);                \
+        sv.sp = SP;                                 \
+        sv.bp = BP;                                 \
+        sv.r0 = r0;                                 \
+        sv.flag = flag;                             \
+        sv.dBase = dBase;                           \
+        sv.aBase = aBase;                           \
+        sv.dTop = dTop;                             \
+        sv.aTop = aTop;                             \
+        sv.depth = depth;                           \
+    } while (0)
+#define LOAD_STATE()                                \
+    do                                              \
+    {                                               \
+        const ThreadRegisters &sv = cur->saved;     \
+        ip = code + sv.ip;                          \
+        SP = sv.sp;                                 \
+        BP = sv.bp;                                 \
+        r0 = sv.r0;                                 \
+        flag = sv.flag;                             \
+        dBase = sv.dBase;                           \
+        aBase = sv.aBase;                           \
+        dTop = sv.dTop;                             \
+        aTop = sv.aTop;                             \
+        depth = sv.depth;                           \
+        SYNC_WINDOWS();                             \
+    } while (0)
+    SYNC_WINDOWS();
+
+    // Register operands: RP gives the cell, FP also makes it its bank's top
+    // (the first register operand of an instruction does).
+#define BANK(k) ((k) >> 16)
+#define CELL(k) ((k) & 0xFFFF)
+#define BAD(k) badRegister((k), dBase, aBase)
+#define RP(k)                                                                                  \
+    (BANK(k) == kBankD   ? (CELL(k) < dRoom ? dw + CELL(k) : BAD(k))                           \
+     : BANK(k) == kBankA ? (CELL(k) < aRoom ? aw + CELL(k) : BAD(k))                           \
+                         : &spbp[BANK(k) - kBankSP])
+#define FP(k)                                                                                  \
+    (BANK(k) == kBankD   ? (CELL(k) < dRoom ? (dTop = int32_t(dBase + CELL(k)), dw + CELL(k)) : BAD(k)) \
+     : BANK(k) == kBankA ? (CELL(k) < aRoom ? (aTop = int32_t(aBase + CELL(k)), aw + CELL(k)) : BAD(k)) \
+                         : &spbp[BANK(k) - kBankSP])
+#define REG(k) (*RP(k))
+#define FIRST(k) (*FP(k))
+#define SETFLAG(v) flag = ((v) != 0)
+
     // The dispatch table: every executed opcode of Opcodes.def under its own
     // number, every reserved one to the unknown-opcode handler.
-    static_assert(kHandlerCount <= 80);
     void *labels[kHandlerCount];
     for (auto &l : labels)
     {
@@ -273,6 +260,19 @@ RunOutcome Interpreter::execute(script::ProgramImage &image, uint8_t *mainStack,
     labels[kHandlerUnknownOpcode] = &&L_unknownOpcode;
     labels[kHandlerPastEnd] = &&L_pastEnd;
     labels[kHandlerBadTarget] = &&L_badTarget;
+    labels[kFuseStoreGlobal] = &&L_fuseStoreGlobal;
+    labels[kFuseAddToGlobal] = &&L_fuseAddToGlobal;
+    labels[kFuseGlobalAboveJz] = &&L_fuseGlobalAboveJz;
+    labels[kFuseLoadGlobals] = &&L_fuseLoadGlobals;
+    labels[kFuseImmSub] = &&L_fuseImmSub;
+    labels[kFuseImmCmplt] = &&L_fuseImmCmplt;
+    labels[kFuseBoolJz] = &&L_fuseBoolJz;
+    labels[kFuseLocalImmSub] = &&L_fuseLocalImmSub;
+    labels[kFuseLocalImmCmplt] = &&L_fuseLocalImmCmplt;
+    labels[kFuseDropArgsResult] = &&L_fuseDropArgsResult;
+    labels[kFusePrologue] = &&L_fusePrologue;
+    labels[kFuseForStep] = &&L_fuseForStep;
+    labels[kFuseGlobalAddStore] = &&L_fuseGlobalAddStore;
 
 #define DISPATCH() goto *labels[ip->handler]
 #define NEXT(words)                                  \
@@ -283,9 +283,14 @@ RunOutcome Interpreter::execute(script::ProgramImage &image, uint8_t *mainStack,
             goto slow_path;                          \
         DISPATCH();                                  \
     } while (0)
-#define JUMP(index) NEXT(int32_t(index) - (ip - code))
-#define FIRST(k) (*(trackTop(r, (k), this) ?: (badRegister((k), r.base), nullptr)))
-#define SETFLAG(v) flag = ((v) != 0)
+#define JUMP(index)                                  \
+    do                                               \
+    {                                                \
+        ip = code + (index);                         \
+        if (__builtin_expect(--countdown == 0, 0))   \
+            goto slow_path;                          \
+        DISPATCH();                                  \
+    } while (0)
 
     DISPATCH();
 
@@ -298,7 +303,8 @@ L_op_QuickCopy:
 L_op_PlusEqual:
 {
     uint32_t addr = FIRST(ip->a);
-    mem.store32(addr, mem.load32(addr) + REG(ip->b));
+    uint32_t v = REG(ip->b);
+    mem.store32(addr, mem.load32(addr) + v);
     NEXT(3);
 }
 L_op_jmp:
@@ -317,16 +323,16 @@ L_op_jnz:
     NEXT(2);
 L_op_orl:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = (d != 0 || REG(ip->b) != 0) ? 1 : 0;
-    SETFLAG(d);
+    uint32_t *d = FP(ip->a);
+    *d = (*d != 0 || REG(ip->b) != 0) ? 1 : 0;
+    SETFLAG(*d);
     NEXT(3);
 }
 L_op_cmpbool:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = d != 0;
-    SETFLAG(d);
+    uint32_t *d = FP(ip->a);
+    *d = *d != 0;
+    SETFLAG(*d);
     NEXT(2);
 }
 L_op_movr:
@@ -337,142 +343,142 @@ L_op_gmovr:
     NEXT(3);
 L_op_fadd:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = asBits(asFloat(d) + asFloat(REG(ip->b)));
+    uint32_t *d = FP(ip->a);
+    *d = asBits(asFloat(*d) + asFloat(REG(ip->b)));
     NEXT(3);
 }
 L_op_fsub:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = asBits(asFloat(d) - asFloat(REG(ip->b)));
+    uint32_t *d = FP(ip->a);
+    *d = asBits(asFloat(*d) - asFloat(REG(ip->b)));
     NEXT(3);
 }
 L_op_fmul:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = asBits(asFloat(d) * asFloat(REG(ip->b)));
+    uint32_t *d = FP(ip->a);
+    *d = asBits(asFloat(*d) * asFloat(REG(ip->b)));
     NEXT(3);
 }
 L_op_fdiv:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = asBits(asFloat(d) / asFloat(REG(ip->b)));
+    uint32_t *d = FP(ip->a);
+    *d = asBits(asFloat(*d) / asFloat(REG(ip->b)));
     NEXT(3);
 }
 L_op_fneg:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = asBits(-asFloat(d));
+    uint32_t *d = FP(ip->a);
+    *d = asBits(-asFloat(*d));
     NEXT(2);
 }
 L_op_sub:
 {
-    uint32_t &d = FIRST(ip->a);
-    d -= REG(ip->b);
+    uint32_t *d = FP(ip->a);
+    *d -= REG(ip->b);
     NEXT(3);
 }
 L_op_add:
 {
-    uint32_t &d = FIRST(ip->a);
-    d += REG(ip->b);
+    uint32_t *d = FP(ip->a);
+    *d += REG(ip->b);
     NEXT(3);
 }
 L_op_mul:
 {
-    uint32_t &d = FIRST(ip->a);
-    d *= REG(ip->b);
+    uint32_t *d = FP(ip->a);
+    *d *= REG(ip->b);
     NEXT(3);
 }
 L_op_div:
 {
-    uint32_t &d = FIRST(ip->a);
+    uint32_t *d = FP(ip->a);
     int32_t s = int32_t(REG(ip->b));
     if (s == 0)
     {
         throwFault("Error -> Cannot Div 0.");
     }
-    int32_t v = int32_t(d);
-    d = (v == INT_MIN && s == -1) ? uint32_t(INT_MIN) : uint32_t(v / s);
+    int32_t v = int32_t(*d);
+    *d = (v == INT_MIN && s == -1) ? uint32_t(INT_MIN) : uint32_t(v / s);
     NEXT(3);
 }
 L_op_xor:
 {
-    uint32_t &d = FIRST(ip->a);
-    d ^= REG(ip->b);
-    SETFLAG(d);
+    uint32_t *d = FP(ip->a);
+    *d ^= REG(ip->b);
+    SETFLAG(*d);
     NEXT(3);
 }
 L_op_and:
 {
-    uint32_t &d = FIRST(ip->a);
-    d &= REG(ip->b);
-    SETFLAG(d);
+    uint32_t *d = FP(ip->a);
+    *d &= REG(ip->b);
+    SETFLAG(*d);
     NEXT(3);
 }
 L_op_or:
 {
-    uint32_t &d = FIRST(ip->a);
-    d |= REG(ip->b);
-    SETFLAG(d);
+    uint32_t *d = FP(ip->a);
+    *d |= REG(ip->b);
+    SETFLAG(*d);
     NEXT(3);
 }
 L_op_neg:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = 0u - d;
+    uint32_t *d = FP(ip->a);
+    *d = 0u - *d;
     NEXT(2);
 }
 L_op_mod:
 {
-    uint32_t &d = FIRST(ip->a);
+    uint32_t *d = FP(ip->a);
     uint32_t s = REG(ip->b);
     if (s == 0)
     {
         throwFault("Error -> Cannot Mod 0.");
     }
-    d %= s;
+    *d %= s;
     NEXT(3);
 }
 L_op_not:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = d == 0;
-    SETFLAG(d);
+    uint32_t *d = FP(ip->a);
+    *d = *d == 0;
+    SETFLAG(*d);
     NEXT(2);
 }
 L_op_cmpeq:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = d == REG(ip->b);
-    SETFLAG(d);
+    uint32_t *d = FP(ip->a);
+    *d = *d == REG(ip->b);
+    SETFLAG(*d);
     NEXT(3);
 }
 L_op_cmpneq:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = d != REG(ip->b);
-    SETFLAG(d);
+    uint32_t *d = FP(ip->a);
+    *d = *d != REG(ip->b);
+    SETFLAG(*d);
     NEXT(3);
 }
 L_op_cmplt:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = d < REG(ip->b);
-    SETFLAG(d);
+    uint32_t *d = FP(ip->a);
+    *d = *d < REG(ip->b);
+    SETFLAG(*d);
     NEXT(3);
 }
 L_op_cmpgt:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = d > REG(ip->b);
-    SETFLAG(d);
+    uint32_t *d = FP(ip->a);
+    *d = *d > REG(ip->b);
+    SETFLAG(*d);
     NEXT(3);
 }
 L_op_fcmpgt:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = asFloat(d) > asFloat(REG(ip->b));
-    SETFLAG(d);
+    uint32_t *d = FP(ip->a);
+    *d = asFloat(*d) > asFloat(REG(ip->b));
+    SETFLAG(*d);
     NEXT(3);
 }
 L_op_subr:
@@ -483,39 +489,44 @@ L_op_addr:
     NEXT(3);
 L_op_pushr:
 {
-    uint32_t &s = FIRST(ip->a);
+    uint32_t *s = FP(ip->a);
     SP -= 4;
-    mem.store32(SP, s);
+    mem.store32(SP, *s);
     NEXT(2);
 }
 L_op_popr:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = mem.load32(SP);
+    uint32_t *d = FP(ip->a);
+    uint32_t v = mem.load32(SP);
+    *d = v;
     SP += 4;
     NEXT(2);
 }
 L_op_call:
 {
-    if (r.depth >= kMaxCallDepth)
+    if (depth >= kMaxCallDepth)
     {
         throwFault("Call depth above " + std::to_string(kMaxCallDepth) + ": too many nested function calls.");
     }
     SP -= 4;
     mem.store32(SP, ScriptMemory::kCodeBase + uint32_t(ip + 2 - code) * 4);
-    cur->dBaseStack[r.depth] = r.base[kBankD];
-    cur->aBaseStack[r.depth] = r.base[kBankA];
-    r.base[kBankD] = uint32_t(r.top[kBankD] + 1);
-    r.base[kBankA] = uint32_t(r.top[kBankA] + 1);
-    r.top[kBankD] = int32_t(r.base[kBankD]) - 1;
-    r.top[kBankA] = int32_t(r.base[kBankA]) - 1;
-    r.depth++;
-    r.syncWindows(*cur);
+    cur->dBaseStack[depth] = dBase;
+    cur->aBaseStack[depth] = aBase;
+    dBase = uint32_t(dTop + 1);
+    aBase = uint32_t(aTop + 1);
+    dTop = int32_t(dBase) - 1;
+    aTop = int32_t(aBase) - 1;
+    depth++;
+    SYNC_WINDOWS();
     JUMP(ip->a);
 }
 L_callBuiltin:
 {
-    Action a = callBuiltin(int32_t(ip->a), r);
+    cur->saved.sp = SP;
+    cur->saved.r0 = r0;
+    Action a = callBuiltin(int32_t(ip->a));
+    SP = cur->saved.sp;
+    r0 = cur->saved.r0;
     if (a == Action::End)
     {
         return m_outcome;
@@ -530,7 +541,10 @@ L_op_callThr:
 {
     bool wasSingle = m_active == 0 && !m_threadEnded;
     bool retry = false;
-    Action a = startThread(ip->a, ip->b, r, retry);
+    cur->saved.sp = SP;
+    cur->saved.r0 = r0;
+    Action a = startThread(ip->a, ip->b, retry);
+    r0 = cur->saved.r0;
     if (a == Action::End)
     {
         return m_outcome;
@@ -546,18 +560,17 @@ L_op_callThr:
 }
 L_op_ret:
 {
-    if (r.depth > 0)
+    if (depth > 0)
     {
-        r.depth--;
-        r.base[kBankD] = cur->dBaseStack[r.depth];
-        r.base[kBankA] = cur->aBaseStack[r.depth];
-        r.top[kBankD] = int32_t(r.base[kBankD]) - 1;
-        r.top[kBankA] = int32_t(r.base[kBankA]) - 1;
-        r.syncWindows(*cur);
+        depth--;
+        dBase = cur->dBaseStack[depth];
+        aBase = cur->aBaseStack[depth];
+        dTop = int32_t(dBase) - 1;
+        aTop = int32_t(aBase) - 1;
+        SYNC_WINDOWS();
         uint32_t addr = mem.load32(SP);
         SP += 4;
-        uint32_t off = addr - ScriptMemory::kCodeBase;
-        uint32_t index = m_code.indexOf(off);
+        uint32_t index = m_code.indexOf(addr - ScriptMemory::kCodeBase);
         if (index == m_code.badTarget())
         {
             badReturn(addr);
@@ -578,35 +591,43 @@ L_op_ret:
     NEXT(0);
 }
 L_op_movrsr:
-    r.r0 = FIRST(ip->a);
+    r0 = FIRST(ip->a);
     NEXT(2);
 L_op_movrrs:
-    FIRST(ip->a) = r.r0;
+    FIRST(ip->a) = r0;
     NEXT(2);
 L_op_movrr:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = REG(ip->b);
+    uint32_t *d = FP(ip->a);
+    *d = REG(ip->b);
     NEXT(3);
 }
 L_op_movrmi:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = mem.load32(ip->b);
+    uint32_t *d = FP(ip->a);
+    *d = mem.load32(ip->b);
     NEXT(3);
 }
 L_op_gmovrmi:
 L_op_gmovrmiw:
 L_op_gmovrmib:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = mem.load32(ScriptMemory::kGlobalBase + ip->b);
+    uint32_t *d = FP(ip->a);
+    uint32_t g = ip->b;
+    if (g <= kGlobalLimit)
+    {
+        std::memcpy(d, globals + g, 4);
+    }
+    else
+    {
+        *d = mem.load32(ScriptMemory::kGlobalBase + g);
+    }
     NEXT(3);
 }
 L_op_movrri:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = mem.load32(REG(ip->b));
+    uint32_t *d = FP(ip->a);
+    *d = mem.load32(REG(ip->b));
     NEXT(3);
 }
 L_op_movrir:
@@ -627,10 +648,229 @@ L_op_movrbpi:
 L_op_movrbpiw:
 L_op_movrbpib:
 {
-    uint32_t &d = FIRST(ip->a);
-    d = mem.load32(BP + ip->b);
+    uint32_t *d = FP(ip->a);
+    *d = mem.load32(BP + ip->b);
     NEXT(3);
 }
+    // ---- Fused sequences: the same effects as their instructions one after
+    // the other, without dispatching in between.
+#define B_movr(I) FIRST((I)->a) = (I)->b
+#define B_gmovr(I) FIRST((I)->a) = ScriptMemory::kGlobalBase + (I)->b
+#define B_gmovrmi(I)                                                   \
+    do                                                                 \
+    {                                                                  \
+        uint32_t *d_ = FP((I)->a);                                     \
+        uint32_t g_ = (I)->b;                                          \
+        if (g_ <= kGlobalLimit)                                        \
+            std::memcpy(d_, globals + g_, 4);                          \
+        else                                                           \
+            *d_ = mem.load32(ScriptMemory::kGlobalBase + g_);          \
+    } while (0)
+#define B_movrir(I)                                                    \
+    do                                                                 \
+    {                                                                  \
+        uint32_t a_ = FIRST((I)->a);                                   \
+        mem.store32(a_, REG((I)->b));                                  \
+    } while (0)
+#define B_PlusEqual(I)                                                 \
+    do                                                                 \
+    {                                                                  \
+        uint32_t a_ = FIRST((I)->a);                                   \
+        uint32_t v_ = REG((I)->b);                                     \
+        mem.store32(a_, mem.load32(a_) + v_);                          \
+    } while (0)
+#define B_CMP(I, OP)                                                   \
+    do                                                                 \
+    {                                                                  \
+        uint32_t *d_ = FP((I)->a);                                     \
+        *d_ = *d_ OP REG((I)->b);                                      \
+        SETFLAG(*d_);                                                  \
+    } while (0)
+#define B_sub(I)                                                       \
+    do                                                                 \
+    {                                                                  \
+        uint32_t *d_ = FP((I)->a);                                     \
+        *d_ -= REG((I)->b);                                            \
+    } while (0)
+#define B_cmpbool(I)                                                   \
+    do                                                                 \
+    {                                                                  \
+        uint32_t *d_ = FP((I)->a);                                     \
+        *d_ = *d_ != 0;                                                \
+        SETFLAG(*d_);                                                  \
+    } while (0)
+#define B_movrbpi(I)                                                   \
+    do                                                                 \
+    {                                                                  \
+        uint32_t *d_ = FP((I)->a);                                     \
+        *d_ = mem.load32(BP + (I)->b);                                 \
+    } while (0)
+#define FUSED_ENTRY(n)                                                 \
+    if (countdown <= (n) - 1)                                          \
+        goto *labels[ip->plain];                                       \
+    countdown -= (n) - 1
+
+L_fuseStoreGlobal:
+{
+    FUSED_ENTRY(2);
+    const Ins *i1 = ip + 3;
+    B_gmovr(ip);
+    B_movrir(i1);
+    ip = i1;
+    NEXT(i1->words);
+}
+L_fuseAddToGlobal:
+{
+    FUSED_ENTRY(3);
+    const Ins *i1 = ip + 3, *i2 = i1 + 3;
+    B_gmovr(ip);
+    B_movr(i1);
+    B_PlusEqual(i2);
+    ip = i2;
+    NEXT(i2->words);
+}
+L_fuseGlobalAboveJz:
+{
+    FUSED_ENTRY(4);
+    const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3;
+    B_gmovrmi(ip);
+    B_movr(i1);
+    B_CMP(i2, >);
+    ip = i3;
+    if (flag == 0)
+    {
+        JUMP(i3->a);
+    }
+    NEXT(i3->words);
+}
+L_fuseLoadGlobals:
+{
+    FUSED_ENTRY(2);
+    const Ins *i1 = ip + 3;
+    B_gmovrmi(ip);
+    B_gmovrmi(i1);
+    ip = i1;
+    NEXT(i1->words);
+}
+L_fuseImmSub:
+{
+    FUSED_ENTRY(2);
+    const Ins *i1 = ip + 3;
+    B_movr(ip);
+    B_sub(i1);
+    ip = i1;
+    NEXT(i1->words);
+}
+L_fuseImmCmplt:
+{
+    FUSED_ENTRY(2);
+    const Ins *i1 = ip + 3;
+    B_movr(ip);
+    B_CMP(i1, <);
+    ip = i1;
+    NEXT(i1->words);
+}
+L_fuseBoolJz:
+{
+    FUSED_ENTRY(2);
+    const Ins *i1 = ip + 2;
+    B_cmpbool(ip);
+    ip = i1;
+    if (flag == 0)
+    {
+        JUMP(i1->a);
+    }
+    NEXT(i1->words);
+}
+L_fuseLocalImmSub:
+{
+    FUSED_ENTRY(3);
+    const Ins *i1 = ip + 3, *i2 = i1 + 3;
+    B_movrbpi(ip);
+    B_movr(i1);
+    B_sub(i2);
+    ip = i2;
+    NEXT(i2->words);
+}
+L_fuseLocalImmCmplt:
+{
+    FUSED_ENTRY(3);
+    const Ins *i1 = ip + 3, *i2 = i1 + 3;
+    B_movrbpi(ip);
+    B_movr(i1);
+    B_CMP(i2, <);
+    ip = i2;
+    NEXT(i2->words);
+}
+L_fuseDropArgsResult:
+{
+    FUSED_ENTRY(2);
+    const Ins *i1 = ip + 2;
+    SP += ip->a;
+    FIRST(i1->a) = r0;
+    ip = i1;
+    NEXT(i1->words);
+}
+L_fusePrologue:
+{
+    FUSED_ENTRY(3);
+    const Ins *i1 = ip + 2, *i2 = i1 + 3;
+    {
+        uint32_t *s_ = FP(ip->a);
+        SP -= 4;
+        mem.store32(SP, *s_);
+    }
+    {
+        uint32_t *d_ = FP(i1->a);
+        *d_ = REG(i1->b);
+    }
+    FIRST(i2->a) += i2->b;
+    ip = i2;
+    NEXT(i2->words);
+}
+L_fuseForStep:
+{
+    FUSED_ENTRY(7);
+    const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3, *i4 = i3 + 3, *i5 = i4 + 3, *i6 = i5 + 3;
+    B_gmovr(ip);
+    B_movr(i1);
+    B_PlusEqual(i2);
+    B_gmovrmi(i3);
+    B_movr(i4);
+    B_CMP(i5, >);
+    ip = i6;
+    if (flag == 0)
+    {
+        JUMP(i6->a);
+    }
+    NEXT(i6->words);
+}
+L_fuseGlobalAddStore:
+{
+    FUSED_ENTRY(5);
+    const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3, *i4 = i3 + 3;
+    B_gmovrmi(ip);
+    B_gmovrmi(i1);
+    {
+        uint32_t *d_ = FP(i2->a);
+        *d_ += REG(i2->b);
+    }
+    B_gmovr(i3);
+    B_movrir(i4);
+    ip = i4;
+    NEXT(i4->words);
+}
+#undef B_movr
+#undef B_gmovr
+#undef B_gmovrmi
+#undef B_movrir
+#undef B_PlusEqual
+#undef B_CMP
+#undef B_sub
+#undef B_cmpbool
+#undef B_movrbpi
+#undef FUSED_ENTRY
+
 L_unknownOpcode:
     script::SendEngineMessage("SoftExit: Unknown Opcode");
     return RunOutcome{RunStatus::ThreadEnded, "SoftExit: Unknown Opcode"};
@@ -651,13 +891,11 @@ slow_path:
     {
         if (cur->active)
         {
-            saveRegisters(*cur, r, uint32_t(ip - code), flag);
+            SAVE_STATE();
         }
         m_current = pickNextSlot();
         cur = m_slots[m_current].get();
-        uint32_t ipIndex;
-        loadRegisters(*cur, r, ipIndex, flag);
-        ip = code + ipIndex;
+        LOAD_STATE();
         countdown = kTimeSlice;
     }
     else
@@ -671,7 +909,18 @@ slow_path:
 #undef NEXT
 #undef JUMP
 #undef FIRST
+#undef REG
+#undef RP
+#undef FP
+#undef BAD
+#undef BANK
+#undef CELL
 #undef SETFLAG
+#undef SP
+#undef BP
+#undef SYNC_WINDOWS
+#undef SAVE_STATE
+#undef LOAD_STATE
 }
 
 int Interpreter::pickNextSlot()
@@ -731,7 +980,7 @@ void Interpreter::endThread(ThreadSlot &slot)
     m_threadEnded = true;
 }
 
-Interpreter::Action Interpreter::startThread(uint32_t target, uint32_t bytes, Registers &r, bool &retry)
+Interpreter::Action Interpreter::startThread(uint32_t target, uint32_t bytes, bool &retry)
 {
     if (m_current != 0)
     {
@@ -746,7 +995,7 @@ Interpreter::Action Interpreter::startThread(uint32_t target, uint32_t bytes, Re
         }
         else
         {
-            r.r0 = 0;
+            m_slots[0]->saved.r0 = 0;
         }
         return Action::Continue;
     }
@@ -769,7 +1018,7 @@ Interpreter::Action Interpreter::startThread(uint32_t target, uint32_t bytes, Re
     {
         throwFault("Thread arguments larger than the thread's stack.");
     }
-    r.r0 = 1;
+    m_slots[0]->saved.r0 = 1;
     m_active++;
 
     ThreadSlot &s = *m_slots[slotNumber];
@@ -791,13 +1040,13 @@ Interpreter::Action Interpreter::startThread(uint32_t target, uint32_t bytes, Re
     ThreadRegisters regs;
     regs.ip = target; // already a decoded-code index
     uint32_t sp = ScriptMemory::stackBase(slotNumber) + kThreadStackSize - bytes;
-    m_memory.copy(sp, r.sp(), bytes);
+    m_memory.copy(sp, m_slots[0]->saved.sp, bytes);
     regs.sp = sp - 4;
     s.saved = regs;
     return Action::Continue;
 }
 
-Interpreter::Action Interpreter::callBuiltin(int32_t number, Registers &r)
+Interpreter::Action Interpreter::callBuiltin(int32_t number)
 {
     const BuiltinRegistry::Entry *entry = m_registry.find(number);
     if (!entry)
@@ -810,10 +1059,10 @@ Interpreter::Action Interpreter::callBuiltin(int32_t number, Registers &r)
     }
     ThreadSlot &slot = *m_slots[m_current];
     slot.request.command = kRequestNone;
-    BuiltinCall call(m_memory, slot, m_host, number, r.sp(), r.r0, m_current, m_active);
+    BuiltinCall call(m_memory, slot, m_host, number, slot.saved.sp, slot.saved.r0, m_current, m_active);
     entry->handler(call);
-    r.sp() += entry->argBytes;
-    r.r0 = call.r0;
+    slot.saved.sp += entry->argBytes;
+    slot.saved.r0 = call.r0;
 
     switch (call.status)
     {
@@ -849,7 +1098,7 @@ Interpreter::Action Interpreter::callBuiltin(int32_t number, Registers &r)
         slot.request.command = kRequestNone;
         if (m_active == 0)
         {
-            r.r0 = uint32_t(executeRequest(slot, request));
+            slot.saved.r0 = uint32_t(executeRequest(slot, request));
             slot.waiting.store(kRunnable);
         }
         else

@@ -62,9 +62,6 @@ public:
 
     const ThreadSlot &slot(int index) const { return *m_slots[index]; }
 
-    // The running thread's registers (defined in Interpreter.cpp).
-    struct Registers;
-
 private:
     enum class Action
     {
@@ -76,14 +73,15 @@ private:
     RunOutcome execute(script::ProgramImage &image, uint8_t *mainStack, uint32_t stackSize);
     void resetSlots();
     void finishRun();
-    Action callBuiltin(int32_t number, Registers &r);
-    Action startThread(uint32_t target, uint32_t bytes, Registers &r, bool &retry);
+    // Built-in calls and thread starts work on the current slot's saved SP and R0.
+    Action callBuiltin(int32_t number);
+    Action startThread(uint32_t target, uint32_t bytes, bool &retry);
     void handleRequest(ThreadSlot &slot, RequestState request);
     int32_t executeRequest(ThreadSlot &slot, RequestState &request);
     void endThread(ThreadSlot &slot);
     int pickNextSlot();
     void checkClock();
-    [[noreturn]] void badRegister(uint32_t reg, const uint32_t *base) const;
+    [[noreturn]] uint32_t *badRegister(uint32_t reg, uint32_t dBase, uint32_t aBase) const;
     [[noreturn]] void badReturn(uint32_t address) const;
 
     BuiltinRegistry &m_registry;
