@@ -302,8 +302,24 @@ CTree *Expression::readCall(Function *f)
     {
         failWith(err, "Function takes different number of parameters than given.");
     }
+    if (!g->isBuiltin && !g->hasBody)
+    {
+        // Its code offset is known only once its body begins.
+        failWith(err, "Function is called before its body begins.");
+    }
     n->func = g;
     n->argCount = count;
+    for (CTree *arg = n->args; arg; arg = arg->next)
+    {
+        if (arg->height + 1 > n->height)
+        {
+            n->height = arg->height + 1;
+        }
+    }
+    if (n->height > kMaxExpressionDepth)
+    {
+        failWith(err, "Expression is too deeply nested.");
+    }
     // Each argument is typed and checked against its parameter now.
     CTree **link = &n->args;
     for (int i = 0; i < count; ++i)
