@@ -10,7 +10,27 @@
 namespace vm {
 
 namespace {
+
 std::atomic<CWebDriver *> g_current{nullptr};
+
+// "Line #1 (col 9):\n--> Message.\n(error name = ...)\n" gives "Message.";
+// a free-text report is its own message.
+std::string reportMessage(const std::string &report)
+{
+    size_t at = report.find("-->");
+    if (at == std::string::npos)
+    {
+        return report;
+    }
+    at += 3;
+    while (at < report.size() && report[at] == ' ')
+    {
+        ++at;
+    }
+    size_t end = report.find('\n', at);
+    return report.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 } // namespace
 
 CWebDriver *CWebDriver::Current()
@@ -114,8 +134,10 @@ int CWebDriver::Execute(const std::string &statements)
     }
     else
     {
-        m_pErrors->column = m_compiler.lastErrorColumn();
-        m_pErrors->text = m_compiler.lastErrorText();
+        // The column as the error report counts it (from 1), and the message
+        // alone, without the report's line and name.
+        m_pErrors->column = m_compiler.lastErrorColumn() + 1;
+        m_pErrors->text = reportMessage(m_compiler.lastErrorText());
         char buf[64];
         std::snprintf(buf, sizeof buf, "Error: Column %d -> ", m_pErrors->column - kExecutePrefixLength);
         m_sStatus = buf + m_pErrors->text;

@@ -73,6 +73,7 @@ public:
     BuiltinHost &host() { return m_host; }
     BuiltinRegistry &registry() { return m_registry; }
     void setInstructionBudget(uint64_t n) { m_interpreter.setInstructionBudget(n); }
+    Interpreter &interpreter() { return m_interpreter; }
     // The formatted report of the last failed compile.
     const std::string &CompileErrorText() const { return m_compiler.lastErrorText(); }
 

@@ -1152,7 +1152,7 @@ void Interpreter::handleRequest(ThreadSlot &slot, RequestState request)
         slot.request.result = executeRequest(slot, request);
         slot.waiting.store(kRequestFinished, std::memory_order_release);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(kRequestHandOffMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(m_iHandOffMs));
 }
 
 } // namespace vm

@@ -59,6 +59,9 @@ public:
     // Stops runs after about this many instructions (0: no limit).
     void setInstructionBudget(uint64_t instructions) { m_uBudget = instructions; }
     uint64_t instructionsExecuted() const { return m_uExecuted; }
+    // How long the interpreter pauses after handing a request to a worker
+    // (kRequestHandOffMs unless a host such as a fuzzer wants none).
+    void setRequestHandOffMs(int ms) { m_iHandOffMs = ms; }
 
     const ThreadSlot &slot(int index) const { return *m_slots[index]; }
 
@@ -96,6 +99,7 @@ private:
     RunOutcome m_outcome;
     int64_t m_lastRedraw = 0;
 
+    int m_iHandOffMs = kRequestHandOffMs;
     uint64_t m_uBudget = 0;
     uint64_t m_uExecuted = 0;
 };

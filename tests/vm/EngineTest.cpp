@@ -1,0 +1,162 @@
+// The engine object: Init, Compile, Run, Execute and Release with their
+// status texts and messages, on small scripts written by the tests.
+#include "script/compiler/Error.h"
+#include "script/vm/CWebDriver.h"
+#include "script/vm/ThreadSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class EngineTest : public ::testing::Test
+{
+protected:
+    EngineTest()
+    {
+        script::SetMessageSink([this](std::string_view s) {
+            messages += s;
+            messages += '\n';
+        });
+        engine.host().text = [this](std::string_view s) { text += s; };
+        path = "/tmp/qv_engine_test_" + std::to_string(getpid()) + ".tes";
+    }
+    ~EngineTest() override
+    {
+        script::SetMessageSink(nullptr);
+        std::remove(path.c_str());
+        vm::setMaxThreads(vm::kDefaultMaxThreads);
+    }
+
+    int compile(const std::string &source, bool run = false)
+    {
+        std::ofstream(path) << source;
+        engine.SetSourceFile(path);
+        return engine.Compile(run);
+    }
+
+    vm::CWebDriver engine;
+    vm::ErrorRecord errors;
+    std::string path;
+    std::string text;
+    std::string messages;
+};
+
+TEST_F(EngineTest, InitCompileRunRelease)
+{
+    ASSERT_EQ(engine.Init(&errors, nullptr, 0), 0);
+    EXPECT_EQ(engine.SourceText(), "i2 := 10; Begin End;\n");
+    ASSERT_EQ(compile("Begin Writeln(\"hi\"); End;"), 1);
+    engine.Run();
+    EXPECT_EQ(engine.StatusText(), "Ok.");
+    EXPECT_EQ(text, "hi\n");
+    engine.Release();
+    for (const char *m : {"Compiler Initialized.", "Starting Compile.", "Compile Finished.",
+                          "Compiler Released from Memory."})
+    {
+        EXPECT_NE(messages.find(m), std::string::npos) << m;
+    }
+}
+
+TEST_F(EngineTest, MissingSourceFileFailsTheCompile)
+{
+    engine.Init(&errors, nullptr, 0);
+    engine.SetSourceFile("/nonexistent/dir/none.tes");
+    EXPECT_EQ(engine.Compile(false), 0);
+    EXPECT_NE(messages.find("Compile Failed."), std::string::npos);
+}
+
+TEST_F(EngineTest, GlobalsKeepTheirValuesFromRunToRun)
+{
+    engine.Init(&errors, nullptr, 0);
+    ASSERT_EQ(compile("var n : Integer; Begin n := n + 1; Writeln(\"n=\" + n); End;"), 1);
+    engine.Run();
+    engine.Run();
+    EXPECT_EQ(text, "n=1\nn=2\n");
+}
+
+TEST_F(EngineTest, CompileWithRunAlsoRunsTheSourceTextAndCutsBack)
+{
+    engine.Init(&errors, nullptr, 0);
+    ASSERT_EQ(compile("Begin Writeln(\"main\"); End;", true), 1);
+    EXPECT_EQ(text, "main\n");
+    EXPECT_EQ(engine.StatusText(), "Ok.");
+    uint32_t length = engine.program()->image().codeLength();
+    EXPECT_EQ(engine.Execute("Writeln(\"more\");"), 1);
+    EXPECT_EQ(engine.program()->image().codeLength(), length);
+}
+
+TEST_F(EngineTest, ExecuteRunsStatementsAgainstTheProgram)
+{
+    engine.Init(&errors, nullptr, 0);
+    ASSERT_EQ(compile("var g : Integer; Begin g := 41; End;"), 1);
+    engine.Run();
+    uint32_t length = engine.program()->image().codeLength();
+    EXPECT_EQ(engine.Execute("g := g + 1; Writeln(\"g=\" + g);"), 1);
+    EXPECT_EQ(engine.StatusText(), "Ok.");
+    EXPECT_EQ(text, "g=42\n");
+    EXPECT_EQ(engine.program()->image().codeLength(), length);
+}
+
+TEST_F(EngineTest, ExecuteReportsTheColumnWithoutThePrefix)
+{
+    engine.Init(&errors, nullptr, 0);
+    ASSERT_EQ(compile("Begin End;"), 1);
+    uint32_t length = engine.program()->image().codeLength();
+    EXPECT_EQ(engine.Execute("ab#;"), 0);
+    EXPECT_EQ(engine.StatusText(), "Error: Column 3 -> Couldn't resolve input stream (i.e. bad token).");
+    EXPECT_EQ(errors.column - vm::CWebDriver::kExecutePrefixLength, 3);
+    EXPECT_EQ(engine.program()->image().codeLength(), length);
+}
+
+struct StatusCase
+{
+    const char *source;
+    const char *status;
+    const char *message; // expected somewhere in the message output
+};
+
+class EngineStatusTest : public EngineTest, public ::testing::WithParamInterface<StatusCase>
+{
+};
+
+TEST_P(EngineStatusTest, RunOutcome)
+{
+    engine.Init(&errors, nullptr, 0);
+    ASSERT_EQ(compile(GetParam().source), 1) << engine.CompileErrorText();
+    engine.Run();
+    EXPECT_EQ(engine.StatusText(), GetParam().status);
+    EXPECT_NE(messages.find(GetParam().message), std::string::npos) << messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EngineStatusTest,
+    ::testing::Values(
+        StatusCase{"Begin End;", "Ok.", "Compile Finished."},
+        StatusCase{"Begin FatalError(\"stop here\"); End;", "Exit... not sure.", "stop here"},
+        StatusCase{"thread spin; begin repeat until; end; Begin spin(); End;",
+                   "Program was Halted while threads still active.",
+                   "Program was Halted while threads still active.\n  Use WaitforThreads; to keep this from happening."},
+        StatusCase{"var a, b : Integer; Begin a := 1; b := 0; a := a mod b; End;", "Error -> Cannot Mod 0.",
+                   "Error -> Cannot Mod 0."},
+        StatusCase{"Begin StopScript(); End;", "Script Halted.", "Script Halted."}));
+
+TEST_F(EngineTest, KillSubProcessesFlagsSlotsOneToNineteen)
+{
+    engine.Init(&errors, nullptr, 0);
+    ASSERT_EQ(compile("Begin KillSubProcesses(); End;"), 1);
+    engine.Run();
+    EXPECT_EQ(engine.StatusText(), "Ok.");
+    EXPECT_EQ(engine.interpreter().slot(0).killRequest.load(), 0);
+    for (int i = 1; i <= 19; ++i)
+    {
+        EXPECT_EQ(engine.interpreter().slot(i).killRequest.load(), 1) << i;
+    }
+    EXPECT_EQ(engine.interpreter().slot(20).killRequest.load(), 0);
+}
+
+} // namespace
