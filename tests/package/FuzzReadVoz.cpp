@@ -49,10 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t position = reader->FindEntry(name.c_str(), &entrySize);
         if (position < 0 || reader->SizeOfPosition(position) < 0)
             __builtin_trap(); // a listed name must be found
-        std::vector<uint8_t> entry(size_t(entrySize));
+        std::vector<uint8_t> entry(static_cast<size_t>(entrySize));
         if (reader->SeekToEntry(position) == package::kVozOk &&
             reader->Read(entry.data(), entry.size()) == package::kVozOk)
             package::decipher_entry(entry.data(), entry.size(), uint32_t(position), 0);
+        // Straight from memory, as vozpack extracts.
+        if (const uint8_t* stored = reader->entry_view(position, entrySize))
+            package::decipher_entry_into(entry.data(), stored, entry.size(), uint32_t(position), 0);
     }
     for (const auto& key : reader->key_table()) {
         reader->text_at(key.nameOffset);

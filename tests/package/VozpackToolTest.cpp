@@ -1,11 +1,13 @@
 // The vozpack program, run as a user runs it, and its manifest parser.
 
+#include "package/EmbeddedPackage.h"
 #include "tests/package/PackageImage.h"
 #include "tests/package/TestSupport.h"
 #include "tools/vozpack/Manifest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -234,6 +236,91 @@ TEST(Manifest, RejectsBadLinesWithTheirNumber)
     EXPECT_FALSE(vozpack::parse_manifest("key " + std::string(512, 'k') + " = v\n", m, error));
     EXPECT_FALSE(vozpack::parse_manifest("key k = ~" + std::string(500, 'v') + "\n", m, error));
     EXPECT_TRUE(vozpack::parse_manifest("key k = ~" + std::string(499, 'v') + "\n", m, error)) << error;
+}
+
+} // namespace
+
+namespace {
+
+TEST(EmbeddedPackage, FindsOnlyAWholeTrailer)
+{
+    std::vector<uint8_t> image = {'s', 't', 'u', 'b', 'P', 'K'};
+    package::EmbeddedTrailer trailer = package::make_embedded_trailer(2);
+    const uint8_t* t = reinterpret_cast<const uint8_t*>(&trailer);
+    image.insert(image.end(), t, t + sizeof trailer);
+    package::PackageSpan span = package::find_embedded_package(image.data(), image.size());
+    EXPECT_EQ(span.start, image.data() + 4);
+    EXPECT_EQ(span.length, 2u);
+
+    const struct
+    {
+        const char* what;
+        uint64_t length;
+        size_t cut;
+        size_t magicByte;
+    } bad[] = {
+        {"too long", 7, 0, 99},
+        {"far too long", UINT64_MAX, 0, 99},
+        {"wrong magic", 2, 0, 3},
+        {"cut short", 2, image.size() - 15, 99},
+    };
+    for (const auto& c : bad) {
+        std::vector<uint8_t> copy(image.begin(), image.end() - long(sizeof trailer));
+        package::EmbeddedTrailer tr = package::make_embedded_trailer(c.length);
+        if (c.magicByte < 8)
+            tr.magic[c.magicByte] ^= 1;
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&tr);
+        copy.insert(copy.end(), p, p + sizeof tr);
+        if (c.cut)
+            copy.resize(copy.size() - c.cut);
+        EXPECT_EQ(package::find_embedded_package(copy.data(), copy.size()).start, nullptr) << c.what;
+    }
+    // Exactly a trailer and an empty package; nothing at all.
+    EXPECT_EQ(package::find_embedded_package(image.data(), sizeof trailer - 1).start, nullptr);
+    package::EmbeddedTrailer empty = package::make_embedded_trailer(0);
+    auto* e = reinterpret_cast<const uint8_t*>(&empty);
+    EXPECT_EQ(package::find_embedded_package(e, sizeof empty).start, e);
+    EXPECT_EQ(package::find_embedded_package(nullptr, 0).start, nullptr);
+    // The test program carries no package.
+    EXPECT_EQ(package::own_embedded_package().start, nullptr);
+}
+
+TEST_F(VozpackTool, EmbedsAPackageInASetupProgram)
+{
+    std::vector<uint8_t> stub(5000);
+    for (size_t i = 0; i < stub.size(); ++i)
+        stub[i] = uint8_t(i * 7);
+    write_file(m_dir.file("stub"), stub);
+    std::string setup = m_dir.file("setup");
+    ToolRun embed = vozpack({"embed", m_dir.file("stub"), m_package, "-o", setup});
+    ASSERT_EQ(embed.status, 0) << embed.output;
+
+    std::vector<uint8_t> bytes = read_file(setup);
+    std::vector<uint8_t> pkg = read_file(m_package);
+    ASSERT_EQ(bytes.size(), stub.size() + pkg.size() + 16);
+    EXPECT_TRUE(std::equal(stub.begin(), stub.end(), bytes.begin()));
+    package::PackageSpan span = package::find_embedded_package(bytes.data(), bytes.size());
+    ASSERT_EQ(span.length, pkg.size());
+    EXPECT_TRUE(std::equal(pkg.begin(), pkg.end(), span.start));
+
+    // The setup program stands for its package.
+    EXPECT_EQ(vozpack({"verify", setup}).status, 0);
+    EXPECT_EQ(vozpack({"get", setup, "SPECIALCASE"}).output, "yes\n");
+    ASSERT_EQ(vozpack({"extract", setup, "qv.scr", "-o", m_dir.file("x")}).status, 0);
+    EXPECT_EQ(read_file(m_dir.file("x")), m_files["files/qv.scr"]);
+
+    // Embedding again replaces the package rather than adding a second one.
+    ToolRun again = vozpack({"embed", setup, m_package, "-o", m_dir.file("setup2")});
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(read_file(m_dir.file("setup2")), bytes);
+
+    // A damaged package is refused.
+    pkg[200] ^= 1;
+    write_file(m_dir.file("bad.voz"), pkg);
+    ToolRun refused = vozpack({"embed", m_dir.file("stub"), m_dir.file("bad.voz"), "-o", m_dir.file("s3")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("checksum mismatch"), std::string::npos) << refused.output;
+    EXPECT_TRUE(read_file(m_dir.file("s3")).empty());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tools/vozpack/PackageFile.h"
 
+#include "package/EmbeddedPackage.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -28,8 +30,15 @@ int PackageFile::open(const std::string& path)
     }
     if (fd >= 0)
         ::close(fd);
-    if (m_map)
-        m_reader = package::CReadVOZ::over_memory(m_map, m_length);
+    if (m_map) {
+        // A setup program carries its package behind a trailer.
+        auto* image = static_cast<const uint8_t*>(m_map);
+        package::PackageSpan embedded = package::find_embedded_package(image, m_length);
+        if (embedded.start)
+            m_reader = package::CReadVOZ::over_memory(embedded.start, embedded.length);
+        else
+            m_reader = package::CReadVOZ::over_memory(m_map, m_length);
+    }
     else
         m_reader = package::CReadVOZ::over_file(path); // the reader reports why it fails
     return m_reader->ReadFile();

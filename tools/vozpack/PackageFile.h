@@ -1,7 +1,8 @@
 #pragma once
 // A package file opened for reading: mapped into memory and read through the
 // reader's memory source (one pass over the page cache, no read calls), or
-// through the file source when it cannot be mapped.
+// through the file source when it cannot be mapped. A setup program made by
+// vozpack embed is read as the package appended to it.
 
 #include "package/ReadVoz.h"
 

@@ -2,6 +2,7 @@
 
 #include "package/BlockCipher.h"
 #include "package/CipherConstants.h"
+#include "package/EmbeddedPackage.h"
 #include "package/KeyDerivation.h"
 #include "package/ReadVoz.h"
 #include "package/StringCipher.h"
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -38,10 +41,12 @@ constexpr const char* kUsage =
     "  extract PKG NAME -o FILE         one entry's bytes, deciphered\n"
     "  extract PKG --all -o DIR         every entry into DIR\n"
     "  verify PKG                       check the package (exit 0 when it reads)\n"
+    "  embed STUB PKG -o OUT            append a package to a setup program stub\n"
     "  scramble TEXT [--key K]          scramble a text (default key 0x4B1E)\n"
     "  unscramble TEXT [--key K]        unscramble a text\n"
     "  --help, --version\n"
     "\n"
+    "A setup program made by embed can stand for PKG in list, get, extract and verify.\n"
     "The manifest format is described in tools/vozpack/README.md.\n";
 
 // Entries are read, deciphered and written through a buffer of this size
@@ -320,6 +325,67 @@ int cmd_verify(const std::vector<std::string>& args)
     return 0;
 }
 
+bool read_whole(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
+}
+
+int cmd_embed(const std::vector<std::string>& args)
+{
+    std::vector<std::string> names;
+    std::string out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size())
+            out = args[++i];
+        else
+            names.push_back(args[i]);
+    }
+    if (names.size() != 2 || out.empty())
+        return usage_error("embed needs STUB PKG -o OUT");
+    const std::string& stubPath = names[0];
+    const std::string& pkgPath = names[1];
+    std::vector<uint8_t> stub, pkg;
+    if (!read_whole(stubPath, stub))
+        return fail("cannot read " + stubPath + ": " + std::strerror(errno));
+    if (!read_whole(pkgPath, pkg))
+        return fail("cannot read " + pkgPath + ": " + std::strerror(errno));
+
+    // A stub that already carries a package gets the new one in its place;
+    // a setup program given as PKG gives its package.
+    package::PackageSpan old = package::find_embedded_package(stub.data(), stub.size());
+    size_t stubLength = old.start ? size_t(old.start - stub.data()) : stub.size();
+    package::PackageSpan span = package::find_embedded_package(pkg.data(), pkg.size());
+    if (!span.start)
+        span = {pkg.data(), pkg.size()};
+    auto reader = CReadVOZ::over_memory(span.start, span.length);
+    int result = reader->ReadFile();
+    if (result != package::kVozOk)
+        return fail(pkgPath + ": " + package::voz_result_text(result) + " (reader result " +
+                    std::to_string(result) + "); not embedded");
+
+    struct stat st;
+    mode_t mode = ::stat(stubPath.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0755;
+    std::string temporary = out + ".part";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return fail("cannot write " + temporary + ": " + std::strerror(errno));
+    package::EmbeddedTrailer trailer = package::make_embedded_trailer(span.length);
+    bool ok = write_all(fd, stub.data(), stubLength) && write_all(fd, span.start, span.length) &&
+              write_all(fd, reinterpret_cast<const uint8_t*>(&trailer), sizeof trailer) &&
+              ::fchmod(fd, mode) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temporary.c_str(), out.c_str()) != 0) {
+        int error = errno;
+        std::remove(temporary.c_str());
+        return fail("cannot write " + out + ": " + std::strerror(error));
+    }
+    return 0;
+}
+
 int cmd_scramble(const std::vector<std::string>& args, bool scramble)
 {
     const char* what = scramble ? "scramble" : "unscramble";
@@ -388,6 +454,8 @@ int main(int argc, char** argv)
         return cmd_extract(args);
     if (command == "verify")
         return cmd_verify(args);
+    if (command == "embed")
+        return cmd_embed(args);
     if (command == "scramble" || command == "unscramble")
         return cmd_scramble(args, command == "scramble");
     return usage_error("unknown command '" + command + "'");
