@@ -365,3 +365,48 @@ TEST_F(WindowManagerTest, OptionTextsOfAnyLengthAndContent)
 
 }
 }
+
+namespace toolkit {
+namespace {
+
+using namespace platform;
+using WindowManagerLifeTest = testing::UiThreadFixture;
+
+TEST_F(WindowManagerLifeTest, MinimizeFirstAndBringToFront)
+{
+    const int second = Manager().CreateWindow(0, 300, 300, 100, 80, "second", "");
+    Manager().MinimizeFirst();
+    EXPECT_TRUE(IsIconic(Handle(1)));
+    EXPECT_FALSE(IsIconic(Handle(second)));
+    EXPECT_EQ(Manager().BringToFront(second), 1);
+    EXPECT_EQ(GetForegroundWindow(), Handle(second));
+}
+
+TEST_F(WindowManagerLifeTest, RemovingWindowsAndMenus)
+{
+    const int window = Manager().CreateWindow(0, 0, 0, 100, 80, "gone", "");
+    const int child = Manager().CreateWindow(window, 0, 0, 50, 40, "child", "child");
+    const int menu = Manager().CreateMenu();
+    const HWND handle = Handle(window);
+    Manager().Remove(window);
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_EQ(Manager().Lookup(window), nullptr);
+    EXPECT_EQ(Manager().Lookup(child), nullptr) << "children go with their window";
+    EXPECT_EQ(Manager().LookupByHandle(handle), nullptr);
+    Manager().Remove(menu);
+    EXPECT_EQ(Manager().AddMenuItem(menu, "x"), 0);
+    EXPECT_EQ(Manager().CreateWindow(window, 0, 0, 10, 10, "", "child"), 0) << "a dead parent";
+}
+
+TEST_F(WindowManagerLifeTest, ClosingTheFirstWindowEndsTheMessageLoop)
+{
+    Manager().CreateWindow(0, 0, 0, 100, 80, "other", "");
+    EXPECT_EQ(Manager().CloseWindow(1), 1);
+    // The user-interface thread leaves its loop and tears the window manager down.
+    auto ended = std::async(std::launch::async, [this] { m_uiThread.join(); });
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    m_uiThread = std::thread([] { });
+}
+
+}
+}
