@@ -95,7 +95,7 @@ TEST_F(ScriptDownloadTest, ScriptThreadsDownloadSideBySide)
     std::string base = "HTTP://127.0.0.1:" + std::to_string(nginx.Port());
     std::string script =
         "var done : Integer;\n"
-        "thread fetch(u : String; f : String);\n"
+        "thread fetch(u : String, f : String);\n"
         "begin\n"
         "  Web.DownloadFile(u, f);\n"
         "  done := done + 1;\n"
