@@ -4,9 +4,11 @@
 // bytes whose checksum is made right, or as a plain header and plain tables
 // that are enciphered here first (so that the fuzzer steers counts and
 // offsets directly). Either way the checksum holds, so the reader's checks
-// past it are exercised.
+// past it are exercised. The raw input is also searched for an embedded
+// package's trailer.
 
 #include "package/BlockCipher.h"
+#include "package/EmbeddedPackage.h"
 #include "package/ReadVoz.h"
 #include "tests/package/PackageImage.h"
 
@@ -18,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
+    package::PackageSpan embedded = package::find_embedded_package(data, size);
+    if (embedded.start && (embedded.start < data || embedded.start + embedded.length > data + size))
+        __builtin_trap();
+
     std::vector<uint8_t> bytes(data + 1, data + size);
     switch (data[0] % 3) {
     case 0: package_test::fix_checksum(bytes); break;
