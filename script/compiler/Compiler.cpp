@@ -167,6 +167,14 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
         }
         if (mode == kModeFile)
         {
+            const TypeList &types = program->types();
+            for (const char *name : {"String", "Char", "int", "float"})
+            {
+                if (types.find(name) == kTypeNone)
+                {
+                    failWith(err, "oops");
+                }
+            }
             program->AddLibrary();
         }
         // The built-ins are read with tokenizers of their own: the counters
@@ -280,14 +288,25 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
                 {
                     failWith(err, "Expected BEGIN for the body of " + top.pending->name);
                 }
-                tok.UngetToken();
-                uint32_t from = writer.position();
                 Expression ex(ctx);
-                CTree *tree = ex.ParseExpressionTree(EndTokens{tDelimExpr});
-                if (!tree || tree->kind != nAssign)
+                CTree *target = ex.makeNode(t.m_iKind == tVar ? nVar : nPhantom);
+                target->var = static_cast<Variable *>(t.m_pRef);
+                target->phantomName = tok.Text();
+                if (t.m_iKind == tVar && !target->var)
+                {
+                    err.Raise(ERR_WB_INITIAL_TOKEN);
+                }
+                if (NextToken(tok).m_iKind != tAssign)
                 {
                     failWith(err, "Unrecognized Auto-Variable assignment");
                 }
+                uint32_t from = writer.position();
+                CTree *value = ex.ParseExpressionTree(EndTokens{tDelimExpr});
+                if (!value)
+                {
+                    failWith(err, "Can't automatically assign variable that is not directly assigned to a value.");
+                }
+                CTree *tree = ex.makeBinary(nAssign, target, value);
                 ex.FixupPhantoms(tree);
                 ex.FixuplValues(tree);
                 ex.FixupTypes(tree);

@@ -133,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"Overload\" can only be used in the context \"Overload Function <funcname>\"."},
         FailCase{"5; BEGIN END;", 4113, nullptr},
         FailCase{"THEN BEGIN END;", -2, "WebDriver_Error -> Not ready to handle anything else"},
-        FailCase{"x 5; BEGIN END;", -2, "Expected Operation to continue or Semicolon to end expression."},
+        FailCase{"x 5; BEGIN END;", -2, "Unrecognized Auto-Variable assignment"},
+        FailCase{"x := ; BEGIN END;", -2,
+                 "Can't automatically assign variable that is not directly assigned to a value."},
+        FailCase{"x := y; BEGIN END;", -2, "Can't assign two undeclared variables."},
         FailCase{"INCLUDE foo BEGIN END;", -2,
                  "include filenames need to be surrounded by quotes, e.g. \"file.inc\""}));
 
