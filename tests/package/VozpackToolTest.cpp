@@ -324,3 +324,25 @@ TEST_F(VozpackTool, EmbedsAPackageInASetupProgram)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VozpackCli, ExtractAllKeepsEveryEntryInsideItsFolder)
+{
+    TempDir dir;
+    std::string pkg = build_package(dir, "file \"../up\" = f\nfile \"sub\\\\name\" = f\n",
+                                    {{"f", std::vector<uint8_t>{1, 2, 3}}});
+    ToolRun run = vozpack({"extract", pkg, "--all", "-o", dir.file("out")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(read_file(dir.file("out/.._up")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(read_file(dir.file("out/sub_name")), (std::vector<uint8_t>{1, 2, 3}));
+
+    // Two names that end up as one file name are refused, not overwritten.
+    std::string clash = build_package(dir, "file a/b = f\nfile a_b = f\n",
+                                      {{"f", std::vector<uint8_t>{1}}}, "clash.voz");
+    ToolRun refused = vozpack({"extract", clash, "--all", "-o", dir.file("out2")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("two entries"), std::string::npos) << refused.output;
+}
+
+} // namespace

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -289,6 +290,12 @@ int cmd_extract(const std::vector<std::string>& args)
     // several threads extract them, each taking the next one in directory
     // order. Reading through the file source keeps to one thread.
     const auto& directory = r.directory();
+    std::set<std::string> fileNames;
+    for (const package::VozDirectoryRecord& d : directory) {
+        std::string fileName = file_name_for(r.text_at(d.nameOffset, 0x81));
+        if (!fileNames.insert(fileName).second)
+            return fail(pkgPath + ": two entries would both be written to " + quoted(fileName));
+    }
     unsigned threads = 1;
     if (r.entry_view(0, 0))
         threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxExtractThreads);
