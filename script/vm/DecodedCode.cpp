@@ -26,7 +26,7 @@ uint32_t DecodedCode::indexOf(uint32_t offset) const
     return offset / 4;
 }
 
-void DecodedCode::decode(const script::ProgramImage &image)
+void DecodedCode::decode(const script::ProgramImage &image, bool fuseSequences)
 {
     m_uWords = image.codeLength() / 4;
     m_ins.assign(m_uWords + 2, Ins{kHandlerUnknownOpcode, kHandlerUnknownOpcode, 1, 1, 0, 0, 0});
@@ -77,7 +77,10 @@ void DecodedCode::decode(const script::ProgramImage &image)
         }
         ins.plain = ins.handler;
     }
-    fuse();
+    if (fuseSequences)
+    {
+        fuse();
+    }
 }
 
 void DecodedCode::fuse()
@@ -87,16 +90,35 @@ void DecodedCode::fuse()
     {
         Handler fused;
         std::vector<Opcode> ops;
+        // Extra conditions on the operands (null: none).
+        bool (*fits)(const Ins *const *seq) = nullptr;
+    };
+    constexpr uint32_t kGlobalLimit = script::ProgramImage::kGlobalAreaSize - 4;
+    // The FOR step on a global counter: the address register and the value
+    // registers are the ones the sequence itself loads, and both globals lie
+    // inside the area, so the handler reads and writes them directly.
+    auto forStepFits = [](const Ins *const *q) {
+        return regBank(q[0]->a) == kBankA && q[2]->a == q[0]->a && regBank(q[1]->a) == kBankD &&
+               q[2]->b == q[1]->a && regBank(q[3]->a) == kBankD && q[5]->a == q[3]->a &&
+               regBank(q[4]->a) == kBankD && q[5]->b == q[4]->a && q[0]->b <= kGlobalLimit &&
+               q[3]->b <= kGlobalLimit;
+    };
+    auto addStoreFits = [](const Ins *const *q) {
+        return regBank(q[0]->a) == kBankD && regBank(q[1]->a) == kBankD && q[2]->a == q[0]->a &&
+               q[2]->b == q[1]->a && regBank(q[3]->a) == kBankA && q[4]->a == q[3]->a && q[4]->b == q[0]->a &&
+               q[0]->b <= kGlobalLimit && q[1]->b <= kGlobalLimit && q[3]->b <= kGlobalLimit;
     };
     // Longest first: the first rule that matches wins.
     static const Rule rules[] = {
         // A FOR loop's increment and test on a global counter.
         {kFuseForStep,
          {Opcode::op_gmovr, Opcode::op_movr, Opcode::op_PlusEqual, Opcode::op_gmovrmi, Opcode::op_movr,
-          Opcode::op_cmpgt, Opcode::op_jz}},
+          Opcode::op_cmpgt, Opcode::op_jz},
+         +forStepFits},
         // x := y + z on globals.
         {kFuseGlobalAddStore,
-         {Opcode::op_gmovrmi, Opcode::op_gmovrmi, Opcode::op_add, Opcode::op_gmovr, Opcode::op_movrir}},
+         {Opcode::op_gmovrmi, Opcode::op_gmovrmi, Opcode::op_add, Opcode::op_gmovr, Opcode::op_movrir},
+         +addStoreFits},
         {kFuseGlobalAboveJz, {Opcode::op_gmovrmi, Opcode::op_movr, Opcode::op_cmpgt, Opcode::op_jz}},
         {kFuseAddToGlobal, {Opcode::op_gmovr, Opcode::op_movr, Opcode::op_PlusEqual}},
         {kFuseLocalImmSub, {Opcode::op_movrbpi, Opcode::op_movr, Opcode::op_sub}},
@@ -115,6 +137,8 @@ void DecodedCode::fuse()
         {
             uint32_t at = w;
             bool match = true;
+            const Ins *seq[8] = {};
+            size_t n = 0;
             for (Opcode op : rule.ops)
             {
                 if (at >= m_uWords || m_ins[at].plain != Handler(op))
@@ -122,7 +146,12 @@ void DecodedCode::fuse()
                     match = false;
                     break;
                 }
+                seq[n++] = &m_ins[at];
                 at += m_ins[at].words;
+            }
+            if (match && rule.fits && !rule.fits(seq))
+            {
+                match = false;
             }
             if (match)
             {

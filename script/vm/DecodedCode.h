@@ -73,7 +73,8 @@ struct Ins
 class DecodedCode
 {
 public:
-    void decode(const script::ProgramImage &image);
+    // fuse = false leaves every instruction on its own handler (tests compare both).
+    void decode(const script::ProgramImage &image, bool fuse = true);
 
     const Ins *begin() const { return m_ins.data(); }
     uint32_t wordCount() const { return m_uWords; }

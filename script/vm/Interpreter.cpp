@@ -151,7 +151,7 @@ RunOutcome Interpreter::execute(script::ProgramImage &image, uint8_t *mainStack,
 {
     m_registry.runStartHooks();
     resetSlots();
-    m_code.decode(image);
+    m_code.decode(image, m_bFusion);
     m_memory.mapCode(image.code(), script::ProgramImage::kCodeAreaSize);
     m_memory.mapGlobals(image.globals(), script::ProgramImage::kGlobalAreaSize);
     m_memory.mapStack(0, mainStack, stackSize);
@@ -223,8 +223,51 @@ RunOutcome Interpreter::execute(script::ProgramImage &image, uint8_t *mainStack,
         aTop = sv.aTop;                             \
         depth = sv.depth;                           \
         SYNC_WINDOWS();                             \
+        SYNC_STACK();                               \
     } while (0)
+    // The running thread's stack and the global data area are reached without
+    // the general area lookup; every other address goes through ScriptMemory.
+    uint32_t stkBase = 0, stkLimit = 0;
+    uint8_t *stkHost = nullptr;
+#define SYNC_STACK()                                                       \
+    do                                                                     \
+    {                                                                      \
+        stkBase = ScriptMemory::stackBase(cur->number);                    \
+        uint32_t size_ = mem.available(stkBase);                           \
+        stkHost = mem.resolve(stkBase, 0, true);                           \
+        stkLimit = size_ >= 4 ? size_ - 4 : 0;                             \
+        if (size_ < 4)                                                     \
+            stkBase = 0; /* address 0 is never mapped: no fast path */     \
+    } while (0)
+    auto loadWord = [&](uint32_t a) -> uint32_t {
+        uint32_t v;
+        if (a - stkBase <= stkLimit)
+        {
+            std::memcpy(&v, stkHost + (a - stkBase), 4);
+            return v;
+        }
+        if (a - ScriptMemory::kGlobalBase <= kGlobalLimit)
+        {
+            std::memcpy(&v, globals + (a - ScriptMemory::kGlobalBase), 4);
+            return v;
+        }
+        return mem.load32(a);
+    };
+    auto storeWord = [&](uint32_t a, uint32_t v) {
+        if (a - stkBase <= stkLimit)
+        {
+            std::memcpy(stkHost + (a - stkBase), &v, 4);
+            return;
+        }
+        if (a - ScriptMemory::kGlobalBase <= kGlobalLimit)
+        {
+            std::memcpy(globals + (a - ScriptMemory::kGlobalBase), &v, 4);
+            return;
+        }
+        mem.store32(a, v);
+    };
     SYNC_WINDOWS();
+    SYNC_STACK();
 
     // Register operands: RP gives the cell, FP also makes it its bank's top
     // (the first register operand of an instruction does).
@@ -304,7 +347,7 @@ L_op_PlusEqual:
 {
     uint32_t addr = FIRST(ip->a);
     uint32_t v = REG(ip->b);
-    mem.store32(addr, mem.load32(addr) + v);
+    storeWord(addr, loadWord(addr) + v);
     NEXT(3);
 }
 L_op_jmp:
@@ -491,13 +534,13 @@ L_op_pushr:
 {
     uint32_t *s = FP(ip->a);
     SP -= 4;
-    mem.store32(SP, *s);
+    storeWord(SP, *s);
     NEXT(2);
 }
 L_op_popr:
 {
     uint32_t *d = FP(ip->a);
-    uint32_t v = mem.load32(SP);
+    uint32_t v = loadWord(SP);
     *d = v;
     SP += 4;
     NEXT(2);
@@ -509,7 +552,7 @@ L_op_call:
         throwFault("Call depth above " + std::to_string(kMaxCallDepth) + ": too many nested function calls.");
     }
     SP -= 4;
-    mem.store32(SP, ScriptMemory::kCodeBase + uint32_t(ip + 2 - code) * 4);
+    storeWord(SP, ScriptMemory::kCodeBase + uint32_t(ip + 2 - code) * 4);
     cur->dBaseStack[depth] = dBase;
     cur->aBaseStack[depth] = aBase;
     dBase = uint32_t(dTop + 1);
@@ -568,7 +611,7 @@ L_op_ret:
         dTop = int32_t(dBase) - 1;
         aTop = int32_t(aBase) - 1;
         SYNC_WINDOWS();
-        uint32_t addr = mem.load32(SP);
+        uint32_t addr = loadWord(SP);
         SP += 4;
         uint32_t index = m_code.indexOf(addr - ScriptMemory::kCodeBase);
         if (index == m_code.badTarget())
@@ -605,7 +648,7 @@ L_op_movrr:
 L_op_movrmi:
 {
     uint32_t *d = FP(ip->a);
-    *d = mem.load32(ip->b);
+    *d = loadWord(ip->b);
     NEXT(3);
 }
 L_op_gmovrmi:
@@ -620,14 +663,14 @@ L_op_gmovrmib:
     }
     else
     {
-        *d = mem.load32(ScriptMemory::kGlobalBase + g);
+        *d = loadWord(ScriptMemory::kGlobalBase + g);
     }
     NEXT(3);
 }
 L_op_movrri:
 {
     uint32_t *d = FP(ip->a);
-    *d = mem.load32(REG(ip->b));
+    *d = loadWord(REG(ip->b));
     NEXT(3);
 }
 L_op_movrir:
@@ -635,7 +678,7 @@ L_op_movrirw:
 L_op_movrirb:
 {
     uint32_t addr = FIRST(ip->a);
-    mem.store32(addr, REG(ip->b));
+    storeWord(addr, REG(ip->b));
     NEXT(3);
 }
 L_op_lea_bp:
@@ -649,7 +692,7 @@ L_op_movrbpiw:
 L_op_movrbpib:
 {
     uint32_t *d = FP(ip->a);
-    *d = mem.load32(BP + ip->b);
+    *d = loadWord(BP + ip->b);
     NEXT(3);
 }
     // ---- Fused sequences: the same effects as their instructions one after
@@ -664,20 +707,20 @@ L_op_movrbpib:
         if (g_ <= kGlobalLimit)                                        \
             std::memcpy(d_, globals + g_, 4);                          \
         else                                                           \
-            *d_ = mem.load32(ScriptMemory::kGlobalBase + g_);          \
+            *d_ = loadWord(ScriptMemory::kGlobalBase + g_);          \
     } while (0)
 #define B_movrir(I)                                                    \
     do                                                                 \
     {                                                                  \
         uint32_t a_ = FIRST((I)->a);                                   \
-        mem.store32(a_, REG((I)->b));                                  \
+        storeWord(a_, REG((I)->b));                                  \
     } while (0)
 #define B_PlusEqual(I)                                                 \
     do                                                                 \
     {                                                                  \
         uint32_t a_ = FIRST((I)->a);                                   \
         uint32_t v_ = REG((I)->b);                                     \
-        mem.store32(a_, mem.load32(a_) + v_);                          \
+        storeWord(a_, loadWord(a_) + v_);                          \
     } while (0)
 #define B_CMP(I, OP)                                                   \
     do                                                                 \
@@ -703,7 +746,7 @@ L_op_movrbpib:
     do                                                                 \
     {                                                                  \
         uint32_t *d_ = FP((I)->a);                                     \
-        *d_ = mem.load32(BP + (I)->b);                                 \
+        *d_ = loadWord(BP + (I)->b);                                 \
     } while (0)
 #define FUSED_ENTRY(n)                                                 \
     if (countdown <= (n) - 1)                                          \
@@ -818,7 +861,7 @@ L_fusePrologue:
     {
         uint32_t *s_ = FP(ip->a);
         SP -= 4;
-        mem.store32(SP, *s_);
+        storeWord(SP, *s_);
     }
     {
         uint32_t *d_ = FP(i1->a);
@@ -830,35 +873,67 @@ L_fusePrologue:
 }
 L_fuseForStep:
 {
+    // gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D', g'; movr D'', v'; cmpgt D', D''; jz t
+    // with the registers and globals the decoder checked (see DecodedCode.cpp).
     FUSED_ENTRY(7);
-    const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3, *i4 = i3 + 3, *i5 = i4 + 3, *i6 = i5 + 3;
-    B_gmovr(ip);
-    B_movr(i1);
-    B_PlusEqual(i2);
-    B_gmovrmi(i3);
-    B_movr(i4);
-    B_CMP(i5, >);
+    const Ins *i1 = ip + 3, *i3 = ip + 9, *i4 = ip + 12, *i6 = ip + 18;
+    uint32_t x = CELL(ip->a), y = CELL(i1->a), z = CELL(i3->a), u = CELL(i4->a);
+    if (x >= aRoom)
+        BAD(ip->a);
+    aw[x] = ScriptMemory::kGlobalBase + ip->b;
+    if (y >= dRoom)
+        BAD(i1->a);
+    uint32_t step = i1->b;
+    dw[y] = step;
+    uint32_t counter;
+    std::memcpy(&counter, globals + ip->b, 4);
+    counter += step;
+    std::memcpy(globals + ip->b, &counter, 4);
+    if (z >= dRoom)
+        BAD(i3->a);
+    uint32_t value;
+    std::memcpy(&value, globals + i3->b, 4);
+    dw[z] = value;
+    if (u >= dRoom)
+        BAD(i4->a);
+    uint32_t limit = i4->b;
+    dw[u] = limit;
+    flag = value > limit;
+    dw[z] = flag;
+    aTop = int32_t(aBase + x);
+    dTop = int32_t(dBase + z);
     ip = i6;
     if (flag == 0)
     {
         JUMP(i6->a);
     }
-    NEXT(i6->words);
+    NEXT(2);
 }
 L_fuseGlobalAddStore:
 {
+    // gmovrmi D, g; gmovrmi D', g'; add D, D'; gmovr A, g''; movrir A, D (checked by the decoder)
     FUSED_ENTRY(5);
-    const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3, *i4 = i3 + 3;
-    B_gmovrmi(ip);
-    B_gmovrmi(i1);
-    {
-        uint32_t *d_ = FP(i2->a);
-        *d_ += REG(i2->b);
-    }
-    B_gmovr(i3);
-    B_movrir(i4);
-    ip = i4;
-    NEXT(i4->words);
+    const Ins *i1 = ip + 3, *i3 = ip + 9;
+    uint32_t x = CELL(ip->a), y = CELL(i1->a), a = CELL(i3->a);
+    if (x >= dRoom)
+        BAD(ip->a);
+    uint32_t left, right;
+    std::memcpy(&left, globals + ip->b, 4);
+    dw[x] = left;
+    if (y >= dRoom)
+        BAD(i1->a);
+    std::memcpy(&right, globals + i1->b, 4);
+    dw[y] = right;
+    uint32_t sum = dw[x] + right;
+    dw[x] = sum;
+    if (a >= aRoom)
+        BAD(i3->a);
+    aw[a] = ScriptMemory::kGlobalBase + i3->b;
+    std::memcpy(globals + i3->b, &sum, 4);
+    dTop = int32_t(dBase + x);
+    aTop = int32_t(aBase + a);
+    ip = ip + 12;
+    NEXT(3);
 }
 #undef B_movr
 #undef B_gmovr
@@ -921,6 +996,7 @@ slow_path:
 #undef SYNC_WINDOWS
 #undef SAVE_STATE
 #undef LOAD_STATE
+#undef SYNC_STACK
 }
 
 int Interpreter::pickNextSlot()

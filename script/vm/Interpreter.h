@@ -62,6 +62,8 @@ public:
     // How long the interpreter pauses after handing a request to a worker
     // (kRequestHandOffMs unless a host such as a fuzzer wants none).
     void setRequestHandOffMs(int ms) { m_iHandOffMs = ms; }
+    // Runs every instruction on its own handler (fused sequences off).
+    void setFusion(bool on) { m_bFusion = on; }
 
     const ThreadSlot &slot(int index) const { return *m_slots[index]; }
 
@@ -100,6 +102,7 @@ private:
     int64_t m_lastRedraw = 0;
 
     int m_iHandOffMs = kRequestHandOffMs;
+    bool m_bFusion = true;
     uint64_t m_uBudget = 0;
     uint64_t m_uExecuted = 0;
 };

@@ -160,3 +160,48 @@ TEST_F(EngineTest, KillSubProcessesFlagsSlotsOneToNineteen)
 }
 
 } // namespace
+
+namespace {
+
+// Fused sequences count as all their instructions: threads interleave exactly
+// as they do with every instruction on its own handler.
+TEST(FusionTest, ThreadInterleavingIsTheSameWithAndWithoutFusion)
+{
+    const char *source = R"(
+var i, s, turn, log : Integer;
+    trace : String;
+thread counter(name : Integer);
+var k : Integer;
+begin
+  for k := 1 to 300 do
+  begin
+    s := s + k;
+    if ThreadNumber() <> turn then begin trace := trace + name; turn := ThreadNumber(); end
+  end
+end;
+Begin
+  trace := "";
+  counter(1);
+  counter(2);
+  for i := 1 to 500 do s := s + i;
+  repeat Yield(); until ThreadsActive() == 0;
+  Writeln(trace + " " + s);
+End;
+)";
+    std::string outputs[2];
+    for (int fused = 0; fused < 2; ++fused)
+    {
+        script::SetMessageSink(nullptr);
+        vm::CWebDriver engine;
+        engine.Init(nullptr, nullptr, 0);
+        engine.host().text = [&](std::string_view t) { outputs[fused] += t; };
+        engine.interpreter().setFusion(fused == 1);
+        ASSERT_EQ(engine.CompileText(source), 1) << engine.CompileErrorText();
+        engine.Run();
+        EXPECT_EQ(engine.StatusText(), "Ok.");
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_GT(outputs[0].size(), 12u) << outputs[0]; // the threads took turns several times
+}
+
+} // namespace
