@@ -73,6 +73,8 @@ LRESULT WindowManager::UserWindowMessage(HWND hwnd, UINT message, WPARAM wParam,
         }
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
+    if (!entry->m_pUserWindow)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     UserWindow& window = *entry->m_pUserWindow;
 
     switch (message) {
