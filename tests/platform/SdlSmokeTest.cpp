@@ -1,4 +1,4 @@
-// The SDL2 presenter without a display (SDL's offscreen or dummy video
+// The SDL2 presenter without a display (SDL's dummy or offscreen video
 // driver): windows appear as SDL windows showing exactly the composed
 // pixels, and SDL input arrives as messages. Its own binary, because the
 // presenter is chosen once per process.
@@ -42,7 +42,7 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 bool StartSdl()
 {
-    for (const char* driver : {"offscreen", "dummy"}) {
+    for (const char* driver : {"dummy", "offscreen"}) {
         setenv("SDL_VIDEODRIVER", driver, 1);
         unsetenv("QV_PRESENTER");
         if (SelectPresenter(PresenterKind::Sdl) == PresenterKind::Sdl)
