@@ -61,6 +61,9 @@ TEST_F(WindowManagerTest, OpenFrameMakesTheFirstWindowCurrent)
     EXPECT_EQ(frame.bottom - frame.top, kFrameHeight);
     EXPECT_EQ(Manager().Width(1), kFrameWidth);
     EXPECT_EQ(Manager().Height(1), kFrameHeight);
+    EXPECT_EQ(Manager().Lookup(1)->m_sOptions, "initial border title,");
+    EXPECT_EQ(Manager().Lookup(1)->m_sTitle, "Main");
+    EXPECT_EQ(Manager().OpenFrame(0, 0, 10, 10, "again", ""), 0) << "one frame per window manager";
 }
 
 TEST_F(WindowManagerTest, IdsRunOverAllKindsAndAreNeverReused)
