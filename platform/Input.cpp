@@ -147,6 +147,12 @@ void DeliverMouse(int x, int y, UINT message)
             MenuBarOf(top, &menuBar, &menu);
     }
 
+    // Every mouse message is preceded by a hit test, as on the host (where
+    // it is sent; posting it keeps the input path free of waits). Its answer
+    // is ours already, so the window's own answer is not used.
+    if (!captured)
+        Post(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+
     // A press in an inactive top-level window activates it, on its own thread.
     if (IsDown(message) && GetActiveWindow() != top)
         Post(top, kActivateMessage, 0, 0);

@@ -779,7 +779,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
     }
     SendMessageA(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
-    bool moved = false, sized = false;
+    bool moved = false, sized = false, clientSized = false;
     POINT origin{};
     RECT client{};
     HWND top;
@@ -788,6 +788,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         auto w = FindWindowLocked(hwnd);
         if (!w)
             return FALSE;
+        RECT oldClient = w->surface->client;
         wp.cx = std::clamp(wp.cx, 0, kMaxSurfaceSide);
         wp.cy = std::clamp(wp.cy, 0, kMaxSurfaceSide);
         RECT r{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
@@ -810,6 +811,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
         origin = ClientOriginInParent(*w);
         client = w->surface->client;
+        // A new frame (a menu bar set, a style changed) resizes the client
+        // area without resizing the window.
+        clientSized = (client.right - client.left) != (oldClient.right - oldClient.left) ||
+            (client.bottom - client.top) != (oldClient.bottom - oldClient.top);
         top = TopLevelOfLocked(hwnd);
     }
     if (flags & SWP_SHOWWINDOW)
@@ -822,7 +827,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (moved)
         SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
-    if (sized)
+    if (sized || clientSized)
         SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED,
                      MAKELPARAM(static_cast<WORD>(client.right - client.left), static_cast<WORD>(client.bottom - client.top)));
     SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
