@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "PlatformTestSupport.h"
 
 using namespace platform;
@@ -246,4 +249,80 @@ TEST(Gdi, BadHandlesFailWithoutHarm)
     EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN))); // stock objects stay
     EXPECT_EQ(CreateCompatibleBitmap(nullptr, 0, 10), nullptr);
     EXPECT_EQ(CreateCompatibleBitmap(nullptr, 1 << 20, 1 << 20), nullptr);
+}
+
+namespace {
+// A .bmp file of 2 x 2 pixels, 24 bits, bottom-up: the bottom row blue and
+// red, the top row white and green.
+std::string SmallBmp()
+{
+    std::string f;
+    auto u16 = [&](uint16_t v) { f.append(reinterpret_cast<const char*>(&v), 2); };
+    auto u32 = [&](uint32_t v) { f.append(reinterpret_cast<const char*>(&v), 4); };
+    f += "BM";
+    u32(14 + 40 + 16);
+    u32(0);
+    u32(14 + 40);
+    u32(40);
+    u32(2);
+    u32(2);
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(16);
+    u32(0);
+    u32(0);
+    u32(0);
+    u32(0);
+    const unsigned char rows[16] = {255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 255, 0, 0, 0};
+    f.append(reinterpret_cast<const char*>(rows), 16);
+    return f;
+}
+
+HBITMAP LoadFrom(const std::string& bytes)
+{
+    std::string path = std::string(QV_BINARY_DIR) + "/platform_bmp_test.bmp";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    HBITMAP b = LoadBitmapFromFileA(path.c_str());
+    std::remove(path.c_str());
+    return b;
+}
+} // namespace
+
+TEST(Bitmaps, LoadFromFileAndRefuseMalformedFiles)
+{
+    std::string good = SmallBmp();
+    HBITMAP b = LoadFrom(good);
+    ASSERT_TRUE(b);
+    BITMAP info{};
+    ASSERT_EQ(GetObjectA(b, sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 2);
+    EXPECT_EQ(info.bmHeight, 2);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255)); // the top row is stored last
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 0, 1), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 0, 0));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(b);
+
+    // Malformed files: each answers null and nothing is read out of bounds.
+    std::string truncated = good.substr(0, good.size() - 5);
+    std::string farOffset = good;
+    farOffset[10] = '\x7F';
+    std::string hugeWidth = good;
+    hugeWidth[18] = '\xFF';
+    hugeWidth[19] = '\xFF';
+    hugeWidth[20] = '\xFF';
+    hugeWidth[21] = '\x7F';
+    std::string eightBit = good;
+    eightBit[28] = 8;
+    std::string notBmp = "PK" + good.substr(2);
+    for (const std::string& bad : {truncated, farOffset, hugeWidth, eightBit, notBmp, std::string("BM")})
+        EXPECT_EQ(LoadFrom(bad), nullptr);
+    EXPECT_EQ(LoadBitmapFromFileA("/nonexistent/file.bmp"), nullptr);
 }

@@ -6,7 +6,9 @@
 #include <cairo.h>
 
 #include <cstdio>
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "PlatformTestSupport.h"
@@ -391,4 +393,52 @@ TEST(Display, ModeComesFromThePresenter)
     SetHeadlessScreen(1024, 768, 32);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
     EXPECT_EQ(CurrentPresenter(), PresenterKind::Headless);
+}
+
+TEST(Windows, WorkerDrawsIntoAWindowWhileTheOwnerComposesIt)
+{
+    // The toolkit's workers print straight into a window's device context
+    // while the user-interface thread paints and presents it.
+    HWND hwnd = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 0, 64, 64, RGB(0, 0, 0));
+    PumpPending();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        HDC dc = GetDC(hwnd);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        for (int i = 0; i < 200; ++i) {
+            RECT r{i % 32, 0, i % 32 + 32, 32};
+            FillRect(dc, &r, red);
+            TextOutA(dc, 0, 40, "busy", 4);
+        }
+        RECT all{0, 0, 64, 32};
+        FillRect(dc, &all, red);
+        DeleteObject(red);
+        ReleaseDC(hwnd, dc);
+        done = true;
+    });
+    while (!done) {
+        PumpPending();
+        ComposedPixel(hwnd, 1, 1);
+    }
+    worker.join();
+    EXPECT_EQ(ComposedPixel(hwnd, 5, 5), 0xFF0000);
+    DestroyWindow(hwnd);
+}
+
+TEST(Windows, WindowDcFollowsTheWindowWhenItGrows)
+{
+    HWND hwnd = Solid(nullptr, WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 0, 0, 20, 20, RGB(0, 0, 0));
+    PumpPending();
+    HDC dc = GetDC(hwnd);
+    MoveWindow(hwnd, 0, 0, 60, 40, TRUE);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(RGB(0, 0, 0)));
+    PumpPending();
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    RECT r{0, 0, 58, 38};
+    FillRect(dc, &r, green);
+    DeleteObject(green);
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(ComposedPixel(hwnd, 50, 30), 0x00FF00); // inside the border, past the old size
+    EXPECT_EQ(ComposedPixel(hwnd, 0, 0), 0x000000); // the border itself
+    DestroyWindow(hwnd);
 }
