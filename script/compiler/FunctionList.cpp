@@ -15,15 +15,15 @@ Function *FunctionList::add(const std::string &name)
     return p;
 }
 
-Function *FunctionList::find(const std::string &upperName) const
+Function *FunctionList::find(std::string_view name) const
 {
-    auto it = m_byName.find(upperName);
+    auto it = m_byName.find(name);
     return it == m_byName.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
-Function *FunctionList::findByCount(const std::string &upperName, int count) const
+Function *FunctionList::findByCount(std::string_view name, int count) const
 {
-    auto it = m_byName.find(upperName);
+    auto it = m_byName.find(name);
     if (it == m_byName.end())
     {
         return nullptr;

@@ -5,6 +5,7 @@
 // count equals its number of arguments.
 
 #include "script/compiler/Scope.h"
+#include "script/compiler/TypeList.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,9 +37,9 @@ class FunctionList
 public:
     Function *add(const std::string &name);
     // First entry of that name, or null.
-    Function *find(const std::string &upperName) const;
+    Function *find(std::string_view name) const;
     // First entry of that name whose parameter count is `count`, or null.
-    Function *findByCount(const std::string &upperName, int count) const;
+    Function *findByCount(std::string_view name, int count) const;
     bool empty() const { return m_funcs.empty(); }
     size_t size() const { return m_funcs.size(); }
     const Function &at(size_t i) const { return *m_funcs[i]; }
@@ -47,7 +48,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<Function>> m_funcs;
-    std::unordered_map<std::string, std::vector<Function *>> m_byName;
+    NameMap<std::vector<Function *>> m_byName;
 };
 
 } // namespace script

@@ -202,7 +202,7 @@ bool Program::HasFunctions()
 
 void *Program::FindFunction(const char *sName)
 {
-    return m_functions.find(toUpper(sName));
+    return m_functions.find(std::string_view(sName));
 }
 
 bool Program::HasNamespaces()

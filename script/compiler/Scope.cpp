@@ -14,11 +14,11 @@ Scope::Scope(Kind kind, Scope *outer, ProgramImage *image) : m_kind(kind), m_out
 
 Variable *Scope::add(const std::string &name)
 {
-    std::string upper = toUpper(name);
-    if (m_byName.count(upper))
+    if (m_byName.find(std::string_view(name)) != m_byName.end())
     {
         return nullptr;
     }
+    std::string upper = toUpper(name);
     auto v = std::make_unique<Variable>();
     v->name = name;
     v->upper = upper;
@@ -100,17 +100,17 @@ void Scope::remove(Variable *v)
     // The record itself stays allocated: tokens read earlier may still point at it.
 }
 
-Variable *Scope::findHere(const std::string &upperName) const
+Variable *Scope::findHere(std::string_view name) const
 {
-    auto it = m_byName.find(upperName);
+    auto it = m_byName.find(name);
     return it == m_byName.end() ? nullptr : it->second;
 }
 
-Variable *Scope::find(const std::string &upperName) const
+Variable *Scope::find(std::string_view name) const
 {
     for (const Scope *s = this; s; s = s->m_outer)
     {
-        if (Variable *v = s->findHere(upperName))
+        if (Variable *v = s->findHere(name))
         {
             return v;
         }
@@ -120,7 +120,7 @@ Variable *Scope::find(const std::string &upperName) const
 
 void *Scope::FindVariable(const char *sName)
 {
-    return find(toUpper(sName));
+    return find(std::string_view(sName));
 }
 
 void Scope::endParameters()

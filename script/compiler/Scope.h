@@ -10,10 +10,12 @@
 // with many names costs no scans.
 
 #include "script/compiler/TokenResolver.h"
+#include "script/compiler/TypeList.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -71,9 +73,9 @@ public:
     // handed out at the end of the scope are returned as well.
     void remove(Variable *v);
 
-    Variable *findHere(const std::string &upperName) const;
+    Variable *findHere(std::string_view name) const;
     // Innermost first, then the outer scopes.
-    Variable *find(const std::string &upperName) const;
+    Variable *find(std::string_view name) const;
     // TokenScope: the tokenizer's lookup by name as written.
     void *FindVariable(const char *sName) override;
 
@@ -94,7 +96,7 @@ private:
     ProgramImage *m_image;
     std::vector<std::unique_ptr<Variable>> m_vars;
     std::vector<Variable *> m_order;
-    std::unordered_map<std::string, Variable *> m_byName;
+    NameMap<Variable *> m_byName;
     uint32_t m_uParamBytes = 0;
     uint32_t m_uLocalBytes = 0;
     bool m_bInParameters = true;

@@ -31,7 +31,7 @@ int TypeList::add(const std::string &name, int bits, bool isSigned, int arrayDim
 
 int TypeList::find(const std::string &name) const
 {
-    auto it = m_byName.find(toUpper(name));
+    auto it = m_byName.find(std::string_view(name));
     return it == m_byName.end() ? kTypeNone : it->second;
 }
 

@@ -162,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"FUNCTION F; BEGIN RETURN 5; END; BEGIN END;", -2, "Function does not have a return type."},
         FailCase{"FUNCTION F; BEGIN RETURN() 5; END; BEGIN END;", -2, "Expected ';' after Return."},
         FailCase{"BEGIN x := 1;", 4125, nullptr},
+        FailCase{"PROCEDURE P; VAR t : int := P; BEGIN END; BEGIN END;", -2,
+                 "Function is called before its body begins."},
         FailCase{"BEGIN y := x + 1; END;", -2, "Unrecognized Variable or Function"},
         FailCase{"BEGIN x := y; END;", -2, "Can't assign two undeclared variables."},
         FailCase{"VAR a : int; BEGIN a := (x := 1); END;", -2,
