@@ -77,7 +77,10 @@ bool Compose(HWND hwnd, Picture* picture, bool onlyIfDirty)
             for (LONG x = r.left; x < r.right; ++x)
                 dst[x] = src[x - l.at.x] & 0xFFFFFF;
         }
-        s.dirty = false;
+        // Only the presenter's compositions mark the pixels as shown: a
+        // capture by a test must not hide a change from the display.
+        if (onlyIfDirty)
+            s.dirty = false;
     }
     return true;
 }

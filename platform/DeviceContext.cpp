@@ -19,8 +19,18 @@ using namespace detail;
 
 namespace {
 
-HandleTable<GdiObject> g_objects(0x4000'0000u);
-HandleTable<DeviceContext> g_dcs(0x5000'0000u);
+// Never destroyed: other threads may draw while the process exits.
+HandleTable<GdiObject>& Objects()
+{
+    static auto* table = new HandleTable<GdiObject>(0x4000'0000u);
+    return *table;
+}
+
+HandleTable<DeviceContext>& Dcs()
+{
+    static auto* table = new HandleTable<DeviceContext>(0x5000'0000u);
+    return *table;
+}
 
 template<typename H>
 uintptr_t Raw(H h)
@@ -30,7 +40,7 @@ uintptr_t Raw(H h)
 
 HGDIOBJ AddObject(std::shared_ptr<GdiObject> object)
 {
-    return reinterpret_cast<HGDIOBJ>(g_objects.add(std::move(object)));
+    return reinterpret_cast<HGDIOBJ>(Objects().add(std::move(object)));
 }
 
 std::shared_ptr<GdiObject> MakePen(int style, int width, COLORREF colour)
@@ -73,7 +83,7 @@ LOGFONTA StockLogFont(LONG height, LONG weight, const char* face)
 // The stock objects, made once; never deleted.
 const std::vector<HGDIOBJ>& StockObjects()
 {
-    static const std::vector<HGDIOBJ> stock = [] {
+    static const std::vector<HGDIOBJ>& stock = *new std::vector<HGDIOBJ>([] {
         std::vector<std::shared_ptr<GdiObject>> o(kStockObjectCount);
         o[WHITE_BRUSH] = MakeBrush(0xFFFFFF, false);
         o[LTGRAY_BRUSH] = MakeBrush(0xC0C0C0, false);
@@ -99,7 +109,7 @@ const std::vector<HGDIOBJ>& StockObjects()
             handles.push_back(AddObject(object));
         }
         return handles;
-    }();
+    }()); // never destroyed
     return stock;
 }
 
@@ -145,12 +155,12 @@ namespace detail {
 
 std::shared_ptr<GdiObject> FindObject(HGDIOBJ handle)
 {
-    return g_objects.find(Raw(handle));
+    return Objects().find(Raw(handle));
 }
 
 std::shared_ptr<DeviceContext> FindDc(HDC hdc)
 {
-    return g_dcs.find(Raw(hdc));
+    return Dcs().find(Raw(hdc));
 }
 
 RECT Intersect(const RECT& a, const RECT& b)
@@ -214,13 +224,13 @@ HDC NewWindowDc(HWND hwnd, std::shared_ptr<Surface> surface, DcKind kind, const 
         dc->hasPaintClip = true;
         dc->paintClip = *paintClip;
     }
-    return reinterpret_cast<HDC>(g_dcs.add(dc));
+    return reinterpret_cast<HDC>(Dcs().add(dc));
 }
 
 bool FreeDc(HDC hdc)
 {
     std::lock_guard lock(GdiLock());
-    auto dc = g_dcs.remove(Raw(hdc));
+    auto dc = Dcs().remove(Raw(hdc));
     if (!dc)
         return false;
     ReleaseState(dc->state);
@@ -254,7 +264,7 @@ HDC CreateCompatibleDC(HDC)
     dc->surface = DefaultMemorySurface();
     dc->state = DefaultState();
     RetainState(dc->state);
-    return reinterpret_cast<HDC>(g_dcs.add(dc));
+    return reinterpret_cast<HDC>(Dcs().add(dc));
 }
 
 BOOL DeleteDC(HDC hdc)
@@ -389,7 +399,7 @@ BOOL DeleteObject(HGDIOBJ object)
     // is deselected; the host reports failure in that case.
     if (o->selectedIn > 0)
         return FALSE;
-    g_objects.remove(Raw(object));
+    Objects().remove(Raw(object));
     return TRUE;
 }
 

@@ -11,8 +11,8 @@ using namespace detail;
 namespace detail {
 FocusState& Focus()
 {
-    static FocusState state;
-    return state;
+    static auto* state = new FocusState; // never destroyed
+    return *state;
 }
 } // namespace detail
 

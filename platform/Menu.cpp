@@ -14,7 +14,11 @@ using namespace detail;
 
 namespace {
 
-HandleTable<Menu> g_menus(0x6000'0000u);
+HandleTable<Menu>& Menus()
+{
+    static auto* table = new HandleTable<Menu>(0x6000'0000u); // never destroyed
+    return *table;
+}
 // Blank space on each side of a menu bar item's text.
 constexpr int kItemPadding = 6;
 // Longest menu item text kept.
@@ -22,14 +26,14 @@ constexpr size_t kMaxItemText = 256;
 
 std::shared_ptr<Menu> FindMenu(HMENU menu)
 {
-    return g_menus.find(reinterpret_cast<uintptr_t>(menu));
+    return Menus().find(reinterpret_cast<uintptr_t>(menu));
 }
 
 HMENU NewMenu(bool popup)
 {
     auto m = std::make_shared<Menu>();
     m->popup = popup;
-    return reinterpret_cast<HMENU>(g_menus.add(m));
+    return reinterpret_cast<HMENU>(Menus().add(m));
 }
 
 std::vector<MenuItem> ItemsOf(HMENU menu)
@@ -192,7 +196,7 @@ HMENU GetMenu(HWND hwnd)
 
 BOOL DestroyMenu(HMENU menu)
 {
-    auto m = g_menus.remove(reinterpret_cast<uintptr_t>(menu));
+    auto m = Menus().remove(reinterpret_cast<uintptr_t>(menu));
     if (!m)
         return FALSE;
     std::vector<HMENU> popups;

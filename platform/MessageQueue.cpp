@@ -169,8 +169,8 @@ namespace detail {
 
 std::mutex& UserLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex; // never destroyed: threads may outlive exit
+    return *lock;
 }
 
 std::shared_ptr<MessageQueue> QueueLocked(ThreadRecord& thread)

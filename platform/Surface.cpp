@@ -8,8 +8,8 @@ namespace platform::detail {
 
 std::mutex& GdiLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex; // never destroyed: threads may outlive exit
+    return *lock;
 }
 
 Surface::Surface(int width, int height)

@@ -36,10 +36,26 @@ const HANDLE kCurrentThreadPseudo = reinterpret_cast<HANDLE>(static_cast<intptr_
 const HANDLE kCurrentProcessPseudo = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 
 std::atomic<DWORD> g_nextThreadId{1000};
-detail::HandleTable<ThreadRecord> g_threadHandles(0x7000'0000u);
 
-std::mutex g_registryMutex;
-std::unordered_map<DWORD, std::weak_ptr<ThreadRecord>> g_registry;
+// The tables below are never destroyed: detached threads may still use them
+// while the process exits.
+detail::HandleTable<ThreadRecord>& ThreadHandles()
+{
+    static auto* table = new detail::HandleTable<ThreadRecord>(0x7000'0000u);
+    return *table;
+}
+
+std::mutex& RegistryMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::unordered_map<DWORD, std::weak_ptr<ThreadRecord>>& Registry()
+{
+    static auto* registry = new std::unordered_map<DWORD, std::weak_ptr<ThreadRecord>>;
+    return *registry;
+}
 
 thread_local std::shared_ptr<ThreadRecord> t_self;
 
@@ -47,8 +63,8 @@ std::shared_ptr<ThreadRecord> NewRecord()
 {
     auto record = std::make_shared<ThreadRecord>();
     record->id = g_nextThreadId.fetch_add(1);
-    std::lock_guard lock(g_registryMutex);
-    g_registry[record->id] = record;
+    std::lock_guard lock(RegistryMutex());
+    Registry()[record->id] = record;
     return record;
 }
 
@@ -56,20 +72,22 @@ void Finish(ThreadRecord& record, DWORD code)
 {
     detail::FinishThreadQueue(record);
     {
+        std::lock_guard lock(RegistryMutex());
+        Registry().erase(record.id);
+    }
+    {
         std::lock_guard lock(record.mutex);
         record.finished = true;
         record.exitCode = code;
     }
     record.changed.notify_all();
-    std::lock_guard lock(g_registryMutex);
-    g_registry.erase(record.id);
 }
 
 std::shared_ptr<ThreadRecord> Resolve(HANDLE handle)
 {
     if (handle == kCurrentThreadPseudo)
         return detail::CurrentThread();
-    return g_threadHandles.find(reinterpret_cast<uintptr_t>(handle));
+    return ThreadHandles().find(reinterpret_cast<uintptr_t>(handle));
 }
 
 struct StartBlock
@@ -114,9 +132,9 @@ std::shared_ptr<ThreadRecord> CurrentThread()
 
 std::shared_ptr<ThreadRecord> FindThread(DWORD id)
 {
-    std::lock_guard lock(g_registryMutex);
-    auto it = g_registry.find(id);
-    return it == g_registry.end() ? nullptr : it->second.lock();
+    std::lock_guard lock(RegistryMutex());
+    auto it = Registry().find(id);
+    return it == Registry().end() ? nullptr : it->second.lock();
 }
 
 void SuspensionPoint()
@@ -136,7 +154,7 @@ HANDLE CreateThread(void*, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOI
     auto record = NewRecord();
     if (flags & CREATE_SUSPENDED)
         record->suspendCount = 1;
-    uintptr_t handle = g_threadHandles.add(record);
+    uintptr_t handle = ThreadHandles().add(record);
 
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -149,9 +167,9 @@ HANDLE CreateThread(void*, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOI
     pthread_attr_destroy(&attr);
     if (rc != 0) {
         delete block;
-        g_threadHandles.remove(handle);
-        std::lock_guard lock(g_registryMutex);
-        g_registry.erase(record->id);
+        ThreadHandles().remove(handle);
+        std::lock_guard lock(RegistryMutex());
+        Registry().erase(record->id);
         return nullptr;
     }
     if (threadId)
@@ -256,13 +274,13 @@ BOOL DuplicateHandle(HANDLE, HANDLE source, HANDLE, HANDLE* target, DWORD, BOOL,
     auto record = Resolve(source);
     if (!record || !target)
         return FALSE;
-    *target = reinterpret_cast<HANDLE>(g_threadHandles.add(record));
+    *target = reinterpret_cast<HANDLE>(ThreadHandles().add(record));
     return TRUE;
 }
 
 BOOL CloseHandle(HANDLE handle)
 {
-    return g_threadHandles.remove(reinterpret_cast<uintptr_t>(handle)) ? TRUE : FALSE;
+    return ThreadHandles().remove(reinterpret_cast<uintptr_t>(handle)) ? TRUE : FALSE;
 }
 
 DWORD GetCurrentThreadId()

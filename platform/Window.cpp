@@ -41,8 +41,8 @@ std::string Lower(const char* s)
 
 std::map<std::string, std::shared_ptr<WindowClass>>& Classes()
 {
-    static std::map<std::string, std::shared_ptr<WindowClass>> classes;
-    return classes;
+    static auto* classes = new std::map<std::string, std::shared_ptr<WindowClass>>; // never destroyed
+    return *classes;
 }
 
 std::shared_ptr<WindowClass> FindClassLocked(LPCSTR name)
@@ -105,8 +105,8 @@ namespace detail {
 
 std::map<uintptr_t, std::shared_ptr<Window>>& AllWindows()
 {
-    static std::map<uintptr_t, std::shared_ptr<Window>> windows;
-    return windows;
+    static auto* windows = new std::map<uintptr_t, std::shared_ptr<Window>>; // never destroyed
+    return *windows;
 }
 
 std::shared_ptr<Window> FindWindowLocked(HWND hwnd)
@@ -118,8 +118,8 @@ std::shared_ptr<Window> FindWindowLocked(HWND hwnd)
 
 std::vector<HWND>& TopLevelWindows()
 {
-    static std::vector<HWND> windows;
-    return windows;
+    static auto* windows = new std::vector<HWND>; // never destroyed
+    return *windows;
 }
 
 HWND TopLevelOfLocked(HWND hwnd)
