@@ -300,7 +300,7 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     return Fetch(msg ? msg : &scratch, hwnd, filterMin, filterMax, (remove & PM_REMOVE) != 0, false) ? TRUE : FALSE;
 }
 
-DWORD MsgWaitForInputIdle(DWORD milliseconds)
+DWORD WaitMessageTimeout(DWORD milliseconds)
 {
     auto q = QueueOfCurrentThread();
     std::unique_lock lock(UserLock());
@@ -310,6 +310,12 @@ DWORD MsgWaitForInputIdle(DWORD milliseconds)
     else
         q->wake.wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
     return ready() ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
+BOOL WaitMessage()
+{
+    WaitMessageTimeout(INFINITE);
+    return TRUE;
 }
 
 BOOL TranslateMessage(const MSG* msg)

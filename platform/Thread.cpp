@@ -123,10 +123,27 @@ void* Trampoline(void* arg)
 
 namespace detail {
 
+// Ends the record of a thread we did not start (the main thread, a
+// std::thread) when that thread ends, so that sends to its windows fail
+// instead of waiting for ever.
+struct ForeignThreadEnd
+{
+    std::shared_ptr<ThreadRecord> record;
+    ~ForeignThreadEnd()
+    {
+        if (record)
+            Finish(*record, 0);
+    }
+};
+thread_local ForeignThreadEnd t_foreignEnd;
+
 std::shared_ptr<ThreadRecord> CurrentThread()
 {
-    if (!t_self)
+    if (!t_self) {
         t_self = NewRecord();
+        if (!t_finishGuard)
+            t_foreignEnd.record = t_self;
+    }
     return t_self;
 }
 

@@ -192,9 +192,11 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
-// Blocks until a message arrives in the calling thread's queue or the time
-// (milliseconds) passes.
-DWORD MsgWaitForInputIdle(DWORD milliseconds);
+// Blocks until a message arrives in the calling thread's queue (WaitMessage),
+// or until then or the time (milliseconds) passes (WAIT_OBJECT_0 when a
+// message is waiting, else WAIT_TIMEOUT).
+BOOL WaitMessage();
+DWORD WaitMessageTimeout(DWORD milliseconds);
 BOOL InSendMessage();
 DWORD GetMessageTime();
 

@@ -271,4 +271,11 @@ TEST(Messages, SendToAWindowWhoseThreadEndedAnswersZero)
     CloseHandle(t);
     ASSERT_TRUE(hwnd.load());
     EXPECT_EQ(SendMessageA(hwnd, kAsk, 4, 0), 0); // does not hang
+
+    // The same for a thread the platform did not start.
+    std::thread other([&] { hwnd = MakeWindow(); });
+    other.join();
+    ASSERT_TRUE(hwnd.load());
+    EXPECT_EQ(SendMessageA(hwnd, kAsk, 4, 0), 0);
+    EXPECT_FALSE(PostMessageA(hwnd, kNote, 0, 0));
 }

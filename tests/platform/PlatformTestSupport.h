@@ -24,7 +24,7 @@ inline bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
-        MsgWaitForInputIdle(5);
+        WaitMessageTimeout(5);
     }
     return true;
 }
