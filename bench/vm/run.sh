@@ -16,7 +16,7 @@ for b in sum fib strings; do
     hyperfine --runs "$runs" --warmup 1 --export-json "$out/$b.json" \
         "$tessera run $here/$b.tes" "$lua $here/$b.lua" >/dev/null
     # Medians of the two commands, in order.
-    set -- $(grep '"median"' "$out/$b.json" | sed 's/[^0-9.e-]//g')
+    set -- $(grep '"median"' "$out/$b.json" | sed 's/.*"median": *\([0-9.eE+-]*\).*/\1/')
     ratio=$(awk "BEGIN { printf \"%.2f\", $1 / $2 }")
     printf '%-8s %12.3f %12.3f %8s\n' "$b" "$1" "$2" "$ratio"
 done
