@@ -279,3 +279,51 @@ TEST(Messages, SendToAWindowWhoseThreadEndedAnswersZero)
     EXPECT_EQ(SendMessageA(hwnd, kAsk, 4, 0), 0);
     EXPECT_FALSE(PostMessageA(hwnd, kNote, 0, 0));
 }
+
+TEST(Threads, SleepIsASuspensionPoint)
+{
+    static std::atomic<int> counter{0};
+    static std::atomic<bool> stop{false};
+    counter = 0;
+    stop = false;
+    HANDLE t = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
+        while (!stop) {
+            ++counter;
+            Sleep(1);
+        }
+        return 0;
+    }, nullptr, 0, nullptr);
+    ASSERT_TRUE(PumpUntil([] { return counter > 3; }));
+    SuspendThread(t);
+    Sleep(30); // the worker reaches its next Sleep and stops there
+    int held = counter;
+    Sleep(100);
+    EXPECT_LE(counter - held, 1) << "a suspended thread ran on past its Sleep";
+    ResumeThread(t);
+    EXPECT_TRUE(PumpUntil([&] { return counter > held + 3; }));
+    stop = true;
+    EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+    CloseHandle(t);
+}
+
+TEST(Threads, SuspendingItselfWaitsForAnotherThreadsResume)
+{
+    static std::atomic<int> stage{0};
+    stage = 0;
+    HANDLE t = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
+        stage = 1;
+        SuspendThread(GetCurrentThread());
+        stage = 2;
+        return 0;
+    }, nullptr, 0, nullptr);
+    ASSERT_TRUE(PumpUntil([] { return stage == 1; }));
+    Sleep(50);
+    EXPECT_EQ(stage, 1);
+    // It may not have reached SuspendThread yet; resume until it has run on.
+    EXPECT_TRUE(PumpUntil([&] {
+        ResumeThread(t);
+        return stage == 2;
+    }));
+    EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+    CloseHandle(t);
+}
