@@ -17,15 +17,6 @@ uint32_t decodeRegister(uint32_t word)
     return script::isSP(word) ? (kBankSP << 16) : (kBankBP << 16);
 }
 
-uint32_t DecodedCode::indexOf(uint32_t offset) const
-{
-    if (offset % 4 != 0 || offset / 4 >= m_uWords)
-    {
-        return badTarget();
-    }
-    return offset / 4;
-}
-
 void DecodedCode::decode(const script::ProgramImage &image, bool fuseSequences)
 {
     m_uWords = image.codeLength() / 4;

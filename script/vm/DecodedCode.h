@@ -79,7 +79,10 @@ public:
     const Ins *begin() const { return m_ins.data(); }
     uint32_t wordCount() const { return m_uWords; }
     // Table index of a code offset, or the "outside the code" entry.
-    uint32_t indexOf(uint32_t offset) const;
+    uint32_t indexOf(uint32_t offset) const
+    {
+        return (offset % 4 != 0 || offset / 4 >= m_uWords) ? badTarget() : offset / 4;
+    }
     uint32_t badTarget() const { return m_uWords + 1; }
 
 private:
