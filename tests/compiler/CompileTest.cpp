@@ -423,3 +423,26 @@ TEST(Compile, NestingLimitsEndWithAnErrorNotACrash)
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.errorText, "Expression is too deeply nested.");
 }
+
+TEST(Compile, HardLimitsOfTheImageAreReported)
+{
+    // Global initializer: 102,400 bytes of top-level initial-value code.
+    std::string init;
+    for (int i = 0; i < 3000; ++i)
+    {
+        init += "g" + std::to_string(i) + " := " + std::to_string(i) + ";\n";
+    }
+    auto r = compile(init + "BEGIN END;");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.errorText, "Could not allocate global initializer");
+
+    // Code area: 1 MiB.
+    std::string body = "VAR a : int;\nBEGIN\n";
+    for (int i = 0; i < 20000; ++i)
+    {
+        body += "a := a + 1;\n";
+    }
+    r = compile(body + "END;");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.errorText, "Code area is full.");
+}
