@@ -446,3 +446,37 @@ TEST(Compile, HardLimitsOfTheImageAreReported)
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.errorText, "Code area is full.");
 }
+
+TEST(Compile, ListingNamesGlobalsAndLocals)
+{
+    std::vector<std::string> lines;
+    script::SetMessageSink([&](std::string_view l) { lines.emplace_back(l); });
+    script::Compiler c;
+    c.setEcho(false);
+    c.setListing(true);
+    auto p = c.compileText("VAR g : int;\nFUNCTION F(a : int) : int; BEGIN F := a + g; END;\nBEGIN g := F(1); END;");
+    script::SetMessageSink(nullptr);
+    ASSERT_TRUE(p) << c.lastErrorText();
+    std::string all = cctest::joined(lines);
+    EXPECT_NE(all.find("movrbpi         0, 00h    (bp0 = a)\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("gmovrmi         1, 00h    (00h = g)\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("call            00h\n"), std::string::npos) << all;
+}
+
+TEST(Compile, FileModeFindsIncludesBesideTheScript)
+{
+    std::string dir = testing::TempDir();
+    std::string main = dir + "/cc_main_test.tes";
+    std::string inc = dir + "/cc_beside_test.inc";
+    {
+        std::ofstream(inc) << "FUNCTION Three : int; BEGIN Three := 3; END;\n";
+        std::ofstream(main) << "INCLUDE \"cc_beside_test.inc\"\nBEGIN x := Three(); END;\n";
+    }
+    script::Compiler c;
+    c.setEcho(false);
+    c.setSourceFile(main);
+    std::unique_ptr<Program> p(c.Compile(script::Compiler::kModeFile, nullptr));
+    EXPECT_TRUE(p) << c.lastErrorText();
+    std::remove(main.c_str());
+    std::remove(inc.c_str());
+}
