@@ -112,6 +112,7 @@ void DecodedCode::fuse()
          +addStoreFits},
         {kFuseGlobalAboveJz, {Opcode::op_gmovrmi, Opcode::op_movr, Opcode::op_cmpgt, Opcode::op_jz}},
         {kFuseAddToGlobal, {Opcode::op_gmovr, Opcode::op_movr, Opcode::op_PlusEqual}},
+        {kFuseLocalImmSubPush, {Opcode::op_movrbpi, Opcode::op_movr, Opcode::op_sub, Opcode::op_pushr}},
         {kFuseLocalImmSub, {Opcode::op_movrbpi, Opcode::op_movr, Opcode::op_sub}},
         {kFuseLocalImmCmplt, {Opcode::op_movrbpi, Opcode::op_movr, Opcode::op_cmplt}},
         {kFusePrologue, {Opcode::op_pushr, Opcode::op_movrr, Opcode::op_addr}},
@@ -121,6 +122,7 @@ void DecodedCode::fuse()
         {kFuseImmCmplt, {Opcode::op_movr, Opcode::op_cmplt}},
         {kFuseBoolJz, {Opcode::op_cmpbool, Opcode::op_jz}},
         {kFuseDropArgsResult, {Opcode::op_addsp, Opcode::op_movrrs}},
+        {kFusePopReturn, {Opcode::op_popr, Opcode::op_ret}},
     };
     for (uint32_t w = 0; w < m_uWords; ++w)
     {

@@ -46,6 +46,8 @@ enum FusedHandler : Handler
     kFuseLocalImmCmplt,                          // movrbpi D, o; movr D', v; cmplt D, D'
     kFuseDropArgsResult,                         // addsp v; movrrs D
     kFusePrologue,                               // pushr BP; movrr BP, SP; addr BP, n
+    kFuseLocalImmSubPush,                        // movrbpi D, o; movr D', v; sub D, D'; pushr D
+    kFusePopReturn,                              // popr BP; ret (returning from a call)
     kFuseForStep,        // gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D, g; movr D', v'; cmpgt D, D'; jz t
     kFuseGlobalAddStore, // gmovrmi D, g; gmovrmi D', g'; add D, D'; gmovr A, g''; movrir A, D
     kHandlerCount

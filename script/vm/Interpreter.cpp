@@ -315,6 +315,8 @@ RunOutcome Interpreter::execute(script::ProgramImage &image, uint8_t *mainStack,
     labels[kFuseDropArgsResult] = &&L_fuseDropArgsResult;
     labels[kFusePrologue] = &&L_fusePrologue;
     labels[kFuseForStep] = &&L_fuseForStep;
+    labels[kFuseLocalImmSubPush] = &&L_fuseLocalImmSubPush;
+    labels[kFusePopReturn] = &&L_fusePopReturn;
     labels[kFuseGlobalAddStore] = &&L_fuseGlobalAddStore;
 
 #define DISPATCH() goto *labels[ip->handler]
@@ -870,6 +872,51 @@ L_fusePrologue:
     FIRST(i2->a) += i2->b;
     ip = i2;
     NEXT(i2->words);
+}
+L_fuseLocalImmSubPush:
+{
+    FUSED_ENTRY(4);
+    const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3;
+    B_movrbpi(ip);
+    B_movr(i1);
+    B_sub(i2);
+    {
+        uint32_t *s_ = FP(i3->a);
+        SP -= 4;
+        storeWord(SP, *s_);
+    }
+    ip = i3;
+    NEXT(2);
+}
+L_fusePopReturn:
+{
+    // Only the return from a call is fused; the end of a thread or of the
+    // program takes the plain path.
+    if (depth == 0)
+    {
+        goto *labels[ip->plain];
+    }
+    FUSED_ENTRY(2);
+    {
+        uint32_t *d_ = FP(ip->a);
+        uint32_t v_ = loadWord(SP);
+        *d_ = v_;
+        SP += 4;
+    }
+    depth--;
+    dBase = cur->dBaseStack[depth];
+    aBase = cur->aBaseStack[depth];
+    dTop = int32_t(dBase) - 1;
+    aTop = int32_t(aBase) - 1;
+    SYNC_WINDOWS();
+    uint32_t addr = loadWord(SP);
+    SP += 4;
+    uint32_t index = m_code.indexOf(addr - ScriptMemory::kCodeBase);
+    if (index == m_code.badTarget())
+    {
+        badReturn(addr);
+    }
+    JUMP(index);
 }
 L_fuseForStep:
 {

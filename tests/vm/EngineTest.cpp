@@ -168,14 +168,19 @@ namespace {
 TEST(FusionTest, ThreadInterleavingIsTheSameWithAndWithoutFusion)
 {
     const char *source = R"(
-var i, s, turn, log : Integer;
+var i, s, turn, acc : Integer;
     trace : String;
+procedure fib(n : Integer);
+begin
+  if n < 2 then acc := acc + n; else begin fib(n - 1); fib(n - 2); end
+end;
 thread counter(name : Integer);
 var k : Integer;
 begin
   for k := 1 to 300 do
   begin
     s := s + k;
+    if k mod 50 == 0 then fib(6);
     if ThreadNumber() <> turn then begin trace := trace + name; turn := ThreadNumber(); end
   end
 end;
@@ -185,7 +190,7 @@ Begin
   counter(2);
   for i := 1 to 500 do s := s + i;
   repeat Yield(); until ThreadsActive() == 0;
-  Writeln(trace + " " + s);
+  Writeln(trace + " " + s + " " + acc);
 End;
 )";
     std::string outputs[2];
