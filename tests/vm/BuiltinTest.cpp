@@ -55,6 +55,9 @@ struct StringCase
     std::string expect;
 };
 
+// Test names already say which case failed; print just that name.
+void PrintTo(const StringCase &c, std::ostream *os) { *os << c.name; }
+
 class StringResultTest : public VmFixture, public ::testing::WithParamInterface<StringCase>
 {
 };
@@ -97,6 +100,9 @@ struct IntCase
     std::vector<uint32_t> words;
     uint32_t expect;
 };
+
+// Test names already say which case failed; print just that name.
+void PrintTo(const IntCase &c, std::ostream *os) { *os << c.name; }
 
 class IntResultTest : public VmFixture, public ::testing::WithParamInterface<IntCase>
 {

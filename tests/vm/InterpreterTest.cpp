@@ -241,6 +241,9 @@ struct FaultCase
     const char *messageStart;
 };
 
+// Test names already say which case failed; print just that name.
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
+
 class FaultTest : public VmFixture, public ::testing::WithParamInterface<FaultCase>
 {
 public:
