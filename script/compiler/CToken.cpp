@@ -181,9 +181,15 @@ bool KeywordMatches(const char* sName, const char* sWord)
 // Word := keyword | variable | function | namespace [ "." name ] | tNone
 void CToken::ReadWord(Token& tok)
 {
+    // A keyword's first character after its marker must equal the word's
+    // folded first character; checking that first skips most entries.
+    const char cFirst = FoldForCompare(m_sText[0]);
     for (const TokenKeyword* k = m_pKeywords; k->m_sName != nullptr; ++k)
     {
-        if (KeywordMatches(k->m_sName, m_sText))
+        const char* sName = k->m_sName;
+        if (sName[0] != '\0' && sName[1] != '\0' && sName[1] != cFirst)
+            continue;
+        if (KeywordMatches(sName, m_sText))
         {
             tok.m_iKind = k->m_iKind;
             return;
@@ -269,7 +275,7 @@ void CToken::ReadOperator(Token& tok)
     for (int i = 0; i < m_iOpCount; ++i)
     {
         const char* t = m_pOps[i].m_sText;
-        if (t == nullptr || t[0] == '\0')
+        if (t == nullptr || t[0] != m_sText[0] || t[0] == '\0')
             continue;
         int n = static_cast<int>(std::strlen(t));
         if (n > iRun || std::memcmp(t, m_sText, static_cast<size_t>(n)) != 0)

@@ -1,5 +1,6 @@
 #include "script/compiler/Error.h"
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,13 +21,10 @@ std::shared_ptr<const MessageSink> gSink;
 
 cError::cError(const char* sName) : m_pOuter(tCurrent)
 {
-    int i = 0;
-    if (sName != nullptr)
-    {
-        for (; i < kMaxScopeName && sName[i] != '\0'; ++i)
-            m_sName[i] = sName[i];
-    }
-    m_sName[i] = '\0';
+    size_t n = sName != nullptr ? strnlen(sName, kMaxScopeName) : 0;
+    if (n != 0)
+        std::memcpy(m_sName, sName, n);
+    m_sName[n] = '\0';
     tCurrent = this;
 }
 
