@@ -67,6 +67,19 @@ struct NameEqual
 template <typename T>
 using NameMap = std::unordered_map<std::string, T, NameHash, NameEqual>;
 
+} // namespace script
+
+#if defined(__GLIBCXX__)
+// NameHash walks the whole name, so the maps keep each entry's hash: a lookup
+// then compares stored hashes instead of hashing every entry it passes.
+template <>
+struct std::__is_fast_hash<script::NameHash> : std::false_type
+{
+};
+#endif
+
+namespace script {
+
 enum BaseTypeCode : int
 {
     kTypeChar = 0,
