@@ -7,10 +7,13 @@
 
 namespace script {
 
+namespace detail {
+constinit thread_local cError* tCurrentScope = nullptr;
+} // namespace detail
+
 namespace {
 
-// The innermost live scope and the last free-text message of this thread.
-thread_local cError* tCurrent = nullptr;
+// The last free-text message of this thread.
 thread_local std::string tFreeText;
 
 // The host's message sink, shared by all threads.
@@ -19,28 +22,9 @@ std::shared_ptr<const MessageSink> gSink;
 
 } // namespace
 
-cError::cError(const char* sName) : m_pOuter(tCurrent)
-{
-    size_t n = sName != nullptr ? strnlen(sName, kMaxScopeName) : 0;
-    if (n != 0)
-        std::memcpy(m_sName, sName, n);
-    m_sName[n] = '\0';
-    tCurrent = this;
-}
-
-cError::~cError()
-{
-    tCurrent = m_pOuter;
-    if (m_pOuter != nullptr && m_pOuter->m_bOverrideOnce)
-    {
-        m_pOuter->m_iOverride = 0;
-        m_pOuter->m_bOverrideOnce = false;
-    }
-}
-
 cError* cError::Current()
 {
-    return tCurrent;
+    return detail::tCurrentScope;
 }
 
 // Raise(number, force):

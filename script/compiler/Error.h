@@ -111,6 +111,32 @@ private:
     char m_sName[kMaxScopeName + 1];
 };
 
+namespace detail {
+// This thread's innermost live scope (see cError::Current).
+extern constinit thread_local cError* tCurrentScope;
+} // namespace detail
+
+// Inline so that a scope named by a literal copies its name with a fixed-size
+// move (every operation opens a scope, the tokenizer several per token).
+inline cError::cError(const char* sName) : m_pOuter(detail::tCurrentScope)
+{
+    size_t n = sName != nullptr ? __builtin_strnlen(sName, kMaxScopeName) : 0;
+    if (n != 0)
+        __builtin_memcpy(m_sName, sName, n);
+    m_sName[n] = '\0';
+    detail::tCurrentScope = this;
+}
+
+inline cError::~cError()
+{
+    detail::tCurrentScope = m_pOuter;
+    if (m_pOuter != nullptr && m_pOuter->m_bOverrideOnce)
+    {
+        m_pOuter->m_iOverride = 0;
+        m_pOuter->m_bOverrideOnce = false;
+    }
+}
+
 // The free-text message of this thread's last free-text failure ("" if none).
 const char* FreeTextMessage();
 void SetFreeTextMessage(std::string_view sText);
