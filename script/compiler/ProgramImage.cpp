@@ -2,11 +2,43 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace script {
 
-ProgramImage::ProgramImage() : m_code(kCodeAreaSize, 0), m_globals(kGlobalAreaSize, 0)
+ProgramImage::Area ProgramImage::zeroedArea(uint32_t bytes)
 {
+    Area area(static_cast<uint8_t *>(std::calloc(bytes, 1)));
+    if (!area)
+    {
+        throw std::bad_alloc();
+    }
+    return area;
+}
+
+ProgramImage::ProgramImage() : m_code(zeroedArea(kCodeAreaSize)), m_globals(zeroedArea(kGlobalAreaSize))
+{
+}
+
+ProgramImage::ProgramImage(const ProgramImage &other)
+    : m_code(zeroedArea(kCodeAreaSize)), m_globals(zeroedArea(kGlobalAreaSize)),
+      m_uCodeLength(other.m_uCodeLength), m_uEntryOffset(other.m_uEntryOffset), m_uGlobalUsed(other.m_uGlobalUsed)
+{
+    std::memcpy(m_code.get(), other.m_code.get(), kCodeAreaSize);
+    std::memcpy(m_globals.get(), other.m_globals.get(), kGlobalAreaSize);
+}
+
+ProgramImage &ProgramImage::operator=(const ProgramImage &other)
+{
+    if (this != &other)
+    {
+        std::memcpy(m_code.get(), other.m_code.get(), kCodeAreaSize);
+        std::memcpy(m_globals.get(), other.m_globals.get(), kGlobalAreaSize);
+        m_uCodeLength = other.m_uCodeLength;
+        m_uEntryOffset = other.m_uEntryOffset;
+        m_uGlobalUsed = other.m_uGlobalUsed;
+    }
+    return *this;
 }
 
 bool ProgramImage::appendWord(uint32_t value)
@@ -15,7 +47,7 @@ bool ProgramImage::appendWord(uint32_t value)
     {
         return false;
     }
-    writeWord(m_code.data() + m_uCodeLength, value);
+    writeWord(m_code.get() + m_uCodeLength, value);
     m_uCodeLength += 4;
     return true;
 }
@@ -28,7 +60,7 @@ bool ProgramImage::appendCode(const uint8_t *bytes, uint32_t length)
     }
     if (length > 0)
     {
-        std::memcpy(m_code.data() + m_uCodeLength, bytes, length);
+        std::memcpy(m_code.get() + m_uCodeLength, bytes, length);
     }
     m_uCodeLength += length;
     return true;
@@ -38,7 +70,7 @@ void ProgramImage::patchWord(uint32_t offset, uint32_t value)
 {
     if (offset % 4 == 0 && offset + 4 <= m_uCodeLength)
     {
-        writeWord(m_code.data() + offset, value);
+        writeWord(m_code.get() + offset, value);
     }
 }
 
@@ -48,14 +80,14 @@ uint32_t ProgramImage::wordAt(uint32_t offset) const
     {
         return 0;
     }
-    return readWord(m_code.data() + offset);
+    return readWord(m_code.get() + offset);
 }
 
 void ProgramImage::truncateCode(uint32_t length)
 {
     if (length < m_uCodeLength)
     {
-        std::memset(m_code.data() + length, 0, m_uCodeLength - length);
+        std::memset(m_code.get() + length, 0, m_uCodeLength - length);
         m_uCodeLength = length;
     }
 }

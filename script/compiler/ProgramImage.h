@@ -17,6 +17,8 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace script {
@@ -30,15 +32,19 @@ public:
     static constexpr uint32_t kGlobalAreaSize = 1u << 20;
 
     ProgramImage();
+    ProgramImage(const ProgramImage &other);
+    ProgramImage &operator=(const ProgramImage &other);
+    ProgramImage(ProgramImage &&) noexcept = default;
+    ProgramImage &operator=(ProgramImage &&) noexcept = default;
 
-    const uint8_t *code() const { return m_code.data(); }
-    uint8_t *code() { return m_code.data(); }
+    const uint8_t *code() const { return m_code.get(); }
+    uint8_t *code() { return m_code.get(); }
     uint32_t codeLength() const { return m_uCodeLength; }
     uint32_t entryOffset() const { return m_uEntryOffset; }
     void setEntryOffset(uint32_t offset) { m_uEntryOffset = offset; }
 
-    const uint8_t *globals() const { return m_globals.data(); }
-    uint8_t *globals() { return m_globals.data(); }
+    const uint8_t *globals() const { return m_globals.get(); }
+    uint8_t *globals() { return m_globals.get(); }
     uint32_t globalUsed() const { return m_uGlobalUsed; }
 
     // Appends one word at the code length. Returns false (and writes nothing)
@@ -59,8 +65,17 @@ public:
     uint32_t allocateGlobalExact(uint32_t bytes);
 
 private:
-    std::vector<uint8_t> m_code;
-    std::vector<uint8_t> m_globals;
+    // Both areas come zeroed from calloc: the pages a compile never writes
+    // are never touched.
+    struct FreeBytes
+    {
+        void operator()(uint8_t *p) const noexcept { std::free(p); }
+    };
+    using Area = std::unique_ptr<uint8_t[], FreeBytes>;
+    static Area zeroedArea(uint32_t bytes);
+
+    Area m_code;
+    Area m_globals;
     uint32_t m_uCodeLength = 0;
     uint32_t m_uEntryOffset = 0;
     uint32_t m_uGlobalUsed = 0;
