@@ -15,6 +15,22 @@ CToken::CToken(const char* sText, TokenScope* pScope)
 {
     m_pTokenStart = m_pPos;
     ThreadTokenPosition().m_iColumn = 0;
+    IndexKeywords();
+}
+
+void CToken::IndexKeywords()
+{
+    for (uint64_t& bits : m_KeywordFirst)
+        bits = 0;
+    for (const TokenKeyword* k = m_pKeywords; k->m_sName != nullptr; ++k)
+    {
+        if (k->m_sName[0] == '\0')
+            continue;
+        // A name of the marker alone (it matches only an empty word) sets the
+        // bit of the NUL byte.
+        unsigned char u = static_cast<unsigned char>(k->m_sName[1]);
+        m_KeywordFirst[u >> 6] |= uint64_t(1) << (u & 63);
+    }
 }
 
 CToken::~CToken()
@@ -29,6 +45,7 @@ void CToken::SetTables(const TokenOp* pOps, const TokenKeyword* pKeywords, int i
     m_pOps = pOps != nullptr ? pOps : kDefaultOperators;
     m_iOpCount = pOps != nullptr ? (iOpCount > 0 ? iOpCount : 0) : kDefaultOperatorCount;
     m_pKeywords = pKeywords != nullptr ? pKeywords : kDefaultKeywords;
+    IndexKeywords();
 }
 
 void CToken::SetText(const char* p, int iLen)
@@ -184,7 +201,9 @@ void CToken::ReadWord(Token& tok)
     // A keyword's first character after its marker must equal the word's
     // folded first character; checking that first skips most entries.
     const char cFirst = FoldForCompare(m_sText[0]);
-    for (const TokenKeyword* k = m_pKeywords; k->m_sName != nullptr; ++k)
+    const unsigned char uFirst = static_cast<unsigned char>(cFirst);
+    const bool bMayBeKeyword = (m_KeywordFirst[uFirst >> 6] >> (uFirst & 63)) & 1;
+    for (const TokenKeyword* k = m_pKeywords; bMayBeKeyword && k->m_sName != nullptr; ++k)
     {
         const char* sName = k->m_sName;
         if (sName[0] != '\0' && sName[1] != '\0' && sName[1] != cFirst)

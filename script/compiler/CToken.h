@@ -126,6 +126,7 @@ private:
     void ReadCharLiteral(Token& tok, const char* pRun);
     void ApplyFollowWords(Token& tok);
     void SetText(const char* p, int iLen);
+    void IndexKeywords();
 
     const char* m_pText;        // the main text
     const char* m_pPos;         // current character position
@@ -138,6 +139,9 @@ private:
     const TokenOp* m_pOps;
     int m_iOpCount;
     const TokenKeyword* m_pKeywords;
+    // Bit c set when some keyword's first character (after its marker) is c:
+    // a word whose folded first character has no bit cannot be a keyword.
+    uint64_t m_KeywordFirst[4] = {};
     char m_sText[kMaxTokenText + 1] = {};
     char m_sWork[kMaxTokenText + 1] = {};
     int m_iRunLength = 0;       // raw length of the last run GetString read
