@@ -18,26 +18,21 @@ Variable *Scope::add(const std::string &name)
     {
         return nullptr;
     }
-    std::string upper = toUpper(name);
-    auto v = std::make_unique<Variable>();
-    v->name = name;
-    v->upper = upper;
-    v->storage = m_kind == Kind::Global ? StorageClass::Global : StorageClass::Local;
-    Variable *p = v.get();
-    m_vars.push_back(std::move(v));
+    Variable *p = &m_vars.emplace_back();
+    p->name = name;
+    p->upper = toUpper(name);
+    p->storage = m_kind == Kind::Global ? StorageClass::Global : StorageClass::Local;
     m_order.push_back(p);
-    m_byName.emplace(upper, p);
+    m_byName.emplace(p->upper, p);
     return p;
 }
 
 Variable *Scope::addHidden(const std::string &name)
 {
-    auto v = std::make_unique<Variable>();
-    v->name = name;
-    v->upper = toUpper(name);
-    v->storage = m_kind == Kind::Global ? StorageClass::Global : StorageClass::Local;
-    Variable *p = v.get();
-    m_vars.push_back(std::move(v));
+    Variable *p = &m_vars.emplace_back();
+    p->name = name;
+    p->upper = toUpper(name);
+    p->storage = m_kind == Kind::Global ? StorageClass::Global : StorageClass::Local;
     m_order.push_back(p);
     return p;
 }

@@ -13,6 +13,7 @@
 #include "script/compiler/TypeList.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,7 +95,9 @@ private:
     Kind m_kind;
     Scope *m_outer;
     ProgramImage *m_image;
-    std::vector<std::unique_ptr<Variable>> m_vars;
+    // Records live in blocks (their addresses never move); one allocation
+    // serves many variables.
+    std::deque<Variable> m_vars;
     std::vector<Variable *> m_order;
     NameMap<Variable *> m_byName;
     uint32_t m_uParamBytes = 0;
