@@ -212,7 +212,7 @@ bool Program::HasNamespaces()
 
 bool Program::IsNamespace(const char *sName)
 {
-    return m_namespaceSet.count(toUpper(sName)) != 0;
+    return m_namespaceSet.find(std::string_view(sName)) != m_namespaceSet.end();
 }
 
 void *Program::DeclareGlobalString(const char *sText, int iLength)

@@ -63,7 +63,8 @@ private:
     FunctionList m_functions;
     std::unique_ptr<Scope> m_globals;
     std::vector<std::string> m_namespaces;
-    std::unordered_set<std::string> m_namespaceSet;
+    // Upper-cased names; looked up without regard to case, with no copy.
+    std::unordered_set<std::string, NameHash, NameEqual> m_namespaceSet;
 };
 
 } // namespace script
