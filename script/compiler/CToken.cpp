@@ -20,16 +20,25 @@ CToken::CToken(const char* sText, TokenScope* pScope)
 
 void CToken::IndexKeywords()
 {
-    for (uint64_t& bits : m_KeywordFirst)
-        bits = 0;
-    for (const TokenKeyword* k = m_pKeywords; k->m_sName != nullptr; ++k)
+    std::memset(m_KeywordFrom, 0, sizeof m_KeywordFrom);
+    std::memset(m_KeywordTo, 0, sizeof m_KeywordTo);
+    m_bKeywordIndex = true;
+    size_t i = 0;
+    for (const TokenKeyword* k = m_pKeywords; k->m_sName != nullptr; ++k, ++i)
     {
+        if (i >= 0xFFFF)
+        {
+            m_bKeywordIndex = false;
+            return;
+        }
         if (k->m_sName[0] == '\0')
             continue;
-        // A name of the marker alone (it matches only an empty word) sets the
-        // bit of the NUL byte.
+        // A name of the marker alone (it matches only an empty word) goes
+        // under the NUL byte.
         unsigned char u = static_cast<unsigned char>(k->m_sName[1]);
-        m_KeywordFirst[u >> 6] |= uint64_t(1) << (u & 63);
+        if (m_KeywordTo[u] == 0)
+            m_KeywordFrom[u] = static_cast<uint16_t>(i);
+        m_KeywordTo[u] = static_cast<uint16_t>(i + 1);
     }
 }
 
@@ -202,8 +211,14 @@ void CToken::ReadWord(Token& tok)
     // folded first character; checking that first skips most entries.
     const char cFirst = FoldForCompare(m_sText[0]);
     const unsigned char uFirst = static_cast<unsigned char>(cFirst);
-    const bool bMayBeKeyword = (m_KeywordFirst[uFirst >> 6] >> (uFirst & 63)) & 1;
-    for (const TokenKeyword* k = m_pKeywords; bMayBeKeyword && k->m_sName != nullptr; ++k)
+    const TokenKeyword* k = m_pKeywords;
+    const TokenKeyword* kEnd = nullptr;
+    if (m_bKeywordIndex)
+    {
+        kEnd = m_pKeywords + m_KeywordTo[uFirst];
+        k = m_pKeywords + m_KeywordFrom[uFirst];
+    }
+    for (; k != kEnd && k->m_sName != nullptr; ++k)
     {
         const char* sName = k->m_sName;
         if (sName[0] != '\0' && sName[1] != '\0' && sName[1] != cFirst)

@@ -139,9 +139,13 @@ private:
     const TokenOp* m_pOps;
     int m_iOpCount;
     const TokenKeyword* m_pKeywords;
-    // Bit c set when some keyword's first character (after its marker) is c:
-    // a word whose folded first character has no bit cannot be a keyword.
-    uint64_t m_KeywordFirst[4] = {};
+    // For each first character c (after the marker): the keyword entries
+    // from m_KeywordFrom[c] up to m_KeywordTo[c] (exclusive) hold every entry
+    // that begins with c; empty when none does. Only a table of fewer than
+    // 65,535 entries is indexed (m_bKeywordIndex); a larger one is scanned.
+    uint16_t m_KeywordFrom[256] = {};
+    uint16_t m_KeywordTo[256] = {};
+    bool m_bKeywordIndex = false;
     char m_sText[kMaxTokenText + 1] = {};
     char m_sWork[kMaxTokenText + 1] = {};
     int m_iRunLength = 0;       // raw length of the last run GetString read
