@@ -4,6 +4,10 @@
 #include "script/compiler/Error.h"
 #include "script/compiler/TypeReader.h"
 
+#include <cstddef>
+#include <memory_resource>
+#include <vector>
+
 namespace script {
 
 namespace {
@@ -59,8 +63,12 @@ int Statements::HandleVarDecl(DeclMode mode)
     cError err("HandleVarDecl");
     CToken &tok = m_ctx.tok;
     Scope &scope = m_ctx.scope();
-    std::vector<Variable *> names;
-    std::vector<bool> refs;
+    // A declaration names a few variables: their lists live on the stack
+    // unless the line is long.
+    std::byte listBuffer[256];
+    std::pmr::monotonic_buffer_resource listMemory(listBuffer, sizeof listBuffer);
+    std::pmr::vector<Variable *> names(&listMemory);
+    std::pmr::vector<bool> refs(&listMemory);
     try
     {
         for (;;)
