@@ -14,16 +14,19 @@ Scope::Scope(Kind kind, Scope *outer, ProgramImage *image) : m_kind(kind), m_out
 
 Variable *Scope::add(const std::string &name)
 {
-    if (m_byName.find(std::string_view(name)) != m_byName.end())
+    // One lookup both checks the name and makes its entry.
+    std::string upper = toUpper(name);
+    auto [it, inserted] = m_byName.try_emplace(upper, nullptr);
+    if (!inserted)
     {
         return nullptr;
     }
     Variable *p = &m_vars.emplace_back();
     p->name = name;
-    p->upper = toUpper(name);
+    p->upper = std::move(upper);
     p->storage = m_kind == Kind::Global ? StorageClass::Global : StorageClass::Local;
     m_order.push_back(p);
-    m_byName.emplace(p->upper, p);
+    it->second = p;
     return p;
 }
 
