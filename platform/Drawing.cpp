@@ -30,9 +30,15 @@ Pen PenOf(const DeviceContext& dc)
     return Pen{true, o->penWidth, o->colour};
 }
 
+// Whether the buffer pixel (x, y) is inside the target's clip.
+bool InClip(const Target& t, int x, int y)
+{
+    return x >= t.clip.left && x < t.clip.right && y >= t.clip.top && y < t.clip.bottom;
+}
+
 void PutPixel(Target& t, int x, int y, uint32_t p)
 {
-    if (x >= t.clip.left && x < t.clip.right && y >= t.clip.top && y < t.clip.bottom)
+    if (InClip(t, x, y))
         t.surface->row(y)[x] = p;
 }
 
@@ -99,6 +105,36 @@ RECT Normalised(int l, int t, int r, int b)
 RECT ToBuffer(const Target& t, const RECT& r)
 {
     return RECT{r.left + t.ox, r.top + t.oy, r.right + t.ox, r.bottom + t.oy};
+}
+
+// The outline of a (logical) rectangle, `w` pixels thick, inside it.
+void FillFrame(Target& t, const RECT& r, int w, COLORREF colour)
+{
+    FillPixels(t, ToBuffer(t, RECT{r.left, r.top, r.right, r.top + w}), colour);
+    FillPixels(t, ToBuffer(t, RECT{r.left, r.bottom - w, r.right, r.bottom}), colour);
+    FillPixels(t, ToBuffer(t, RECT{r.left, r.top + w, r.left + w, r.bottom - w}), colour);
+    FillPixels(t, ToBuffer(t, RECT{r.right - w, r.top + w, r.right, r.bottom - w}), colour);
+}
+
+// The buffer pixel at logical (x, y) of a DC, opened for direct access;
+// `at` is nullptr for a bad DC or outside the clip. Callers hold GdiLock().
+struct PixelRef
+{
+    Surface* surface = nullptr;
+    uint32_t* at = nullptr;
+};
+
+PixelRef PixelAt(HDC hdc, int x, int y)
+{
+    std::shared_ptr<DeviceContext> dc;
+    Target t;
+    if (!Prepare(hdc, &dc, &t))
+        return {};
+    int bx = x + t.ox, by = y + t.oy;
+    if (!InClip(t, bx, by))
+        return {};
+    t.surface->beginDirect();
+    return PixelRef{t.surface, &t.surface->row(by)[bx]};
 }
 
 // Pixels of a source DC region, copied out so that source and destination
@@ -210,12 +246,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
     COLORREF fill;
     if (BrushColour(static_cast<HBRUSH>(dc->state.brush), &fill))
         FillPixels(t, ToBuffer(t, RECT{r.left + w, r.top + w, r.right - w, r.bottom - w}), fill);
-    if (w > 0) {
-        FillPixels(t, ToBuffer(t, RECT{r.left, r.top, r.right, r.top + w}), pen.colour);
-        FillPixels(t, ToBuffer(t, RECT{r.left, r.bottom - w, r.right, r.bottom}), pen.colour);
-        FillPixels(t, ToBuffer(t, RECT{r.left, r.top + w, r.left + w, r.bottom - w}), pen.colour);
-        FillPixels(t, ToBuffer(t, RECT{r.right - w, r.top + w, r.right, r.bottom - w}), pen.colour);
-    }
+    if (w > 0)
+        FillFrame(t, r, w, pen.colour);
     return TRUE;
 }
 
@@ -281,10 +313,7 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush)
     const RECT& r = *rect;
     if (IsEmpty(r))
         return 1;
-    FillPixels(t, ToBuffer(t, RECT{r.left, r.top, r.right, r.top + 1}), c);
-    FillPixels(t, ToBuffer(t, RECT{r.left, r.bottom - 1, r.right, r.bottom}), c);
-    FillPixels(t, ToBuffer(t, RECT{r.left, r.top, r.left + 1, r.bottom}), c);
-    FillPixels(t, ToBuffer(t, RECT{r.right - 1, r.top, r.right, r.bottom}), c);
+    FillFrame(t, r, 1, c);
     return 1;
 }
 
@@ -347,7 +376,7 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect)
     RECT r = ToBuffer(t, *rect);
     t.surface->beginDirect();
     auto invert = [&](int x, int y) {
-        if ((x + y) % 2 == 0 && x >= t.clip.left && x < t.clip.right && y >= t.clip.top && y < t.clip.bottom)
+        if ((x + y) % 2 == 0 && InClip(t, x, y))
             t.surface->row(y)[x] ^= 0xFFFFFF;
     };
     for (LONG x = r.left; x < r.right; ++x) {
@@ -367,31 +396,19 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect)
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour)
 {
     std::lock_guard lock(GdiLock());
-    std::shared_ptr<DeviceContext> dc;
-    Target t;
-    if (!Prepare(hdc, &dc, &t))
+    PixelRef p = PixelAt(hdc, x, y);
+    if (!p.at)
         return CLR_INVALID;
-    int bx = x + t.ox, by = y + t.oy;
-    if (bx < t.clip.left || bx >= t.clip.right || by < t.clip.top || by >= t.clip.bottom)
-        return CLR_INVALID;
-    t.surface->beginDirect();
-    t.surface->row(by)[bx] = PixelFromColor(colour);
-    t.surface->endDirect();
+    *p.at = PixelFromColor(colour);
+    p.surface->endDirect();
     return colour & 0xFFFFFF;
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y)
 {
     std::lock_guard lock(GdiLock());
-    std::shared_ptr<DeviceContext> dc;
-    Target t;
-    if (!Prepare(hdc, &dc, &t))
-        return CLR_INVALID;
-    int bx = x + t.ox, by = y + t.oy;
-    if (bx < t.clip.left || bx >= t.clip.right || by < t.clip.top || by >= t.clip.bottom)
-        return CLR_INVALID;
-    t.surface->beginDirect();
-    return ColorFromPixel(t.surface->row(by)[bx]);
+    PixelRef p = PixelAt(hdc, x, y);
+    return p.at ? ColorFromPixel(*p.at) : CLR_INVALID;
 }
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)

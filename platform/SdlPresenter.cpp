@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Resources.h"
 #include "platform/Threads.h"
 #include "platform/User.h"
 #include "platform/detail/Compose.h"
@@ -208,6 +209,21 @@ private:
         }
     }
 
+    // The class icon of the window, when it has one.
+    static void SetIcon(SDL_Window* window, HICON icon)
+    {
+        int width = 0, height = 0;
+        const uint32_t* pixels = IconPixels(icon, &width, &height);
+        if (!pixels)
+            return;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
+                                                                  width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface)
+            return;
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+
     void present()
     {
         std::set<HWND> changed;
@@ -218,6 +234,7 @@ private:
         // Which top-level windows should be on the display, and where.
         std::map<HWND, Shown> wanted;
         std::map<HWND, std::string> titles;
+        std::map<HWND, HICON> icons;
         {
             std::lock_guard lock(UserLock());
             for (HWND t : TopLevelWindows()) {
@@ -225,6 +242,7 @@ private:
                 if (w && (w->style & WS_VISIBLE)) {
                     wanted[t] = Shown{nullptr, w->rect, w->minimized};
                     titles[t] = w->text;
+                    icons[t] = w->cls->info.hIcon;
                 }
             }
         }
@@ -246,6 +264,7 @@ private:
                                                       SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
                 if (!window)
                     continue;
+                SetIcon(window, icons[hwnd]);
                 found = m_windows.emplace(hwnd, Shown{window, want.rect, false}).first;
             }
             Shown& shown = found->second;

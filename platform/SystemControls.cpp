@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Gdi.h"
+#include "platform/Resources.h"
 #include "platform/User.h"
 #include "platform/detail/ControlState.h"
 
@@ -62,20 +63,47 @@ HBRUSH ParentColours(HWND hwnd, HDC dc, UINT message)
     return brush ? reinterpret_cast<HBRUSH>(brush) : GetSysColorBrush(COLOR_WINDOW);
 }
 
+// Painting an edit or a list box: BeginTextPaint selects the control font
+// and the window colours, lets the parent choose its own (`colourMessage`,
+// WM_CTLCOLOREDIT or WM_CTLCOLORLISTBOX), fills the client area with the
+// brush it answers and leaves text backgrounds transparent. False when there
+// is nothing to paint.
+struct TextPaint
+{
+    PAINTSTRUCT ps{};
+    HDC dc = nullptr;
+    RECT client{};
+    HGDIOBJ oldFont = nullptr;
+};
+
+bool BeginTextPaint(HWND hwnd, UINT colourMessage, TextPaint* p)
+{
+    p->dc = BeginPaint(hwnd, &p->ps);
+    if (!p->dc)
+        return false;
+    GetClientRect(hwnd, &p->client);
+    p->oldFont = SelectObject(p->dc, ControlFont(hwnd));
+    SetTextColor(p->dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(p->dc, GetSysColor(COLOR_WINDOW));
+    HBRUSH brush = ParentColours(hwnd, p->dc, colourMessage);
+    FillRect(p->dc, &p->client, brush);
+    SetBkMode(p->dc, TRANSPARENT);
+    return true;
+}
+
+void EndTextPaint(HWND hwnd, TextPaint* p)
+{
+    SelectObject(p->dc, p->oldFont);
+    EndPaint(hwnd, &p->ps);
+}
+
 void PaintEdit(HWND hwnd)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc)
+    TextPaint paint;
+    if (!BeginTextPaint(hwnd, WM_CTLCOLOREDIT, &paint))
         return;
-    RECT r;
-    GetClientRect(hwnd, &r);
-    HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    HBRUSH brush = ParentColours(hwnd, dc, WM_CTLCOLOREDIT);
-    FillRect(dc, &r, brush);
-    SetBkMode(dc, TRANSPARENT);
+    HDC dc = paint.dc;
+    const RECT& r = paint.client;
     std::string text = TextOf(hwnd);
     DWORD style = StyleOf(hwnd);
     if (style & ES_PASSWORD)
@@ -84,27 +112,19 @@ void PaintEdit(HWND hwnd)
     UINT format = DT_NOPREFIX | ((style & ES_CENTER) ? DT_CENTER : (style & ES_RIGHT) ? DT_RIGHT : DT_LEFT);
     format |= (style & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &tr, format);
-    SelectObject(dc, old);
-    EndPaint(hwnd, &ps);
+    EndTextPaint(hwnd, &paint);
 }
 
 void PaintListBox(HWND hwnd, ListBoxState& s)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc)
+    TextPaint paint;
+    if (!BeginTextPaint(hwnd, WM_CTLCOLORLISTBOX, &paint))
         return;
-    RECT r;
-    GetClientRect(hwnd, &r);
-    HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    HBRUSH brush = ParentColours(hwnd, dc, WM_CTLCOLORLISTBOX);
+    HDC dc = paint.dc;
+    const RECT& r = paint.client;
     COLORREF text = GetTextColor(dc);
-    FillRect(dc, &r, brush);
     TEXTMETRICA tm;
     GetTextMetricsA(dc, &tm);
-    SetBkMode(dc, TRANSPARENT);
     int y = 0;
     for (size_t i = static_cast<size_t>(std::max(s.top, 0)); i < s.items.size() && y < r.bottom; ++i, y += tm.tmHeight) {
         RECT line{0, y, r.right, y + tm.tmHeight};
@@ -116,8 +136,7 @@ void PaintListBox(HWND hwnd, ListBoxState& s)
         DrawTextA(dc, s.items[i].text.c_str(), static_cast<int>(s.items[i].text.size()), &tr,
                   DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
-    SelectObject(dc, old);
-    EndPaint(hwnd, &ps);
+    EndTextPaint(hwnd, &paint);
 }
 
 int ItemHeight(HWND hwnd)
@@ -387,7 +406,7 @@ void RegisterSystemClasses()
         wc.cbSize = sizeof wc;
         wc.style = c.style | CS_GLOBALCLASS;
         wc.lpfnWndProc = c.proc;
-        wc.hCursor = reinterpret_cast<HCURSOR>(const_cast<char*>(IDC_ARROW));
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(c.background));
         wc.lpszClassName = c.name;
         RegisterClassInternal(&wc, true);

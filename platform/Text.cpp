@@ -29,6 +29,13 @@ FontData* FontOf(DeviceContext& dc)
     return o->font.get();
 }
 
+// The font of a DC; nullptr for a bad DC. Callers hold GdiLock().
+FontData* FontOfDc(HDC hdc)
+{
+    auto dc = FindDc(hdc);
+    return dc ? FontOf(*dc) : nullptr;
+}
+
 size_t Length(LPCSTR text, int length)
 {
     if (!text)
@@ -235,10 +242,7 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, SIZE* size)
     if (!size || length < 0)
         return FALSE;
     std::lock_guard lock(GdiLock());
-    auto dc = FindDc(hdc);
-    if (!dc)
-        return FALSE;
-    FontData* font = FontOf(*dc);
+    FontData* font = FontOfDc(hdc);
     if (!font)
         return FALSE;
     size->cx = TextWidth(*font, Utf8FromAnsi(text ? text : "", Length(text, length)));
@@ -251,10 +255,7 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm)
     if (!tm)
         return FALSE;
     std::lock_guard lock(GdiLock());
-    auto dc = FindDc(hdc);
-    if (!dc)
-        return FALSE;
-    FontData* font = FontOf(*dc);
+    FontData* font = FontOfDc(hdc);
     if (!font)
         return FALSE;
     *tm = font->metrics;

@@ -5,6 +5,7 @@
 #include "platform/Gdi.h"
 #include "platform/Messages.h"
 #include "platform/Random.h"
+#include "platform/Resources.h"
 #include "platform/Styles.h"
 #include "platform/Threads.h"
 #include "platform/Types.h"

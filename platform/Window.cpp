@@ -99,6 +99,22 @@ void RemoveFromTreeLocked(Window& w)
 
 void DestroyTree(HWND hwnd);
 
+// Activates the first top-level window other than `leaving` that is visible
+// and not minimised (none: no window is active). Called without the user lock.
+void ActivateAnotherTopLevel(HWND leaving)
+{
+    HWND next = nullptr;
+    {
+        std::lock_guard lock(UserLock());
+        for (HWND t : TopLevelWindows())
+            if (auto o = FindWindowLocked(t); t != leaving && o && (o->style & WS_VISIBLE) && !o->minimized) {
+                next = t;
+                break;
+            }
+    }
+    SetActiveWindow(next);
+}
+
 } // namespace
 
 namespace detail {
@@ -391,18 +407,8 @@ BOOL DestroyWindow(HWND hwnd)
         DestroyWindow(o);
     if (hadFocus)
         SetFocus(nullptr);
-    if (wasActive) {
-        HWND next = nullptr;
-        {
-            std::lock_guard lock(UserLock());
-            for (HWND t : TopLevelWindows())
-                if (auto o = FindWindowLocked(t); t != hwnd && o && (o->style & WS_VISIBLE) && !o->minimized) {
-                    next = t;
-                    break;
-                }
-        }
-        SetActiveWindow(next);
-    }
+    if (wasActive)
+        ActivateAnotherTopLevel(hwnd);
     DestroyTree(hwnd);
     NotifyPresenter(top);
     return TRUE;
@@ -743,18 +749,8 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         GetClientRect(hwnd, &c);
         SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
     }
-    if (deactivate) {
-        HWND next = nullptr;
-        {
-            std::lock_guard lock(UserLock());
-            for (HWND t : TopLevelWindows())
-                if (auto o = FindWindowLocked(t); t != hwnd && o && (o->style & WS_VISIBLE) && !o->minimized) {
-                    next = t;
-                    break;
-                }
-        }
-        SetActiveWindow(next);
-    }
+    if (deactivate)
+        ActivateAnotherTopLevel(hwnd);
     if (activate)
         SetActiveWindow(hwnd);
     NotifyPresenter(top);
@@ -860,22 +856,16 @@ BOOL GetClientRect(HWND hwnd, RECT* rect)
 }
 
 namespace {
-// The window's top-left corner in screen coordinates.
+// The window's top-left corner in screen coordinates: its top-level window's
+// corner plus its offset in that window's buffer.
 bool ScreenOriginLocked(HWND hwnd, POINT* pt)
 {
-    auto w = FindWindowLocked(hwnd);
-    if (!w)
+    HWND top;
+    POINT offset;
+    if (!OffsetInTopLevel(hwnd, &top, &offset))
         return false;
-    POINT at{w->rect.left, w->rect.top};
-    while (w->parent) {
-        auto p = FindWindowLocked(w->parent);
-        if (!p)
-            return false;
-        at.x += p->rect.left + p->surface->client.left;
-        at.y += p->rect.top + p->surface->client.top;
-        w = p;
-    }
-    *pt = at;
+    auto t = FindWindowLocked(top);
+    *pt = POINT{t->rect.left + offset.x, t->rect.top + offset.y};
     return true;
 }
 } // namespace
@@ -1107,7 +1097,9 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
     return TRUE;
 }
 
-HDC GetDC(HWND hwnd)
+namespace {
+// A DC on the window's pixels: its client area or the whole window.
+HDC WindowDcOfKind(HWND hwnd, DcKind kind)
 {
     std::shared_ptr<Surface> surface;
     {
@@ -1117,20 +1109,18 @@ HDC GetDC(HWND hwnd)
             return nullptr;
         surface = w->surface;
     }
-    return NewWindowDc(hwnd, surface, DcKind::Client, nullptr);
+    return NewWindowDc(hwnd, surface, kind, nullptr);
+}
+} // namespace
+
+HDC GetDC(HWND hwnd)
+{
+    return WindowDcOfKind(hwnd, DcKind::Client);
 }
 
 HDC GetWindowDC(HWND hwnd)
 {
-    std::shared_ptr<Surface> surface;
-    {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
-        if (!w)
-            return nullptr;
-        surface = w->surface;
-    }
-    return NewWindowDc(hwnd, surface, DcKind::Window, nullptr);
+    return WindowDcOfKind(hwnd, DcKind::Window);
 }
 
 int ReleaseDC(HWND hwnd, HDC hdc)

@@ -23,6 +23,31 @@ int MillisecondsLeft(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// Waits for output on the pipe until the deadline and appends what came. At
+// the end of the output closes the pipe and sets it to -1. False when nothing
+// came in time (or poll failed).
+bool ReadMore(int& pipe, std::string& into, Clock::time_point deadline)
+{
+    for (;;) {
+        pollfd p { pipe, POLLIN, 0 };
+        const int ready = poll(&p, 1, MillisecondsLeft(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        break;
+    }
+    char chunk[65536];
+    const ssize_t n = read(pipe, chunk, sizeof chunk);
+    if (n <= 0) {
+        close(pipe);
+        pipe = -1;
+        return true;
+    }
+    into.append(chunk, static_cast<std::size_t>(n));
+    return true;
+}
+
 }
 
 bool Process::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int outputFd)
@@ -80,22 +105,8 @@ bool Process::ReadLine(std::string& line, std::chrono::milliseconds timeout)
             m_sBuffered.erase(0, newline + 1);
             return true;
         }
-        if (m_iPipe < 0)
+        if (m_iPipe < 0 || !ReadMore(m_iPipe, m_sBuffered, deadline))
             return false;
-        pollfd p { m_iPipe, POLLIN, 0 };
-        const int ready = poll(&p, 1, MillisecondsLeft(deadline));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;
-        char chunk[4096];
-        const ssize_t n = read(m_iPipe, chunk, sizeof chunk);
-        if (n <= 0) {
-            close(m_iPipe);
-            m_iPipe = -1;
-            continue;
-        }
-        m_sBuffered.append(chunk, static_cast<std::size_t>(n));
     }
 }
 
@@ -104,22 +115,9 @@ bool Process::ReadAll(std::string& output, std::chrono::milliseconds timeout)
     const auto deadline = Clock::now() + timeout;
     output = std::move(m_sBuffered);
     m_sBuffered.clear();
-    while (m_iPipe >= 0) {
-        pollfd p { m_iPipe, POLLIN, 0 };
-        const int ready = poll(&p, 1, MillisecondsLeft(deadline));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
+    while (m_iPipe >= 0)
+        if (!ReadMore(m_iPipe, output, deadline))
             return false;
-        char chunk[65536];
-        const ssize_t n = read(m_iPipe, chunk, sizeof chunk);
-        if (n <= 0) {
-            close(m_iPipe);
-            m_iPipe = -1;
-            break;
-        }
-        output.append(chunk, static_cast<std::size_t>(n));
-    }
     return true;
 }
 

@@ -257,6 +257,49 @@ TEST(Windows, SystemClassesCanBeReadAndSubclassed)
     DestroyWindow(parent);
 }
 
+TEST(Windows, ModuleIconAndSystemCursorsLoadAndClassesKeepThem)
+{
+    HINSTANCE module = GetModuleHandleA(nullptr);
+    HICON icon = LoadIconA(module, MAKEINTRESOURCEA(128));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconA(module, MAKEINTRESOURCEA(128)), icon);
+    int width = 0, height = 0;
+    const uint32_t* pixels = detail::IconPixels(icon, &width, &height);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 32);
+    EXPECT_EQ(pixels[0] >> 24, 0u) << "the corner is transparent";
+    EXPECT_EQ(pixels[16 * 32 + 16] >> 24, 0xFFu) << "the middle is drawn";
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_NE(LoadCursorA(nullptr, IDC_IBEAM), arrow);
+    EXPECT_NE(LoadIconA(nullptr, IDI_APPLICATION), nullptr);
+
+    // Unknown resources answer null.
+    EXPECT_EQ(LoadIconA(module, MAKEINTRESOURCEA(129)), nullptr);
+    EXPECT_EQ(LoadIconA(module, "NoSuchIcon"), nullptr);
+    EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(128)), nullptr);
+    EXPECT_EQ(LoadCursorA(nullptr, MAKEINTRESOURCEA(1)), nullptr);
+    EXPECT_EQ(LoadCursorA(module, IDC_ARROW), nullptr) << "the module has no cursors";
+    EXPECT_EQ(detail::IconPixels(nullptr, &width, &height), nullptr);
+
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = module;
+    wc.hIcon = icon;
+    wc.hIconSm = icon;
+    wc.hCursor = arrow;
+    wc.lpszClassName = "TestIconClass";
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    WNDCLASSEXA read{};
+    ASSERT_TRUE(GetClassInfoExA(module, "TestIconClass", &read));
+    EXPECT_EQ(read.hIcon, icon);
+    EXPECT_EQ(read.hIconSm, icon);
+    EXPECT_EQ(read.hCursor, arrow);
+    EXPECT_TRUE(UnregisterClassA("TestIconClass", module));
+}
+
 TEST(Windows, ScrollBarAnswersItsMessagesAndTellsItsParent)
 {
     static std::vector<WPARAM> scrolls;

@@ -1,6 +1,7 @@
 #include "UiThreadFixture.h"
 
 #include "platform/Gdi.h"
+#include "platform/Resources.h"
 #include "toolkit/controls/ThemeBinding.h"
 #include "toolkit/controls/WindowSystem.h"
 
@@ -83,6 +84,13 @@ TEST_F(WindowSystemTest, StartUpRegistersClassesObjectsAndColours)
     for (const char* name : { "ce_VerEdiWin", "ce_UserWin", "ce_TesButton", "ce_TesEditBox" }) {
         EXPECT_TRUE(GetClassInfoExA(system.Instance(), name, &info)) << name;
         EXPECT_EQ(info.hbrBackground, nullptr) << name;
+    }
+    for (const char* name : { "ce_VerEdiWin", "ce_UserWin" }) {
+        ASSERT_TRUE(GetClassInfoExA(system.Instance(), name, &info)) << name;
+        EXPECT_NE(info.hIcon, nullptr) << name;
+        EXPECT_EQ(info.hIcon, LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(128))) << name;
+        EXPECT_EQ(info.hCursor, LoadCursorA(nullptr, IDC_ARROW)) << name;
+        EXPECT_NE(info.hCursor, nullptr) << name;
     }
     GetClassInfoExA(system.Instance(), "ce_UserWin", &info);
     EXPECT_EQ(info.style, CS_HREDRAW | CS_VREDRAW);

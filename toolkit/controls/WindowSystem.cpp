@@ -1,6 +1,7 @@
 #include "toolkit/controls/WindowSystem.h"
 
 #include "platform/Gdi.h"
+#include "platform/Resources.h"
 #include "platform/User.h"
 
 #include <atomic>
@@ -18,6 +19,9 @@ std::atomic<WindowSystem*> g_pCurrent { nullptr };
 // The default font: Arial, 18 high, 7 wide, bold.
 constexpr int kDefaultFontHeight = 18;
 constexpr int kDefaultFontWidth = 7;
+
+// The program's icon in its module's resources.
+constexpr int kIconResource = 128;
 
 }
 
@@ -65,6 +69,10 @@ void WindowSystem::RegisterClasses()
     own.cbSize = sizeof own;
     own.style = CS_HREDRAW | CS_VREDRAW;
     own.hInstance = m_hInstance;
+    // The icon is the program's own, whichever instance the window system was given.
+    own.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kIconResource));
+    own.hIconSm = own.hIcon;
+    own.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     own.lpfnWndProc = &WindowSystem::MainWindowProcedure;
     own.lpszClassName = kRequestWindowClass;
     RegisterClassExA(&own);
