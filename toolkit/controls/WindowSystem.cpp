@@ -23,6 +23,24 @@ constexpr int kDefaultFontWidth = 7;
 // The program's icon in its module's resources.
 constexpr int kIconResource = 128;
 
+// Registers a copy of a system class under a new name, with our procedure and no background
+// brush. Answers the system class's own procedure, to which ours passes what it does not
+// handle, or null when the system class does not exist.
+WNDPROC RegisterSubclass(const char* baseClass, const char* newClass, WNDPROC procedure, HINSTANCE instance)
+{
+    WNDCLASSEXA info {};
+    info.cbSize = sizeof info;
+    if (!GetClassInfoExA(nullptr, baseClass, &info))
+        return nullptr;
+    WNDPROC base = info.lpfnWndProc;
+    info.lpszClassName = newClass;
+    info.hbrBackground = nullptr;
+    info.lpfnWndProc = procedure;
+    info.hInstance = instance;
+    RegisterClassExA(&info);
+    return base;
+}
+
 }
 
 WindowSystem* WindowSystem::Current()
@@ -77,26 +95,8 @@ void WindowSystem::RegisterClasses()
     own.lpszClassName = kRequestWindowClass;
     RegisterClassExA(&own);
 
-    WNDCLASSEXA button {};
-    button.cbSize = sizeof button;
-    if (GetClassInfoExA(nullptr, "Button", &button)) {
-        m_pBaseButtonProc = button.lpfnWndProc;
-        button.lpszClassName = kButtonClass;
-        button.hbrBackground = nullptr;
-        button.lpfnWndProc = &WindowSystem::ButtonProcedure;
-        button.hInstance = m_hInstance;
-        RegisterClassExA(&button);
-    }
-    WNDCLASSEXA edit {};
-    edit.cbSize = sizeof edit;
-    if (GetClassInfoExA(nullptr, "edit", &edit)) {
-        m_pBaseEditProc = edit.lpfnWndProc;
-        edit.lpszClassName = kEditBoxClass;
-        edit.hbrBackground = nullptr;
-        edit.lpfnWndProc = &WindowSystem::EditBoxProcedure;
-        edit.hInstance = m_hInstance;
-        RegisterClassExA(&edit);
-    }
+    m_pBaseButtonProc = RegisterSubclass("Button", kButtonClass, &WindowSystem::ButtonProcedure, m_hInstance);
+    m_pBaseEditProc = RegisterSubclass("edit", kEditBoxClass, &WindowSystem::EditBoxProcedure, m_hInstance);
 
     own.lpfnWndProc = &WindowSystem::UserWindowProcedure;
     own.lpszClassName = kUserWindowClass;
