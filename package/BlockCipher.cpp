@@ -31,11 +31,13 @@ struct BlockTables
         uint8_t k[4] = {static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8),
                         static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 24)};
         uint16_t h[2] = {static_cast<uint16_t>(key), static_cast<uint16_t>(key >> 16)};
-        for (int i = 0; i < 11; ++i) {
+        for (int i = 0; i < 11; ++i)
+        {
             a[i] = kBlockTableA[i] ^ k[i % 4];
             b[i] = (kBlockTableB[i] ^ k[i % 4]) & 15;
         }
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 5; ++i)
+        {
             r[i] = (kBlockTableR[i] ^ k[i % 4]) & 15;
             w[i] = kBlockTableW[i] ^ h[i % 2];
         }
@@ -70,7 +72,8 @@ struct Schedule
     Schedule(uint32_t key, bool decipher)
     {
         BlockTables t(key);
-        for (size_t i = 0, i5 = 0, i11 = 0; i < kWordPeriod; ++i) {
+        for (size_t i = 0, i5 = 0, i11 = 0; i < kWordPeriod; ++i)
+        {
             unsigned shift = (t.r[i5] + t.b[i11]) & 15;
             if (!decipher)
                 shift = (16 - shift) & 15;
@@ -79,7 +82,8 @@ struct Schedule
             i5 = i5 == 4 ? 0 : i5 + 1;
             i11 = i11 == 10 ? 0 : i11 + 1;
         }
-        for (size_t i = 0; i < kLanes; ++i) {
+        for (size_t i = 0; i < kLanes; ++i)
+        {
             multiplier[kWordPeriod + i] = multiplier[i];
             mask[kWordPeriod + i] = mask[i];
         }
@@ -118,7 +122,8 @@ void decipher_run(uint8_t* out, const uint8_t* in, size_t length, const Schedule
     size_t wordPhase = 0; // i mod 55
     size_t bytePhase = 0; // 2i mod 11
 #if defined(__SSE2__)
-    for (; i + kLanes <= n; i += kLanes) {
+    for (; i + kLanes <= n; i += kLanes)
+    {
         __m128i w = load(in + 2 * i);
         w = _mm_xor_si128(w, countdown_lanes(n - i));
         w = rotl_lanes(w, load(s.multiplier + wordPhase));
@@ -131,21 +136,24 @@ void decipher_run(uint8_t* out, const uint8_t* in, size_t length, const Schedule
         bytePhase = (bytePhase + 2 * kLanes) % kBytePeriod;
     }
 #endif
-    for (; i < n; ++i) {
+    for (; i < n; ++i)
+    {
         uint16_t w;
         std::memcpy(&w, in + 2 * i, 2);
         w ^= static_cast<uint16_t>(n - i);
         uint32_t product = uint32_t(w) * s.multiplier[wordPhase];
         w = static_cast<uint16_t>(product | (product >> 16)) ^ s.mask[wordPhase];
         std::memcpy(out + 2 * i, &w, 2);
-        for (size_t b = 0; b < 2; ++b) {
+        for (size_t b = 0; b < 2; ++b)
+        {
             size_t j = 2 * i + b;
             out[j] = static_cast<uint8_t>((out[j] ^ s.a[bytePhase + b]) - noise[j % kNoiseTableSize]);
         }
         wordPhase = wordPhase + 1 == kWordPeriod ? 0 : wordPhase + 1;
         bytePhase = (bytePhase + 2) % kBytePeriod;
     }
-    if (length % 2 != 0) {
+    if (length % 2 != 0)
+    {
         size_t j = length - 1;
         out[j] = static_cast<uint8_t>((in[j] ^ s.a[j % kBytePeriod]) - noise[j % kNoiseTableSize]);
     }
@@ -160,7 +168,8 @@ void encipher_run(uint8_t* d, size_t length, const Schedule& s)
     size_t wordPhase = 0;
     size_t bytePhase = 0;
 #if defined(__SSE2__)
-    for (; i + kLanes <= n; i += kLanes) {
+    for (; i + kLanes <= n; i += kLanes)
+    {
         __m128i w = load(d + 2 * i);
         w = _mm_xor_si128(_mm_add_epi8(w, load(noise + (2 * i) % kNoiseTableSize)), load(s.a + bytePhase));
         w = _mm_xor_si128(w, load(s.mask + wordPhase));
@@ -173,8 +182,10 @@ void encipher_run(uint8_t* d, size_t length, const Schedule& s)
         bytePhase = (bytePhase + 2 * kLanes) % kBytePeriod;
     }
 #endif
-    for (; i < n; ++i) {
-        for (size_t b = 0; b < 2; ++b) {
+    for (; i < n; ++i)
+    {
+        for (size_t b = 0; b < 2; ++b)
+        {
             size_t j = 2 * i + b;
             d[j] = static_cast<uint8_t>((d[j] + noise[j % kNoiseTableSize]) ^ s.a[bytePhase + b]);
         }
@@ -188,7 +199,8 @@ void encipher_run(uint8_t* d, size_t length, const Schedule& s)
         wordPhase = wordPhase + 1 == kWordPeriod ? 0 : wordPhase + 1;
         bytePhase = (bytePhase + 2) % kBytePeriod;
     }
-    if (length % 2 != 0) {
+    if (length % 2 != 0)
+    {
         size_t j = length - 1;
         d[j] = static_cast<uint8_t>((d[j] + noise[j % kNoiseTableSize]) ^ s.a[j % kBytePeriod]);
     }
@@ -226,7 +238,8 @@ template <void (*Cipher)(uint8_t*, size_t, uint32_t)>
 void for_each_block(uint8_t* data, size_t length, uint32_t position, uint64_t offset)
 {
     uint64_t block = offset / kEntryBlockSize;
-    for (size_t done = 0; done < length; done += kEntryBlockSize, ++block) {
+    for (size_t done = 0; done < length; done += kEntryBlockSize, ++block)
+    {
         size_t count = std::min(kEntryBlockSize, length - done);
         Cipher(data + done, count, entry_block_key(position, block));
     }
@@ -239,11 +252,11 @@ void decipher_entry(uint8_t* data, size_t length, uint32_t position, uint64_t of
     for_each_block<block_decipher>(data, length, position, offset);
 }
 
-void decipher_entry_into(uint8_t* out, const uint8_t* in, size_t length, uint32_t position,
-                         uint64_t offset)
+void decipher_entry_into(uint8_t* out, const uint8_t* in, size_t length, uint32_t position, uint64_t offset)
 {
     uint64_t block = offset / kEntryBlockSize;
-    for (size_t done = 0; done < length; done += kEntryBlockSize, ++block) {
+    for (size_t done = 0; done < length; done += kEntryBlockSize, ++block)
+    {
         size_t count = std::min(kEntryBlockSize, length - done);
         block_decipher_into(out + done, in + done, count, entry_block_key(position, block));
     }

@@ -28,7 +28,6 @@ uint32_t entry_block_key(uint32_t position, uint64_t block);
 void decipher_entry(uint8_t* data, size_t length, uint32_t position, uint64_t offset);
 void encipher_entry(uint8_t* data, size_t length, uint32_t position, uint64_t offset);
 // decipher_entry from in into out, without a copy first.
-void decipher_entry_into(uint8_t* out, const uint8_t* in, size_t length, uint32_t position,
-                         uint64_t offset);
+void decipher_entry_into(uint8_t* out, const uint8_t* in, size_t length, uint32_t position, uint64_t offset);
 
 } // namespace package

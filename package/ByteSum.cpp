@@ -13,7 +13,8 @@ uint32_t byte_sum(const uint8_t* data, size_t length, uint32_t sum)
     // psadbw against zero adds 8 bytes into each 64-bit half.
     __m128i zero = _mm_setzero_si128();
     __m128i total = zero;
-    for (; i + 16 <= length; i += 16) {
+    for (; i + 16 <= length; i += 16)
+    {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
         total = _mm_add_epi64(total, _mm_sad_epu8(v, zero));
     }

@@ -39,9 +39,11 @@ PackageSpan map_own_executable()
         return {};
     struct stat st;
     PackageSpan span;
-    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+    {
         void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map != MAP_FAILED) {
+        if (map != MAP_FAILED)
+        {
             span = find_embedded_package(static_cast<const uint8_t*>(map), size_t(st.st_size));
             if (!span.start)
                 munmap(map, size_t(st.st_size));

@@ -22,7 +22,8 @@ void* FileSource::open(ByteSource*, const char* name, const char* mode)
         return nullptr;
     // A directory opens but cannot be read as a package.
     struct stat st;
-    if (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode))
+    {
         std::fclose(file);
         return nullptr;
     }

@@ -33,7 +33,8 @@ void make_noise_table(uint32_t seed)
 
 const uint8_t* noise_table()
 {
-    if (!g_noiseMade.load(std::memory_order_acquire)) {
+    if (!g_noiseMade.load(std::memory_order_acquire))
+    {
         std::call_once(g_defaultNoise, [] {
             if (!g_noiseMade.load(std::memory_order_acquire))
                 make_noise_table(kNoiseSeed);

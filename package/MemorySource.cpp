@@ -4,14 +4,12 @@
 
 namespace package {
 
-const ByteSourceOps MemorySource::kOps = {&MemorySource::read, &MemorySource::open,
-                                          &MemorySource::close, &MemorySource::seek,
-                                          &MemorySource::size};
+const ByteSourceOps MemorySource::kOps = {&MemorySource::read, &MemorySource::open, &MemorySource::close,
+                                          &MemorySource::seek, &MemorySource::size};
 
 MemorySource::MemorySource(const void* start, size_t length)
     : ByteSource(kOps), m_pStart(static_cast<const uint8_t*>(start)), m_length(length)
-{
-}
+{}
 
 size_t MemorySource::read(void* buffer, size_t elementSize, size_t count, void* handle)
 {

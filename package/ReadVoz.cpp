@@ -18,8 +18,7 @@ static_assert(CReadVOZ::kValueRingWrap + kUnscrambleMax + 1 <= CReadVOZ::kValueR
 
 CReadVOZ::CReadVOZ(std::unique_ptr<ByteSource> source, std::string name)
     : m_source(std::move(source)), m_sFile(std::move(name)), m_valueRing(kValueRingSize, '\0')
-{
-}
+{}
 
 CReadVOZ::~CReadVOZ()
 {
@@ -28,8 +27,7 @@ CReadVOZ::~CReadVOZ()
 
 std::unique_ptr<CReadVOZ> CReadVOZ::over_memory(const void* start, size_t length)
 {
-    return std::make_unique<CReadVOZ>(std::make_unique<MemorySource>(start, length),
-                                      MemorySource::kName);
+    return std::make_unique<CReadVOZ>(std::make_unique<MemorySource>(start, length), MemorySource::kName);
 }
 
 std::unique_ptr<CReadVOZ> CReadVOZ::over_file(const std::string& path)
@@ -75,9 +73,12 @@ int CReadVOZ::ReadFile()
     size_t storedBytes = ops.read(stored, 1, sizeof stored, m_hHandle);
 
     std::vector<uint8_t> check;
-    try {
+    try
+    {
         check.resize(kVozCheckChunk);
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         close_source();
         return kVozOutOfMemory;
     }
@@ -87,13 +88,17 @@ int CReadVOZ::ReadFile()
     const uint8_t* view = m_source->view(&viewLength);
     if (view && uint64_t(length) != viewLength)
         view = nullptr;
-    if (length > static_cast<int64_t>(kVozChecksumMinLength) && storedBytes == sizeof stored && view) {
+    if (length > static_cast<int64_t>(kVozChecksumMinLength) && storedBytes == sizeof stored && view)
+    {
         // The same sum, straight from memory.
         sum = byte_sum(view + sizeof stored, viewLength - sizeof stored);
-    } else if (length > static_cast<int64_t>(kVozChecksumMinLength) && storedBytes == sizeof stored) {
+    }
+    else if (length > static_cast<int64_t>(kVozChecksumMinLength) && storedBytes == sizeof stored)
+    {
         // Sum what the source said it holds, and stop early if it ends sooner.
         uint64_t remaining = static_cast<uint64_t>(length) - sizeof stored;
-        while (remaining > 0) {
+        while (remaining > 0)
+        {
             size_t want = remaining < kVozCheckChunk ? static_cast<size_t>(remaining) : kVozCheckChunk;
             size_t got = ops.read(check.data(), 1, want, m_hHandle);
             sum = byte_sum(check.data(), got, sum);
@@ -140,11 +145,14 @@ int CReadVOZ::load_tables(int64_t length)
     if (tablesEnd > uint64_t(length) || h.dataBase > uint64_t(length))
         return kVozMalformed;
 
-    try {
+    try
+    {
         m_stVOZFileDirectory.resize(size_t(h.directoryCount));
         m_stVOZKeyTable.resize(size_t(h.keyCount));
         m_sStringTable.assign(size_t(stringBytes) + 1, '\0');
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         return kVozOutOfMemory;
     }
     m_stringTableSize = uint32_t(stringBytes);
@@ -152,7 +160,8 @@ int CReadVOZ::load_tables(int64_t length)
     auto* directory = reinterpret_cast<uint8_t*>(m_stVOZFileDirectory.data());
     if (ops.read(directory, 1, directoryBytes, m_hHandle) != directoryBytes)
         return kVozShortRead;
-    block_decipher(directory, directoryBytes, derive_key(uint32_t(h.directoryCount) + kDirectorySeedConstant));
+    block_decipher(directory, directoryBytes,
+                   derive_key(uint32_t(h.directoryCount) + kDirectorySeedConstant));
 
     auto* keys = reinterpret_cast<uint8_t*>(m_stVOZKeyTable.data());
     if (ops.read(keys, 1, keyBytes, m_hHandle) != keyBytes)
@@ -164,13 +173,15 @@ int CReadVOZ::load_tables(int64_t length)
         return kVozShortRead;
     block_decipher(strings, stringBytes, derive_key(uint32_t(h.stringTableSize) - kStringTableSeedConstant));
 
-    for (const VozDirectoryRecord& r : m_stVOZFileDirectory) {
+    for (const VozDirectoryRecord& r : m_stVOZFileDirectory)
+    {
         if (r.nameOffset >= m_stringTableSize || r.size < 0 || r.position < 0)
             return kVozMalformed;
         if (uint64_t(h.dataBase) + uint64_t(r.position) + uint64_t(r.size) > uint64_t(length))
             return kVozMalformed;
     }
-    for (const VozKeyRecord& r : m_stVOZKeyTable) {
+    for (const VozKeyRecord& r : m_stVOZKeyTable)
+    {
         if (r.nameOffset >= m_stringTableSize || r.valueOffset >= m_stringTableSize)
             return kVozMalformed;
     }
@@ -222,17 +233,20 @@ const char* CReadVOZ::find(const char* key, const char* subKey, size_t from, uns
     if (total > kMaxSearchText)
         return nullptr;
     std::memcpy(search, key, keyLength);
-    if (subKey) {
+    if (subKey)
+    {
         search[keyLength] = ':';
         std::memcpy(search + keyLength + 1, subKey, subLength);
     }
     search[total] = '\0';
 
     char scratch[kUnscrambleMax + 1];
-    for (size_t i = from; i < m_stVOZKeyTable.size(); ++i) {
+    for (size_t i = from; i < m_stVOZKeyTable.size(); ++i)
+    {
         const VozKeyRecord& r = m_stVOZKeyTable[i];
         const char* name = string_at(r.nameOffset);
-        if (static_cast<uint8_t>(name[0]) >= 0x80) {
+        if (static_cast<uint8_t>(name[0]) >= 0x80)
+        {
             unscramble_at(r.nameOffset, scratch);
             name = scratch;
         }
@@ -265,14 +279,18 @@ const char* CReadVOZ::FindNext(const char* key, const char* subKey)
 int32_t CReadVOZ::FindEntry(const char* name, int32_t* size)
 {
     char scratch[kUnscrambleMax + 1];
-    if (name) {
-        for (const VozDirectoryRecord& r : m_stVOZFileDirectory) {
+    if (name)
+    {
+        for (const VozDirectoryRecord& r : m_stVOZFileDirectory)
+        {
             const char* entryName = string_at(r.nameOffset);
-            if (static_cast<uint8_t>(entryName[0]) > 0x80) {
+            if (static_cast<uint8_t>(entryName[0]) > 0x80)
+            {
                 unscramble_at(r.nameOffset, scratch);
                 entryName = scratch;
             }
-            if (std::strcmp(entryName, name) == 0) {
+            if (std::strcmp(entryName, name) == 0)
+            {
                 if (size)
                     *size = r.size;
                 return r.position;
@@ -286,7 +304,8 @@ int32_t CReadVOZ::FindEntry(const char* name, int32_t* size)
 
 int32_t CReadVOZ::SizeOfPosition(int32_t position)
 {
-    for (const VozDirectoryRecord& r : m_stVOZFileDirectory) {
+    for (const VozDirectoryRecord& r : m_stVOZFileDirectory)
+    {
         if (r.position == position)
             return r.size;
     }
@@ -296,7 +315,8 @@ int32_t CReadVOZ::SizeOfPosition(int32_t position)
 int CReadVOZ::SeekToEntry(int32_t position)
 {
     const ByteSourceOps& ops = m_source->ops();
-    if (!m_bOpen) {
+    if (!m_bOpen)
+    {
         if (!m_bEverOpened)
             return kVozCannotOpen;
         m_hHandle = ops.open(m_source.get(), m_sFile.c_str(), "rb");
@@ -331,15 +351,24 @@ int CReadVOZ::Read(void* buffer, size_t count)
 
 const char* voz_result_text(int result)
 {
-    switch (result) {
-    case kVozOk: return "success";
-    case kVozOutOfMemory: return "out of memory";
-    case kVozCannotOpen: return "cannot open";
-    case kVozCannotReopen: return "cannot reopen";
-    case kVozNotOpen: return "not open";
-    case kVozShortRead: return "short read";
-    case kVozChecksumMismatch: return "checksum mismatch";
-    case kVozMalformed: return "malformed";
+    switch (result)
+    {
+    case kVozOk:
+        return "success";
+    case kVozOutOfMemory:
+        return "out of memory";
+    case kVozCannotOpen:
+        return "cannot open";
+    case kVozCannotReopen:
+        return "cannot reopen";
+    case kVozNotOpen:
+        return "not open";
+    case kVozShortRead:
+        return "short read";
+    case kVozChecksumMismatch:
+        return "checksum mismatch";
+    case kVozMalformed:
+        return "malformed";
     }
     return "unknown result";
 }

@@ -71,8 +71,7 @@ public:
     // The text at offset of the string table, unscrambled (with its offset
     // as key) when its first byte is at least scrambledFrom. *wasScrambled
     // tells which. Empty when the offset is outside the table.
-    std::string text_at(uint32_t offset, unsigned scrambledFrom = 0x80,
-                        bool* wasScrambled = nullptr) const;
+    std::string text_at(uint32_t offset, unsigned scrambledFrom = 0x80, bool* wasScrambled = nullptr) const;
 
     int32_t lookup_cursor() const { return m_iLookupCursor; }
     bool is_open() const { return m_bOpen; }

@@ -25,9 +25,9 @@ struct VozHeader
 {
     uint32_t checksum;
     uint8_t reserved1[12];
-    uint32_t dataBase;       // package offset from which entry positions count
-    int32_t keyCount;        // key-table records
-    int32_t directoryCount;  // directory records
+    uint32_t dataBase;      // package offset from which entry positions count
+    int32_t keyCount;       // key-table records
+    int32_t directoryCount; // directory records
     uint8_t reserved2[4];
     int32_t stringTableSize; // bytes in the string table
     uint8_t reserved3[8];

@@ -11,7 +11,7 @@ namespace {
 
 struct ButtonState
 {
-    bool pressed = false; // the mouse or space bar holds it down
+    bool pressed = false;  // the mouse or space bar holds it down
     bool tracking = false; // mouse captured by a press
     bool focused = false;
     LRESULT check = BST_UNCHECKED;
@@ -31,12 +31,14 @@ void Paint(HWND hwnd, ButtonState& s)
     RECT r;
     GetClientRect(hwnd, &r);
     DWORD style = StyleOf(hwnd);
-    if ((style & BS_TYPEMASK) == BS_OWNERDRAW) {
+    if ((style & BS_TYPEMASK) == BS_OWNERDRAW)
+    {
         DRAWITEMSTRUCT di{};
         di.CtlType = ODT_BUTTON;
         di.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
         di.itemAction = ODA_DRAWENTIRE;
-        di.itemState = (s.pressed ? ODS_SELECTED : 0) | (s.focused ? ODS_FOCUS : 0) | ((style & WS_DISABLED) ? ODS_DISABLED : 0);
+        di.itemState = (s.pressed ? ODS_SELECTED : 0) | (s.focused ? ODS_FOCUS : 0) |
+                       ((style & WS_DISABLED) ? ODS_DISABLED : 0);
         di.hwndItem = hwnd;
         di.hDC = dc;
         di.rcItem = r;
@@ -48,13 +50,17 @@ void Paint(HWND hwnd, ButtonState& s)
     bool isDefault = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
     RECT face = r;
-    if (isDefault || s.focused) {
+    if (isDefault || s.focused)
+    {
         FrameRect(dc, &face, GetSysColorBrush(COLOR_WINDOWFRAME));
         face = RECT{face.left + 1, face.top + 1, face.right - 1, face.bottom - 1};
     }
-    if (s.pressed || s.check == BST_CHECKED) {
+    if (s.pressed || s.check == BST_CHECKED)
+    {
         FrameRect(dc, &face, GetSysColorBrush(COLOR_BTNSHADOW));
-    } else {
+    }
+    else
+    {
         RECT edge = face;
         DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
     }
@@ -65,17 +71,21 @@ void Paint(HWND hwnd, ButtonState& s)
     RECT tr = face;
     if (s.pressed)
         tr = RECT{tr.left + 1, tr.top + 1, tr.right + 1, tr.bottom + 1};
-    if (style & WS_DISABLED) {
+    if (style & WS_DISABLED)
+    {
         RECT shadow{tr.left + 1, tr.top + 1, tr.right + 1, tr.bottom + 1};
         SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
         DrawTextA(dc, text, n, &shadow, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    } else {
+    }
+    else
+    {
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     }
     DrawTextA(dc, text, n, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, old);
-    if (s.focused) {
+    if (s.focused)
+    {
         RECT focus{face.left + 3, face.top + 3, face.right - 3, face.bottom - 3};
         DrawFocusRect(dc, &focus);
     }
@@ -98,14 +108,16 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto state = ControlState<ButtonState>(hwnd);
     ButtonState& s = *state;
-    switch (msg) {
+    switch (msg)
+    {
     case WM_PAINT:
         Paint(hwnd, s);
         return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_LBUTTONDBLCLK:
-        if ((StyleOf(hwnd) & BS_TYPEMASK) == BS_OWNERDRAW || (StyleOf(hwnd) & BS_NOTIFY)) {
+        if ((StyleOf(hwnd) & BS_TYPEMASK) == BS_OWNERDRAW || (StyleOf(hwnd) & BS_NOTIFY))
+        {
             Notify(hwnd, BN_DOUBLECLICKED);
             return 0;
         }
@@ -118,19 +130,22 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Repaint(hwnd);
         return 0;
     case WM_MOUSEMOVE:
-        if (s.tracking) {
+        if (s.tracking)
+        {
             RECT r;
             GetClientRect(hwnd, &r);
             int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
             bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-            if (inside != s.pressed) {
+            if (inside != s.pressed)
+            {
                 s.pressed = inside;
                 Repaint(hwnd);
             }
         }
         return 0;
     case WM_LBUTTONUP:
-        if (s.tracking) {
+        if (s.tracking)
+        {
             bool clicked = s.pressed;
             s.tracking = false;
             s.pressed = false;
@@ -141,20 +156,23 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_CAPTURECHANGED:
-        if (s.tracking) {
+        if (s.tracking)
+        {
             s.tracking = false;
             s.pressed = false;
             Repaint(hwnd);
         }
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_SPACE && !s.pressed) {
+        if (wParam == VK_SPACE && !s.pressed)
+        {
             s.pressed = true;
             Repaint(hwnd);
         }
         return 0;
     case WM_KEYUP:
-        if (wParam == VK_SPACE && s.pressed && !s.tracking) {
+        if (wParam == VK_SPACE && s.pressed && !s.tracking)
+        {
             s.pressed = false;
             Repaint(hwnd);
             Click(hwnd, s);

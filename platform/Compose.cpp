@@ -21,7 +21,7 @@ namespace {
 struct Layer
 {
     std::shared_ptr<Surface> surface;
-    POINT at; // in the composed picture
+    POINT at;  // in the composed picture
     RECT clip; // in the composed picture
 };
 
@@ -31,7 +31,8 @@ void Gather(const Window& w, POINT at, RECT clip, std::vector<Layer>& layers)
     layers.push_back(Layer{w.surface, at, clip});
     RECT c = w.surface->client;
     RECT childClip = Intersect(clip, RECT{at.x + c.left, at.y + c.top, at.x + c.right, at.y + c.bottom});
-    for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+    for (auto it = w.children.rbegin(); it != w.children.rend(); ++it)
+    {
         auto child = FindWindowLocked(*it);
         if (!child || !(child->style & WS_VISIBLE))
             continue;
@@ -56,7 +57,8 @@ bool Compose(HWND hwnd, Picture* picture, bool onlyIfDirty)
     std::vector<Layer> layers;
     Gather(*w, POINT{0, 0}, RECT{0, 0, width, height}, layers);
     std::lock_guard gdi(GdiLock());
-    if (onlyIfDirty) {
+    if (onlyIfDirty)
+    {
         bool dirty = false;
         for (const Layer& l : layers)
             dirty = dirty || l.surface->dirty;
@@ -66,12 +68,14 @@ bool Compose(HWND hwnd, Picture* picture, bool onlyIfDirty)
     picture->width = std::max(width, 1);
     picture->height = std::max(height, 1);
     picture->pixels.assign(static_cast<size_t>(picture->width) * picture->height, 0);
-    for (const Layer& l : layers) {
+    for (const Layer& l : layers)
+    {
         Surface& s = *l.surface;
         s.beginDirect();
         RECT r = Intersect(l.clip, RECT{l.at.x, l.at.y, l.at.x + s.width(), l.at.y + s.height()});
         r = Intersect(r, RECT{0, 0, picture->width, picture->height});
-        for (LONG y = r.top; y < r.bottom; ++y) {
+        for (LONG y = r.top; y < r.bottom; ++y)
+        {
             const uint32_t* src = s.row(y - l.at.y);
             uint32_t* dst = &picture->pixels[static_cast<size_t>(y) * picture->width];
             for (LONG x = r.left; x < r.right; ++x)
@@ -113,7 +117,8 @@ bool SaveWindowPng(HWND hwnd, const char* path)
     for (int y = 0; y < p.height; ++y)
         std::memcpy(&data[static_cast<size_t>(y) * stride], &p.pixels[static_cast<size_t>(y) * p.width],
                     static_cast<size_t>(p.width) * 4);
-    cairo_surface_t* s = cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_RGB24, p.width, p.height, stride);
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_RGB24, p.width, p.height, stride);
     bool ok = cairo_surface_write_to_png(s, path) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     return ok;

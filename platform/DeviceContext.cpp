@@ -32,7 +32,7 @@ HandleTable<DeviceContext>& Dcs()
     return *table;
 }
 
-template<typename H>
+template <typename H>
 uintptr_t Raw(H h)
 {
     return reinterpret_cast<uintptr_t>(h);
@@ -104,7 +104,8 @@ const std::vector<HGDIOBJ>& StockObjects()
         o[SYSTEM_FIXED_FONT] = MakeFont(StockLogFont(15, FW_NORMAL, "Courier New"));
         o[DEFAULT_GUI_FONT] = MakeFont(StockLogFont(-11, FW_NORMAL, "Arial"));
         std::vector<HGDIOBJ> handles;
-        for (auto& object : o) {
+        for (auto& object : o)
+        {
             object->stock = true;
             handles.push_back(AddObject(object));
         }
@@ -179,11 +180,14 @@ bool TargetOf(const DeviceContext& dc, Target* t)
     Surface& s = *dc.surface;
     t->surface = &s;
     RECT whole{0, 0, s.width(), s.height()};
-    if (dc.kind == DcKind::Client) {
+    if (dc.kind == DcKind::Client)
+    {
         t->ox = s.client.left;
         t->oy = s.client.top;
         t->clip = Intersect(whole, s.client);
-    } else {
+    }
+    else
+    {
         t->ox = 0;
         t->oy = 0;
         t->clip = whole;
@@ -200,7 +204,8 @@ bool TargetOf(const DeviceContext& dc, Target* t)
 bool BrushColour(HBRUSH brush, COLORREF* colour)
 {
     uintptr_t raw = Raw(brush);
-    if (raw >= 1 && raw <= static_cast<uintptr_t>(kSysColorCount)) {
+    if (raw >= 1 && raw <= static_cast<uintptr_t>(kSysColorCount))
+    {
         *colour = GetSysColor(static_cast<int>(raw - 1));
         return true;
     }
@@ -220,7 +225,8 @@ HDC NewWindowDc(HWND hwnd, std::shared_ptr<Surface> surface, DcKind kind, const 
     dc->surface = std::move(surface);
     dc->state = DefaultState();
     RetainState(dc->state);
-    if (paintClip) {
+    if (paintClip)
+    {
         dc->hasPaintClip = true;
         dc->paintClip = *paintClip;
     }
@@ -325,7 +331,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
     if (!dc || !o)
         return nullptr;
     HGDIOBJ* slot = nullptr;
-    switch (o->kind) {
+    switch (o->kind)
+    {
     case GdiKind::Pen:
         slot = &dc->state.pen;
         break;
@@ -349,10 +356,13 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
         HGDIOBJ old = dc->bitmap;
         Retain(old, -1);
         dc->state.hasClip = false;
-        if (!o->surface) {
+        if (!o->surface)
+        {
             dc->bitmap = nullptr;
             dc->surface = DefaultMemorySurface();
-        } else {
+        }
+        else
+        {
             o->selectedIn++;
             dc->bitmap = object;
             dc->surface = o->surface;
@@ -375,7 +385,8 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
     auto dc = FindDc(hdc);
     if (!dc)
         return nullptr;
-    switch (type) {
+    switch (type)
+    {
     case OBJ_PEN:
         return dc->state.pen;
     case OBJ_BRUSH:
@@ -409,7 +420,8 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID out)
     auto o = FindObject(object);
     if (!o)
         return 0;
-    switch (o->kind) {
+    switch (o->kind)
+    {
     case GdiKind::Bitmap: {
         if (!o->surface)
             return 0;
@@ -463,10 +475,9 @@ HFONT CreateFontIndirectA(const LOGFONTA* lf)
     return static_cast<HFONT>(AddObject(MakeFont(*lf)));
 }
 
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality,
-                  DWORD pitchAndFamily, LPCSTR face)
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                  DWORD quality, DWORD pitchAndFamily, LPCSTR face)
 {
     LOGFONTA lf{};
     lf.lfHeight = height;
@@ -508,13 +519,15 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height)
 HBITMAP CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, LPCVOID bits)
 {
     HBITMAP b = AddBitmap(width, height);
-    if (b && bits && bitsPerPixel == 32) {
+    if (b && bits && bitsPerPixel == 32)
+    {
         std::lock_guard lock(GdiLock());
         auto o = FindObject(b);
         Surface& s = *o->surface;
         s.beginDirect();
         for (int y = 0; y < height; ++y)
-            std::memcpy(s.row(y), static_cast<const unsigned char*>(bits) + static_cast<size_t>(y) * width * 4,
+            std::memcpy(s.row(y),
+                        static_cast<const unsigned char*>(bits) + static_cast<size_t>(y) * width * 4,
                         static_cast<size_t>(width) * 4);
         s.endDirect();
     }
@@ -567,15 +580,14 @@ bool DibUsable(const BITMAPINFO* info, LPCVOID bits)
     if (!info || !bits)
         return false;
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    return (h.biBitCount == 24 || h.biBitCount == 32) && h.biCompression == BI_RGB &&
-        h.biWidth > 0 && h.biWidth <= kMaxSurfaceSide && h.biHeight != 0 &&
-        h.biHeight >= -kMaxSurfaceSide && h.biHeight <= kMaxSurfaceSide;
+    return (h.biBitCount == 24 || h.biBitCount == 32) && h.biCompression == BI_RGB && h.biWidth > 0 &&
+           h.biWidth <= kMaxSurfaceSide && h.biHeight != 0 && h.biHeight >= -kMaxSurfaceSide &&
+           h.biHeight <= kMaxSurfaceSide;
 }
 } // namespace
 
-int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc,
-                      int ySrc, UINT startScan, UINT lines, LPCVOID bits,
-                      const BITMAPINFO* info, UINT)
+int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                      UINT startScan, UINT lines, LPCVOID bits, const BITMAPINFO* info, UINT)
 {
     if (!DibUsable(info, bits))
         return 0;
@@ -591,7 +603,8 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     int first = static_cast<int>(std::min<UINT>(startScan, kMaxSurfaceSide));
     int last = first + static_cast<int>(std::min<UINT>(lines, kMaxSurfaceSide)); // bottom-up scan numbers
     t.surface->beginDirect();
-    for (int row = 0; row < hgt; ++row) {
+    for (int row = 0; row < hgt; ++row)
+    {
         int r = ySrc + row;
         if (r < 0 || r >= imageHeight)
             continue;
@@ -602,7 +615,8 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
         if (dy < t.clip.top || dy >= t.clip.bottom)
             continue;
         uint32_t* dst = t.surface->row(dy);
-        for (int col = 0; col < w; ++col) {
+        for (int col = 0; col < w; ++col)
+        {
             int sx = xSrc + col;
             int dx = xDest + col + t.ox;
             if (sx < 0 || sx >= h.biWidth || dx < t.clip.left || dx >= t.clip.right)
@@ -614,9 +628,8 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     return hgt;
 }
 
-int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
-                  int ySrc, int srcWidth, int srcHeight, LPCVOID bits, const BITMAPINFO* info,
-                  UINT usage, DWORD rop)
+int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, LPCVOID bits, const BITMAPINFO* info, UINT usage, DWORD rop)
 {
     if (!DibUsable(info, bits) || srcWidth <= 0 || srcHeight <= 0)
         return 0;
@@ -626,8 +639,8 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
     HBITMAP bitmap = CreateCompatibleBitmap(nullptr, h.biWidth, imageHeight);
     HGDIOBJ old = SelectObject(memory, bitmap);
     SetDIBitsToDevice(memory, 0, 0, h.biWidth, imageHeight, 0, 0, 0, imageHeight, bits, info, usage);
-    BOOL ok = StretchBlt(hdc, xDest, yDest, destWidth, destHeight, memory, xSrc, ySrc, srcWidth,
-                         srcHeight, rop);
+    BOOL ok =
+        StretchBlt(hdc, xDest, yDest, destWidth, destHeight, memory, xSrc, ySrc, srcWidth, srcHeight, rop);
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
@@ -644,7 +657,8 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT lines, LPVOID bits, BITM
         return 0;
     Surface& s = *o->surface;
     BITMAPINFOHEADER& h = info->bmiHeader;
-    if (!bits) {
+    if (!bits)
+    {
         h.biWidth = s.width();
         h.biHeight = s.height();
         h.biPlanes = 1;
@@ -653,11 +667,13 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT lines, LPVOID bits, BITM
         h.biSizeImage = static_cast<DWORD>(s.width()) * s.height() * 4;
         return s.height();
     }
-    if (h.biBitCount != 32 || h.biWidth != s.width() || (h.biHeight != s.height() && h.biHeight != -s.height()))
+    if (h.biBitCount != 32 || h.biWidth != s.width() ||
+        (h.biHeight != s.height() && h.biHeight != -s.height()))
         return 0;
     s.beginDirect();
     int copied = 0;
-    for (UINT i = 0; i < lines && startScan + i < static_cast<UINT>(s.height()); ++i) {
+    for (UINT i = 0; i < lines && startScan + i < static_cast<UINT>(s.height()); ++i)
+    {
         UINT scan = startScan + i; // bottom-up numbering for positive heights
         int row = h.biHeight < 0 ? static_cast<int>(scan) : s.height() - 1 - static_cast<int>(scan);
         std::memcpy(static_cast<unsigned char*>(bits) + static_cast<size_t>(i) * s.width() * 4, s.row(row),
@@ -709,7 +725,7 @@ HBITMAP LoadBitmapFromFileA(LPCSTR path)
 // ---- Attributes ----
 
 namespace {
-template<typename F>
+template <typename F>
 auto WithDc(HDC hdc, F f, decltype(f(std::declval<DeviceContext&>())) fail)
 {
     std::lock_guard lock(GdiLock());
@@ -720,68 +736,87 @@ auto WithDc(HDC hdc, F f, decltype(f(std::declval<DeviceContext&>())) fail)
 
 COLORREF SetTextColor(HDC hdc, COLORREF colour)
 {
-    return WithDc(hdc, [&](DeviceContext& dc) { return std::exchange(dc.state.textColour, colour & 0xFFFFFF); }, CLR_INVALID);
+    return WithDc(
+        hdc, [&](DeviceContext& dc) { return std::exchange(dc.state.textColour, colour & 0xFFFFFF); },
+        CLR_INVALID);
 }
 
 COLORREF GetTextColor(HDC hdc)
 {
-    return WithDc(hdc, [](DeviceContext& dc) { return dc.state.textColour; }, CLR_INVALID);
+    return WithDc(
+        hdc, [](DeviceContext& dc) { return dc.state.textColour; }, CLR_INVALID);
 }
 
 COLORREF SetBkColor(HDC hdc, COLORREF colour)
 {
-    return WithDc(hdc, [&](DeviceContext& dc) { return std::exchange(dc.state.bkColour, colour & 0xFFFFFF); }, CLR_INVALID);
+    return WithDc(
+        hdc, [&](DeviceContext& dc) { return std::exchange(dc.state.bkColour, colour & 0xFFFFFF); },
+        CLR_INVALID);
 }
 
 COLORREF GetBkColor(HDC hdc)
 {
-    return WithDc(hdc, [](DeviceContext& dc) { return dc.state.bkColour; }, CLR_INVALID);
+    return WithDc(
+        hdc, [](DeviceContext& dc) { return dc.state.bkColour; }, CLR_INVALID);
 }
 
 int SetBkMode(HDC hdc, int mode)
 {
     if (mode != TRANSPARENT && mode != OPAQUE)
         return 0;
-    return WithDc(hdc, [&](DeviceContext& dc) { return std::exchange(dc.state.bkMode, mode); }, 0);
+    return WithDc(
+        hdc, [&](DeviceContext& dc) { return std::exchange(dc.state.bkMode, mode); }, 0);
 }
 
 int GetBkMode(HDC hdc)
 {
-    return WithDc(hdc, [](DeviceContext& dc) { return dc.state.bkMode; }, 0);
+    return WithDc(
+        hdc, [](DeviceContext& dc) { return dc.state.bkMode; }, 0);
 }
 
 UINT SetTextAlign(HDC hdc, UINT align)
 {
-    return WithDc(hdc, [&](DeviceContext& dc) { return std::exchange(dc.state.textAlign, align); }, static_cast<UINT>(-1));
+    return WithDc(
+        hdc, [&](DeviceContext& dc) { return std::exchange(dc.state.textAlign, align); },
+        static_cast<UINT>(-1));
 }
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* old)
 {
-    return WithDc(hdc, [&](DeviceContext& dc) {
-        if (old)
-            *old = dc.state.position;
-        dc.state.position = POINT{x, y};
-        return TRUE;
-    }, FALSE);
+    return WithDc(
+        hdc,
+        [&](DeviceContext& dc) {
+            if (old)
+                *old = dc.state.position;
+            dc.state.position = POINT{x, y};
+            return TRUE;
+        },
+        FALSE);
 }
 
 BOOL GetCurrentPositionEx(HDC hdc, POINT* pt)
 {
-    return WithDc(hdc, [&](DeviceContext& dc) {
-        if (pt)
-            *pt = dc.state.position;
-        return TRUE;
-    }, FALSE);
+    return WithDc(
+        hdc,
+        [&](DeviceContext& dc) {
+            if (pt)
+                *pt = dc.state.position;
+            return TRUE;
+        },
+        FALSE);
 }
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old)
 {
-    return WithDc(hdc, [&](DeviceContext& dc) {
-        if (old)
-            *old = dc.state.viewport;
-        dc.state.viewport = POINT{x, y};
-        return TRUE;
-    }, FALSE);
+    return WithDc(
+        hdc,
+        [&](DeviceContext& dc) {
+            if (old)
+                *old = dc.state.viewport;
+            dc.state.viewport = POINT{x, y};
+            return TRUE;
+        },
+        FALSE);
 }
 
 // ---- Clipping ----
@@ -798,55 +833,68 @@ int ClipKind(const DeviceContext& dc)
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
 {
-    return WithDc(hdc, [&](DeviceContext& dc) {
-        Target t;
-        if (!TargetOf(dc, &t))
-            return ERROR;
-        RECT r{left + t.ox, top + t.oy, right + t.ox, bottom + t.oy};
-        dc.state.clip = dc.state.hasClip ? Intersect(dc.state.clip, r) : r;
-        dc.state.hasClip = true;
-        return ClipKind(dc);
-    }, ERROR);
+    return WithDc(
+        hdc,
+        [&](DeviceContext& dc) {
+            Target t;
+            if (!TargetOf(dc, &t))
+                return ERROR;
+            RECT r{left + t.ox, top + t.oy, right + t.ox, bottom + t.oy};
+            dc.state.clip = dc.state.hasClip ? Intersect(dc.state.clip, r) : r;
+            dc.state.hasClip = true;
+            return ClipKind(dc);
+        },
+        ERROR);
 }
 
 int SelectClipRgn(HDC hdc, HRGN region)
 {
-    return WithDc(hdc, [&](DeviceContext& dc) {
-        if (!region) {
-            dc.state.hasClip = false;
+    return WithDc(
+        hdc,
+        [&](DeviceContext& dc) {
+            if (!region)
+            {
+                dc.state.hasClip = false;
+                return ClipKind(dc);
+            }
+            auto o = FindObject(region);
+            if (!o || o->kind != GdiKind::Region)
+                return ERROR;
+            // Region coordinates are device coordinates: relative to the client
+            // area for client DCs, to the buffer otherwise.
+            int ox = dc.kind == DcKind::Client && dc.surface ? dc.surface->client.left : 0;
+            int oy = dc.kind == DcKind::Client && dc.surface ? dc.surface->client.top : 0;
+            dc.state.clip =
+                RECT{o->region.left + ox, o->region.top + oy, o->region.right + ox, o->region.bottom + oy};
+            dc.state.hasClip = true;
             return ClipKind(dc);
-        }
-        auto o = FindObject(region);
-        if (!o || o->kind != GdiKind::Region)
-            return ERROR;
-        // Region coordinates are device coordinates: relative to the client
-        // area for client DCs, to the buffer otherwise.
-        int ox = dc.kind == DcKind::Client && dc.surface ? dc.surface->client.left : 0;
-        int oy = dc.kind == DcKind::Client && dc.surface ? dc.surface->client.top : 0;
-        dc.state.clip = RECT{o->region.left + ox, o->region.top + oy, o->region.right + ox, o->region.bottom + oy};
-        dc.state.hasClip = true;
-        return ClipKind(dc);
-    }, ERROR);
+        },
+        ERROR);
 }
 
 int GetClipBox(HDC hdc, RECT* rect)
 {
-    return WithDc(hdc, [&](DeviceContext& dc) {
-        Target t;
-        if (!TargetOf(dc, &t))
-            return ERROR;
-        if (rect)
-            *rect = IsEmpty(t.clip) ? RECT{0, 0, 0, 0}
-                                    : RECT{t.clip.left - t.ox, t.clip.top - t.oy, t.clip.right - t.ox, t.clip.bottom - t.oy};
-        return IsEmpty(t.clip) ? NULLREGION : SIMPLEREGION;
-    }, ERROR);
+    return WithDc(
+        hdc,
+        [&](DeviceContext& dc) {
+            Target t;
+            if (!TargetOf(dc, &t))
+                return ERROR;
+            if (rect)
+                *rect = IsEmpty(t.clip) ? RECT{0, 0, 0, 0}
+                                        : RECT{t.clip.left - t.ox, t.clip.top - t.oy, t.clip.right - t.ox,
+                                               t.clip.bottom - t.oy};
+            return IsEmpty(t.clip) ? NULLREGION : SIMPLEREGION;
+        },
+        ERROR);
 }
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom)
 {
     auto o = std::make_shared<GdiObject>();
     o->kind = GdiKind::Region;
-    o->region = RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    o->region =
+        RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
     return static_cast<HRGN>(AddObject(o));
 }
 

@@ -76,14 +76,17 @@ void ThinLine(Target& t, int x0, int y0, int x1, int y1, COLORREF colour)
     t.surface->beginDirect();
     // A line longer than any surface side is cut: its pixels would all fall
     // outside the buffer anyway.
-    for (long steps = 0; (x0 != x1 || y0 != y1) && steps < 4L * kMaxSurfaceSide; ++steps) {
+    for (long steps = 0; (x0 != x1 || y0 != y1) && steps < 4L * kMaxSurfaceSide; ++steps)
+    {
         PutPixel(t, x0 + t.ox, y0 + t.oy, p);
         int e2 = 2 * err;
-        if (e2 >= dy) {
+        if (e2 >= dy)
+        {
             err += dy;
             x0 += sx;
         }
-        if (e2 <= dx) {
+        if (e2 <= dx)
+        {
             err += dx;
             y0 += sy;
         }
@@ -155,12 +158,14 @@ Block ReadBlock(Target& src, int x, int y, int width, int height)
     b.pixels.assign(static_cast<size_t>(b.width) * b.height, 0);
     b.present.assign(b.pixels.size(), false);
     src.surface->beginDirect();
-    for (int row = 0; row < b.height; ++row) {
+    for (int row = 0; row < b.height; ++row)
+    {
         int sy = y + row + src.oy;
         if (sy < 0 || sy >= src.surface->height())
             continue;
         const uint32_t* line = src.surface->row(sy);
-        for (int col = 0; col < b.width; ++col) {
+        for (int col = 0; col < b.width; ++col)
+        {
             int sx = x + col + src.ox;
             if (sx < 0 || sx >= src.surface->width())
                 continue;
@@ -174,7 +179,8 @@ Block ReadBlock(Target& src, int x, int y, int width, int height)
 
 uint32_t ApplyRop(uint32_t src, uint32_t dst, DWORD rop, uint32_t pattern)
 {
-    switch (rop) {
+    switch (rop)
+    {
     case SRCCOPY:
         return src;
     case SRCPAINT:
@@ -217,7 +223,8 @@ BOOL LineTo(HDC hdc, int x, int y)
     Pen pen = PenOf(*dc);
     if (!pen.visible)
         return TRUE;
-    if (pen.width <= 1) {
+    if (pen.width <= 1)
+    {
         ThinLine(t, from.x, from.y, x, y, pen.colour);
         return TRUE;
     }
@@ -242,7 +249,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
     RECT r = Normalised(left, top, right, bottom);
     Pen pen = PenOf(*dc);
     // The outline lies inside the rectangle, `width` pixels thick.
-    int w = pen.visible ? std::min<int>(pen.width, (std::min(r.right - r.left, r.bottom - r.top) + 1) / 2) : 0;
+    int w =
+        pen.visible ? std::min<int>(pen.width, (std::min(r.right - r.left, r.bottom - r.top) + 1) / 2) : 0;
     COLORREF fill;
     if (BrushColour(static_cast<HBRUSH>(dc->state.brush), &fill))
         FillPixels(t, ToBuffer(t, RECT{r.left + w, r.top + w, r.right - w, r.bottom - w}), fill);
@@ -273,11 +281,13 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
     cairo_scale(cr, std::max(rx, 0.5), std::max(ry, 0.5));
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(cr);
-    if (filled) {
+    if (filled)
+    {
         SetSource(cr, fill);
         cairo_fill_preserve(cr);
     }
-    if (pen.visible) {
+    if (pen.visible)
+    {
         SetSource(cr, pen.colour);
         cairo_set_line_width(cr, w);
         cairo_stroke(cr);
@@ -379,12 +389,14 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect)
         if ((x + y) % 2 == 0 && InClip(t, x, y))
             t.surface->row(y)[x] ^= 0xFFFFFF;
     };
-    for (LONG x = r.left; x < r.right; ++x) {
+    for (LONG x = r.left; x < r.right; ++x)
+    {
         invert(x, r.top);
         if (r.bottom - 1 > r.top)
             invert(x, r.bottom - 1);
     }
-    for (LONG y = r.top + 1; y < r.bottom - 1; ++y) {
+    for (LONG y = r.top + 1; y < r.bottom - 1; ++y)
+    {
         invert(r.left, y);
         if (r.right - 1 > r.left)
             invert(r.right - 1, y);
@@ -423,7 +435,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
     RECT r = Intersect(ToBuffer(t, Normalised(x, y, x + width, y + height)), t.clip);
     t.surface->beginDirect();
     for (LONG yy = r.top; yy < r.bottom; ++yy)
-        for (LONG xx = r.left; xx < r.right; ++xx) {
+        for (LONG xx = r.left; xx < r.right; ++xx)
+        {
             uint32_t& p = t.surface->row(yy)[xx];
             p = ApplyRop(0, p & 0xFFFFFF, rop, PixelFromColor(brush));
         }
@@ -438,8 +451,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
     return StretchBlt(dest, x, y, width, height, src, xSrc, ySrc, width, height, rop);
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-                int srcWidth, int srcHeight, DWORD rop)
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, DWORD rop)
 {
     if (!UsesSource(rop))
         return PatBlt(dest, x, y, width, height, rop);
@@ -453,19 +466,23 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     // Negative sizes mirror, as on the host.
     bool flipX = (width < 0) != (srcWidth < 0);
     bool flipY = (height < 0) != (srcHeight < 0);
-    if (width < 0) {
+    if (width < 0)
+    {
         x += width;
         width = -width;
     }
-    if (height < 0) {
+    if (height < 0)
+    {
         y += height;
         height = -height;
     }
-    if (srcWidth < 0) {
+    if (srcWidth < 0)
+    {
         xSrc += srcWidth;
         srcWidth = -srcWidth;
     }
-    if (srcHeight < 0) {
+    if (srcHeight < 0)
+    {
         ySrc += srcHeight;
         srcHeight = -srcHeight;
     }
@@ -476,14 +493,18 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     COLORREF brush;
     if (BrushColour(static_cast<HBRUSH>(ddc->state.brush), &brush))
         pattern = PixelFromColor(brush);
-    RECT r = Intersect(ToBuffer(dt, RECT{x, y, x + std::min(width, kMaxSurfaceSide), y + std::min(height, kMaxSurfaceSide)}), dt.clip);
+    RECT r = Intersect(
+        ToBuffer(dt, RECT{x, y, x + std::min(width, kMaxSurfaceSide), y + std::min(height, kMaxSurfaceSide)}),
+        dt.clip);
     dt.surface->beginDirect();
-    for (LONG by = r.top; by < r.bottom; ++by) {
+    for (LONG by = r.top; by < r.bottom; ++by)
+    {
         int64_t row = (static_cast<int64_t>(by - dt.oy - y) * block.height) / height;
         if (flipY)
             row = block.height - 1 - row;
         uint32_t* line = dt.surface->row(by);
-        for (LONG bx = r.left; bx < r.right; ++bx) {
+        for (LONG bx = r.left; bx < r.right; ++bx)
+        {
             int64_t col = (static_cast<int64_t>(bx - dt.ox - x) * block.width) / width;
             if (flipX)
                 col = block.width - 1 - col;
@@ -497,8 +518,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     return TRUE;
 }
 
-BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG vertexCount, void* mesh,
-                  ULONG meshCount, ULONG mode)
+BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount,
+                  ULONG mode)
 {
     if (!vertices || !mesh || (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V))
         return FALSE;
@@ -509,7 +530,8 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG vertexCount, void* m
         return FALSE;
     const GRADIENT_RECT* rects = static_cast<const GRADIENT_RECT*>(mesh);
     t.surface->beginDirect();
-    for (ULONG m = 0; m < meshCount; ++m) {
+    for (ULONG m = 0; m < meshCount; ++m)
+    {
         if (rects[m].UpperLeft >= vertexCount || rects[m].LowerRight >= vertexCount)
             return FALSE;
         TRIVERTEX a = vertices[rects[m].UpperLeft];
@@ -526,9 +548,11 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG vertexCount, void* m
             int c0 = from >> 8, c1 = to >> 8;
             return span <= 1 ? c0 : c0 + (c1 - c0) * step / (span - 1);
         };
-        for (LONG by = clipped.top; by < clipped.bottom; ++by) {
+        for (LONG by = clipped.top; by < clipped.bottom; ++by)
+        {
             uint32_t* line = t.surface->row(by);
-            for (LONG bx = clipped.left; bx < clipped.right; ++bx) {
+            for (LONG bx = clipped.left; bx < clipped.right; ++bx)
+            {
                 int step = horizontal ? bx - t.ox - r.left : by - t.oy - r.top;
                 line[bx] = PixelFromColor(RGB(channel(a.Red, b.Red, step), channel(a.Green, b.Green, step),
                                               channel(a.Blue, b.Blue, step)));
@@ -539,8 +563,8 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG vertexCount, void* m
     return TRUE;
 }
 
-BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-                int srcWidth, int srcHeight, BLENDFUNCTION blend)
+BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, BLENDFUNCTION blend)
 {
     if (width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0)
         return FALSE;
@@ -554,25 +578,33 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     // The source keeps its alpha byte only in a DIB section; read it there.
     Block block = ReadBlock(st, xSrc, ySrc, srcWidth, srcHeight);
     std::vector<uint8_t> alpha(block.pixels.size(), 255);
-    if (blend.AlphaFormat & AC_SRC_ALPHA) {
-        for (int row = 0; row < block.height; ++row) {
+    if (blend.AlphaFormat & AC_SRC_ALPHA)
+    {
+        for (int row = 0; row < block.height; ++row)
+        {
             int sy = ySrc + row + st.oy;
             if (sy < 0 || sy >= st.surface->height())
                 continue;
-            for (int col = 0; col < block.width; ++col) {
+            for (int col = 0; col < block.width; ++col)
+            {
                 int sx = xSrc + col + st.ox;
                 if (sx >= 0 && sx < st.surface->width())
-                    alpha[static_cast<size_t>(row) * block.width + col] = static_cast<uint8_t>(st.surface->row(sy)[sx] >> 24);
+                    alpha[static_cast<size_t>(row) * block.width + col] =
+                        static_cast<uint8_t>(st.surface->row(sy)[sx] >> 24);
             }
         }
     }
     int constant = blend.SourceConstantAlpha;
-    RECT r = Intersect(ToBuffer(dt, RECT{x, y, x + std::min(width, kMaxSurfaceSide), y + std::min(height, kMaxSurfaceSide)}), dt.clip);
+    RECT r = Intersect(
+        ToBuffer(dt, RECT{x, y, x + std::min(width, kMaxSurfaceSide), y + std::min(height, kMaxSurfaceSide)}),
+        dt.clip);
     dt.surface->beginDirect();
-    for (LONG by = r.top; by < r.bottom; ++by) {
+    for (LONG by = r.top; by < r.bottom; ++by)
+    {
         size_t row = static_cast<size_t>((static_cast<int64_t>(by - dt.oy - y) * block.height) / height);
         uint32_t* line = dt.surface->row(by);
-        for (LONG bx = r.left; bx < r.right; ++bx) {
+        for (LONG bx = r.left; bx < r.right; ++bx)
+        {
             size_t col = static_cast<size_t>((static_cast<int64_t>(bx - dt.ox - x) * block.width) / width);
             size_t i = row * block.width + col;
             if (!block.present[i])
@@ -582,7 +614,8 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
             // dst = src * constant/255 + dst * (1 - srcAlpha * constant/255).
             int a = alpha[i] * constant / 255;
             uint32_t out = 0;
-            for (int shift = 0; shift <= 16; shift += 8) {
+            for (int shift = 0; shift <= 16; shift += 8)
+            {
                 int sc = (s >> shift) & 0xFF, dcv = (d >> shift) & 0xFF;
                 int premultiplied = (blend.AlphaFormat & AC_SRC_ALPHA) ? sc * constant / 255 : sc * a / 255;
                 int v = premultiplied + dcv * (255 - a) / 255;

@@ -22,7 +22,8 @@ HWND SetFocus(HWND hwnd)
     bool activate = false;
     {
         std::lock_guard lock(UserLock());
-        if (hwnd) {
+        if (hwnd)
+        {
             auto w = FindWindowLocked(hwnd);
             if (!w || (w->style & WS_DISABLED))
                 return nullptr;
@@ -61,7 +62,8 @@ HWND SetActiveWindow(HWND hwnd)
     HWND old;
     {
         std::lock_guard lock(UserLock());
-        if (hwnd) {
+        if (hwnd)
+        {
             hwnd = TopLevelOfLocked(hwnd);
             if (!hwnd)
                 return nullptr;
@@ -70,7 +72,8 @@ HWND SetActiveWindow(HWND hwnd)
         if (old == hwnd)
             return old;
         Focus().active = hwnd;
-        if (hwnd) {
+        if (hwnd)
+        {
             auto& tops = TopLevelWindows();
             std::erase(tops, hwnd);
             tops.insert(tops.begin(), hwnd);
@@ -80,13 +83,15 @@ HWND SetActiveWindow(HWND hwnd)
             Focus().focus = nullptr;
         NotifyPresenter(hwnd);
     }
-    if (old && IsWindow(old)) {
+    if (old && IsWindow(old))
+    {
         SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
         SendMessageA(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
         if (!hwnd)
             SendMessageA(old, WM_ACTIVATEAPP, FALSE, 0);
     }
-    if (hwnd) {
+    if (hwnd)
+    {
         if (!old)
             SendMessageA(hwnd, WM_ACTIVATEAPP, TRUE, 0);
         SendMessageA(hwnd, WM_NCACTIVATE, TRUE, 0);

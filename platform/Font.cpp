@@ -53,9 +53,9 @@ std::string Lower(std::string s)
 
 // Unicode of the Windows-1252 bytes 0x80..0x9F (0 where undefined).
 constexpr uint16_t kHighControls[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-    0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 bool Installed(const std::string& family)
@@ -89,19 +89,25 @@ std::string Utf8FromAnsi(const char* text, size_t length)
 {
     std::string out;
     out.reserve(length);
-    for (size_t i = 0; i < length; ++i) {
+    for (size_t i = 0; i < length; ++i)
+    {
         unsigned c = static_cast<unsigned char>(text[i]);
         if (c == 0)
             c = ' ';
         unsigned code = c;
         if (c >= 0x80 && c < 0xA0)
             code = kHighControls[c - 0x80] ? kHighControls[c - 0x80] : '?';
-        if (code < 0x80) {
+        if (code < 0x80)
+        {
             out += static_cast<char>(code);
-        } else if (code < 0x800) {
+        }
+        else if (code < 0x800)
+        {
             out += static_cast<char>(0xC0 | (code >> 6));
             out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
+        }
+        else
+        {
             out += static_cast<char>(0xE0 | (code >> 12));
             out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (code & 0x3F));
@@ -183,7 +189,8 @@ std::shared_ptr<FontData> ResolveFont(const LOGFONTA& lf)
         em = 16.0 * 100.0 / std::max(1.0, ue.ascent + ue.descent);
     em = std::clamp(em, 1.0, kMaxFontPixels);
     double xScale = 1.0;
-    if (lf.lfWidth > 0) {
+    if (lf.lfWidth > 0)
+    {
         double natural = AverageWidth(unit) * em / 100.0;
         if (natural > 0)
             xScale = std::clamp(lf.lfWidth / natural, 0.05, 20.0);
@@ -192,13 +199,15 @@ std::shared_ptr<FontData> ResolveFont(const LOGFONTA& lf)
     font->scaled = MakeScaled(font->face, em, xScale);
     // Hinted metrics do not scale exactly: nudge the size until the cell
     // height is the one asked for.
-    for (int tries = 0; lf.lfHeight > 0 && tries < 4; ++tries) {
+    for (int tries = 0; lf.lfHeight > 0 && tries < 4; ++tries)
+    {
         cairo_font_extents_t got;
         cairo_scaled_font_extents(font->scaled, &got);
         long cell = std::lround(got.ascent + got.descent);
         if (cell == lf.lfHeight || cell <= 0)
             break;
-        em = std::clamp(em * lf.lfHeight / static_cast<double>(cell) + (cell > lf.lfHeight ? -0.25 : 0.25), 1.0, kMaxFontPixels);
+        em = std::clamp(em * lf.lfHeight / static_cast<double>(cell) + (cell > lf.lfHeight ? -0.25 : 0.25),
+                        1.0, kMaxFontPixels);
         cairo_scaled_font_destroy(font->scaled);
         font->scaled = MakeScaled(font->face, em, xScale);
     }
@@ -261,10 +270,13 @@ int EnumFontFamiliesExA(HDC, LOGFONTA* lf, FONTENUMPROCA proc, LPARAM lParam, DW
     std::vector<std::string> names;
     char wanted[LF_FACESIZE + 1] = {};
     std::memcpy(wanted, lf->lfFaceName, LF_FACESIZE);
-    if (wanted[0]) {
+    if (wanted[0])
+    {
         if (FontFaceExists(wanted))
             names.push_back(wanted);
-    } else {
+    }
+    else
+    {
         std::set<std::string> all;
         {
             std::lock_guard lock(detail::GdiLock());
@@ -272,7 +284,8 @@ int EnumFontFamiliesExA(HDC, LOGFONTA* lf, FONTENUMPROCA proc, LPARAM lParam, DW
             FcPattern* pattern = FcPatternCreate();
             FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
             FcFontSet* set = FcFontList(nullptr, pattern, objects);
-            for (int i = 0; set && i < set->nfont; ++i) {
+            for (int i = 0; set && i < set->nfont; ++i)
+            {
                 FcChar8* family = nullptr;
                 if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
                     all.insert(reinterpret_cast<const char*>(family));
@@ -288,7 +301,8 @@ int EnumFontFamiliesExA(HDC, LOGFONTA* lf, FONTENUMPROCA proc, LPARAM lParam, DW
         names.assign(all.begin(), all.end());
     }
     int last = 1;
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         LOGFONTA found{};
         std::strncpy(found.lfFaceName, name.c_str(), LF_FACESIZE - 1);
         found.lfWeight = FW_NORMAL;

@@ -122,7 +122,7 @@ constexpr int LF_FULLFACESIZE = 64;
 struct LOGFONTA
 {
     LONG lfHeight; // < 0: character (em) height in pixels; > 0: cell height
-    LONG lfWidth; // average character width; 0: the face's own proportions
+    LONG lfWidth;  // average character width; 0: the face's own proportions
     LONG lfEscapement;
     LONG lfOrientation;
     LONG lfWeight;
@@ -294,16 +294,15 @@ constexpr UINT OBJ_PEN = 1;
 constexpr UINT OBJ_BRUSH = 2;
 constexpr UINT OBJ_FONT = 6;
 constexpr UINT OBJ_BITMAP = 7;
-BOOL DeleteObject(HGDIOBJ object); // stock objects and selected objects stay
+BOOL DeleteObject(HGDIOBJ object);                    // stock objects and selected objects stay
 int GetObjectA(HGDIOBJ object, int size, LPVOID out); // BITMAP, LOGFONTA, LOGBRUSH
 HPEN CreatePen(int style, int width, COLORREF colour);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
 HFONT CreateFontIndirectA(const LOGFONTA* lf);
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality,
-                  DWORD pitchAndFamily, LPCSTR face);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                  DWORD quality, DWORD pitchAndFamily, LPCSTR face);
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, LPCVOID bits);
 // 32 bits per pixel with top-down rows (a negative biHeight) only, which is
@@ -312,19 +311,16 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, LPCV
 // pixel) and belongs to the bitmap. Drawing calls finish before they return,
 // so the pixels can be read at once; AlphaBlend with AC_SRC_ALPHA reads the
 // alpha byte, which drawing calls leave undefined.
-HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits,
-                         HANDLE section, DWORD offset);
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD offset);
 BOOL GdiFlush();
 // Copies 24- or 32-bit pixels (rows padded to 4 bytes) to the device.
-int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc,
-                      int ySrc, UINT startScan, UINT lines, LPCVOID bits,
-                      const BITMAPINFO* info, UINT usage);
-int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
-                  int ySrc, int srcWidth, int srcHeight, LPCVOID bits,
-                  const BITMAPINFO* info, UINT usage, DWORD rop);
+int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                      UINT startScan, UINT lines, LPCVOID bits, const BITMAPINFO* info, UINT usage);
+int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, LPCVOID bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 // Reads a device's pixels as 32-bit top-down or bottom-up rows.
-int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT lines, LPVOID bits,
-              BITMAPINFO* info, UINT usage);
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
 // Loads a .bmp file (24 or 32 bits per pixel, uncompressed) as a bitmap.
 HBITMAP LoadBitmapFromFileA(LPCSTR path);
 
@@ -360,19 +356,18 @@ COLORREF GetPixel(HDC hdc, int x, int y);
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 
 // ---- Blits ----
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-            DWORD rop);
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-                int srcWidth, int srcHeight, DWORD rop);
-BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG vertexCount, void* mesh,
-                  ULONG meshCount, ULONG mode);
-BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-                int srcWidth, int srcHeight, BLENDFUNCTION blend);
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, DWORD rop);
+BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount,
+                  ULONG mode);
+BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, BLENDFUNCTION blend);
 
 // ---- Text ----
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length);
-BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
-                 UINT length, const INT* dx);
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
+                 const INT* dx);
 // Supports DT_LEFT/CENTER/RIGHT, DT_TOP/VCENTER/BOTTOM, DT_SINGLELINE,
 // DT_WORDBREAK, DT_CALCRECT, DT_NOPREFIX ("&x" underlines nothing but drops
 // the "&"; "&&" is "&"), DT_NOCLIP. Answers the text height.
@@ -384,8 +379,7 @@ int GetTextFaceA(HDC hdc, int size, LPSTR face);
 // empty). Face names of the host system ("Arial", "Courier New", "Times New
 // Roman") report under those names when their metric-compatible faces are
 // installed.
-int EnumFontFamiliesExA(HDC hdc, LOGFONTA* lf, FONTENUMPROCA proc, LPARAM lParam,
-                        DWORD flags);
+int EnumFontFamiliesExA(HDC hdc, LOGFONTA* lf, FONTENUMPROCA proc, LPARAM lParam, DWORD flags);
 // Whether a font face of this name (or one of the host system's names that
 // maps to an installed metric-compatible face) exists.
 bool FontFaceExists(LPCSTR face);

@@ -46,7 +46,8 @@ PointerState g_pointer; // under g_pointerMutex
 
 WPARAM ButtonBit(UINT message)
 {
-    switch (message) {
+    switch (message)
+    {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
         return MK_LBUTTON;
@@ -96,7 +97,8 @@ void DeliverMouse(int x, int y, UINT message)
     else
         g_pointer.buttons &= ~bit;
 
-    if (g_pointer.dragging) {
+    if (g_pointer.dragging)
+    {
         HWND hwnd = g_pointer.dragging;
         POINT start = g_pointer.dragStart;
         RECT r = g_pointer.dragRect;
@@ -105,7 +107,8 @@ void DeliverMouse(int x, int y, UINT message)
         pointer.unlock();
         SetWindowPos(hwnd, nullptr, r.left + x - start.x, r.top + y - start.y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (message == WM_LBUTTONUP) {
+        if (message == WM_LBUTTONUP)
+        {
             Post(hwnd, WM_EXITSIZEMOVE, 0, 0);
             Post(hwnd, WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
         }
@@ -133,7 +136,8 @@ void DeliverMouse(int x, int y, UINT message)
         auto w = FindWindowLocked(target);
         if (!w)
             return;
-        if (!captured) {
+        if (!captured)
+        {
             // A disabled window takes no input.
             if (w->style & WS_DISABLED)
                 return;
@@ -157,19 +161,24 @@ void DeliverMouse(int x, int y, UINT message)
     if (IsDown(message) && GetActiveWindow() != top)
         Post(top, kActivateMessage, 0, 0);
 
-    if (hit == HTCLIENT) {
+    if (hit == HTCLIENT)
+    {
         POINT client{x, y};
         ScreenToClient(target, &client);
         UINT sent = message;
-        if (IsDown(message) && (classStyle & CS_DBLCLKS)) {
+        if (IsDown(message) && (classStyle & CS_DBLCLKS))
+        {
             DWORD now = GetTickCount();
             if (g_pointer.lastClickWindow == target && g_pointer.lastClickMessage == message &&
                 now - g_pointer.lastClickTime <= kDoubleClickMs &&
                 std::abs(g_pointer.lastClick.x - x) <= kDoubleClickDistance &&
-                std::abs(g_pointer.lastClick.y - y) <= kDoubleClickDistance) {
+                std::abs(g_pointer.lastClick.y - y) <= kDoubleClickDistance)
+            {
                 sent = message + 2; // WM_xBUTTONDBLCLK
                 g_pointer.lastClickWindow = nullptr;
-            } else {
+            }
+            else
+            {
                 g_pointer.lastClickWindow = target;
                 g_pointer.lastClickMessage = message;
                 g_pointer.lastClickTime = now;
@@ -184,33 +193,42 @@ void DeliverMouse(int x, int y, UINT message)
     // Non-client: WM_NCxxx with the hit code and the screen position.
     LPARAM screen = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
     Post(target, message - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), screen);
-    if (message == WM_LBUTTONDOWN) {
-        if (hit == HTCAPTION) {
+    if (message == WM_LBUTTONDOWN)
+    {
+        if (hit == HTCAPTION)
+        {
             RECT r;
             GetWindowRect(top, &r);
             g_pointer.dragging = top;
             g_pointer.dragStart = POINT{x, y};
             g_pointer.dragRect = r;
             Post(top, WM_ENTERSIZEMOVE, 0, 0);
-        } else if (hit == HTMENU && menu) {
+        }
+        else if (hit == HTMENU && menu)
+        {
             pointer.unlock();
             int item = MenuItemAt(menu, menuBar, windowPoint);
             pointer.lock();
             g_pointer.menuWindow = top;
             g_pointer.menuItem = item;
             if (item >= 0)
-                Post(top, WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(MenuItemId(menu, item)), MF_HILITE | MF_MOUSESELECT),
+                Post(top, WM_MENUSELECT,
+                     MAKEWPARAM(static_cast<WORD>(MenuItemId(menu, item)), MF_HILITE | MF_MOUSESELECT),
                      reinterpret_cast<LPARAM>(menu));
         }
         g_pointer.ncPressed = target;
         g_pointer.ncHit = hit;
-    } else if (message == WM_LBUTTONUP) {
-        if (hit == HTMENU && menu && g_pointer.menuWindow == top && g_pointer.menuItem >= 0) {
+    }
+    else if (message == WM_LBUTTONUP)
+    {
+        if (hit == HTMENU && menu && g_pointer.menuWindow == top && g_pointer.menuItem >= 0)
+        {
             int pressed = g_pointer.menuItem;
             g_pointer.menuWindow = nullptr;
             g_pointer.menuItem = -1;
             pointer.unlock();
-            if (MenuItemAt(menu, menuBar, windowPoint) == pressed) {
+            if (MenuItemAt(menu, menuBar, windowPoint) == pressed)
+            {
                 Post(top, WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0xFFFF), 0);
                 Post(top, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(MenuItemId(menu, pressed)), 0), 0);
             }
@@ -262,7 +280,8 @@ SHORT GetAsyncKeyState(int virtualKey)
 namespace {
 UINT MessageFor(MouseButton button, bool down)
 {
-    switch (button) {
+    switch (button)
+    {
     case MouseButton::Left:
         return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
     case MouseButton::Right:
@@ -282,7 +301,8 @@ unsigned char CharacterOf(UINT vk)
         return static_cast<unsigned char>(shift ? vk : std::tolower(static_cast<int>(vk)));
     if (vk >= '0' && vk <= '9' && !shift)
         return static_cast<unsigned char>(vk);
-    switch (vk) {
+    switch (vk)
+    {
     case VK_SPACE:
         return ' ';
     case VK_RETURN:

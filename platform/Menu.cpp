@@ -53,7 +53,8 @@ HFONT MenuFont()
 std::string Displayed(const std::string& text)
 {
     std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size(); ++i)
+    {
         if (text[i] == '&' && i + 1 < text.size())
             ++i;
         else if (text[i] == '&')
@@ -71,7 +72,8 @@ std::vector<RECT> LayoutItems(const std::vector<MenuItem>& items, const RECT& ba
     HFONT font = MenuFont();
     HGDIOBJ old = SelectObject(dc, font);
     int x = bar.left;
-    for (const MenuItem& item : items) {
+    for (const MenuItem& item : items)
+    {
         SIZE size{0, 0};
         std::string text = Displayed(item.text);
         if (!(item.flags & MF_SEPARATOR))
@@ -98,11 +100,13 @@ void PaintMenuBar(HDC dc, HMENU menu, const RECT& bar, int hot)
     HFONT font = MenuFont();
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < items.size(); ++i)
+    {
         if (items[i].flags & MF_SEPARATOR)
             continue;
         RECT box = boxes[i];
-        if (static_cast<int>(i) == hot) {
+        if (static_cast<int>(i) == hot)
+        {
             RECT edge = box;
             DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
         }
@@ -184,7 +188,8 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
             return FALSE;
         w->menu = menu;
     }
-    return SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    return SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 HMENU GetMenu(HWND hwnd)
@@ -245,17 +250,21 @@ int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags)
 {
     std::vector<MenuItem> items = ItemsOf(menu);
     const MenuItem* found = nullptr;
-    if (flags & MF_BYPOSITION) {
+    if (flags & MF_BYPOSITION)
+    {
         if (item < items.size())
             found = &items[item];
-    } else {
+    }
+    else
+    {
         for (const MenuItem& i : items)
             if (i.id == item && !i.popup)
                 found = &i;
     }
     if (!found)
         return 0;
-    if (buffer && size > 0) {
+    if (buffer && size > 0)
+    {
         size_t n = std::min(found->text.size(), static_cast<size_t>(size - 1));
         std::memcpy(buffer, found->text.data(), n);
         buffer[n] = 0;
@@ -279,7 +288,8 @@ BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT pos, RECT* rect)
     RECT box;
     if (!MenuItemBox(menu, bar, static_cast<int>(pos), &box))
         return FALSE;
-    *rect = RECT{box.left + window.left, box.top + window.top, box.right + window.left, box.bottom + window.top};
+    *rect =
+        RECT{box.left + window.left, box.top + window.top, box.right + window.left, box.bottom + window.top};
     return TRUE;
 }
 

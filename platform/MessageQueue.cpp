@@ -39,7 +39,8 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 // returns with the lock held; releases it around the window procedures.
 void HandleSent(std::unique_lock<std::mutex>& lock, MessageQueue& q)
 {
-    while (!q.sent.empty()) {
+    while (!q.sent.empty())
+    {
         auto m = q.sent.front();
         q.sent.pop_front();
         q.inSend++;
@@ -66,7 +67,8 @@ bool Matches(const MSG& m, HWND hwnd, UINT min, UINT max)
 bool VisibleLocked(const Window& w)
 {
     const Window* p = &w;
-    while (p) {
+    while (p)
+    {
         if (!(p->style & WS_VISIBLE))
             return false;
         if (!p->parent)
@@ -84,12 +86,15 @@ bool Fetch(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait)
     auto q = QueueOfCurrentThread();
     Presenter& presenter = ThePresenter();
     std::unique_lock lock(UserLock());
-    for (;;) {
-        if (!q->sent.empty()) {
+    for (;;)
+    {
+        if (!q->sent.empty())
+        {
             HandleSent(lock, *q);
             continue;
         }
-        for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
+        for (auto it = q->posted.begin(); it != q->posted.end(); ++it)
+        {
             if (!Matches(*it, hwnd, min, max))
                 continue;
             *out = *it;
@@ -98,23 +103,28 @@ bool Fetch(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait)
             q->last = *out;
             return true;
         }
-        if (q->quit && !hwnd) {
+        if (q->quit && !hwnd)
+        {
             *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q->quitCode), 0, GetTickCount(), {}};
             if (remove)
                 q->quit = false;
             return true;
         }
-        if (Matches(MSG{hwnd, WM_PAINT, 0, 0, 0, {}}, hwnd, min, max)) {
-            if (HWND p = WindowNeedingPaint(q->threadId, hwnd)) {
+        if (Matches(MSG{hwnd, WM_PAINT, 0, 0, 0, {}}, hwnd, min, max))
+        {
+            if (HWND p = WindowNeedingPaint(q->threadId, hwnd))
+            {
                 *out = MSG{p, WM_PAINT, 0, 0, GetTickCount(), {}};
                 return true;
             }
         }
         uint64_t now = GetTickCount64();
         uint64_t next = UINT64_MAX;
-        for (Timer& t : q->timers) {
+        for (Timer& t : q->timers)
+        {
             MSG m{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), static_cast<DWORD>(now), {}};
-            if (t.due <= now && Matches(m, hwnd, min, max)) {
+            if (t.due <= now && Matches(m, hwnd, min, max))
+            {
                 if (remove)
                     t.due = now + t.elapse;
                 *out = m;
@@ -124,7 +134,8 @@ bool Fetch(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait)
             next = std::min(next, t.due);
         }
         bool pump = presenter.wantsPump();
-        if (pump) {
+        if (pump)
+        {
             lock.unlock();
             presenter.pump();
             lock.lock();
@@ -135,21 +146,25 @@ bool Fetch(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait)
             return false;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::hours(24);
         if (next != UINT64_MAX)
-            deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(next > now ? next - now : 0);
+            deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(next > now ? next - now : 0);
         if (pump)
-            deadline = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(kPumpIntervalMs));
+            deadline = std::min(deadline, std::chrono::steady_clock::now() +
+                                              std::chrono::milliseconds(kPumpIntervalMs));
         q->wake.wait_until(lock, deadline);
     }
 }
 
 HWND WindowNeedingPaint(DWORD threadId, HWND filter)
 {
-    for (auto& [raw, w] : AllWindows()) {
+    for (auto& [raw, w] : AllWindows())
+    {
         if (w->threadId != threadId || !w->hasUpdate || w->destroying)
             continue;
         if (filter && w->handle != filter)
             continue;
-        if (!VisibleLocked(*w)) {
+        if (!VisibleLocked(*w))
+        {
             continue;
         }
         return w->handle;
@@ -175,7 +190,8 @@ std::mutex& UserLock()
 
 std::shared_ptr<MessageQueue> QueueLocked(ThreadRecord& thread)
 {
-    if (!thread.queue) {
+    if (!thread.queue)
+    {
         thread.queue = std::make_shared<MessageQueue>();
         thread.queue->threadId = thread.id;
     }
@@ -196,7 +212,8 @@ void FinishThreadQueue(ThreadRecord& thread)
         return;
     auto& q = *thread.queue;
     q.dead = true;
-    for (auto& m : q.sent) {
+    for (auto& m : q.sent)
+    {
         m->done = true;
         m->result = 0;
         if (m->sender)
@@ -215,7 +232,8 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     auto w = FindWindowLocked(hwnd);
     if (!w)
         return 0;
-    if (w->threadId == self->id) {
+    if (w->threadId == self->id)
+    {
         WNDPROC proc = w->proc;
         lock.unlock();
         return proc ? proc(hwnd, msg, wParam, lParam) : 0;
@@ -232,10 +250,12 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     m->sender = me;
     target->sent.push_back(m);
     target->wake.notify_all();
-    while (!m->done) {
+    while (!m->done)
+    {
         // Messages sent to this thread meanwhile are handled here, so two
         // threads sending to each other do not wait for ever.
-        if (!me->sent.empty()) {
+        if (!me->sent.empty())
+        {
             HandleSent(lock, *me);
             continue;
         }
@@ -250,7 +270,8 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     std::shared_ptr<MessageQueue> q;
-    if (!hwnd) {
+    if (!hwnd)
+    {
         q = QueueOfCurrentThread();
     }
     std::lock_guard lock(UserLock());
@@ -297,7 +318,8 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove)
 {
     MSG scratch;
-    return Fetch(msg ? msg : &scratch, hwnd, filterMin, filterMax, (remove & PM_REMOVE) != 0, false) ? TRUE : FALSE;
+    return Fetch(msg ? msg : &scratch, hwnd, filterMin, filterMax, (remove & PM_REMOVE) != 0, false) ? TRUE
+                                                                                                     : FALSE;
 }
 
 DWORD WaitMessageTimeout(DWORD milliseconds)
@@ -335,17 +357,20 @@ LRESULT DispatchMessageA(const MSG* msg)
 {
     if (!msg || !msg->hwnd)
         return 0;
-    if (msg->message == kActivateMessage) {
+    if (msg->message == kActivateMessage)
+    {
         SetActiveWindow(msg->hwnd);
         return 0;
     }
-    if (msg->message == WM_TIMER && msg->lParam) {
+    if (msg->message == WM_TIMER && msg->lParam)
+    {
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
         proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }
     LRESULT r = CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-    if (msg->message == WM_PAINT) {
+    if (msg->message == WM_PAINT)
+    {
         // A procedure that did not validate its window would get WM_PAINT
         // for ever; the host validates it for such procedures too.
         std::lock_guard lock(UserLock());
@@ -375,11 +400,14 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
     if (!hwnd)
         q = QueueOfCurrentThread();
     std::lock_guard lock(UserLock());
-    if (hwnd) {
+    if (hwnd)
+    {
         q = QueueOfWindow(hwnd);
         if (!q)
             return 0;
-    } else if (id == 0) {
+    }
+    else if (id == 0)
+    {
         // Thread timers get ids of their own.
         static UINT_PTR nextId = 0x7FFF0000;
         id = ++nextId;
@@ -387,7 +415,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
     elapse = std::max(elapse, kMinimumTimerMs);
     uint64_t due = GetTickCount64() + elapse;
     for (Timer& t : q->timers)
-        if (t.hwnd == hwnd && t.id == id) {
+        if (t.hwnd == hwnd && t.id == id)
+        {
             t.elapse = elapse;
             t.proc = proc;
             t.due = due;
@@ -409,7 +438,8 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
         q = QueueOfWindow(hwnd);
     if (!q)
         return FALSE;
-    auto it = std::find_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    auto it = std::find_if(q->timers.begin(), q->timers.end(),
+                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (it == q->timers.end())
         return FALSE;
     q->timers.erase(it);

@@ -17,12 +17,12 @@ using namespace detail;
 namespace {
 
 // Frame sizes of the classic look, in pixels.
-constexpr int kBorder = 1; // WS_BORDER alone
-constexpr int kDialogFrame = 3; // WS_DLGFRAME, caption windows
-constexpr int kThickFrame = 4; // WS_THICKFRAME
-constexpr int kClientEdge = 2; // WS_EX_CLIENTEDGE
-constexpr int kStaticEdge = 1; // WS_EX_STATICEDGE
-constexpr int kCaption = 19; // caption bar plus its 1-pixel separator
+constexpr int kBorder = 1;        // WS_BORDER alone
+constexpr int kDialogFrame = 3;   // WS_DLGFRAME, caption windows
+constexpr int kThickFrame = 4;    // WS_THICKFRAME
+constexpr int kClientEdge = 2;    // WS_EX_CLIENTEDGE
+constexpr int kStaticEdge = 1;    // WS_EX_STATICEDGE
+constexpr int kCaption = 19;      // caption bar plus its 1-pixel separator
 constexpr int kSmallCaption = 16; // tool windows
 constexpr int kMenuBar = 19;
 constexpr int kCaptionButtonWidth = 16;
@@ -50,7 +50,7 @@ struct Layout
 {
     int frame = 0;
     RECT caption{}; // empty when none
-    RECT menu{}; // empty when none
+    RECT menu{};    // empty when none
     RECT client{};
     RECT close{}, maximize{}, minimize{};
 };
@@ -60,22 +60,27 @@ Layout LayoutOf(DWORD style, DWORD exStyle, bool hasMenu, int width, int height)
     Layout l;
     l.frame = FrameWidth(style, exStyle);
     int top = l.frame;
-    if (HasCaption(style)) {
+    if (HasCaption(style))
+    {
         int h = (exStyle & WS_EX_TOOLWINDOW) ? kSmallCaption : kCaption;
         l.caption = RECT{l.frame, top, width - l.frame, top + h - 1};
         top += h;
         int y = l.caption.top + (h - 1 - kCaptionButtonHeight) / 2;
         int x = l.caption.right - 2;
-        if (style & WS_SYSMENU) {
+        if (style & WS_SYSMENU)
+        {
             l.close = RECT{x - kCaptionButtonWidth, y, x, y + kCaptionButtonHeight};
             x = l.close.left - 2;
-            if (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) {
+            if (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))
+            {
                 l.maximize = RECT{x - kCaptionButtonWidth, y, x, y + kCaptionButtonHeight};
-                l.minimize = RECT{l.maximize.left - kCaptionButtonWidth, y, l.maximize.left, y + kCaptionButtonHeight};
+                l.minimize =
+                    RECT{l.maximize.left - kCaptionButtonWidth, y, l.maximize.left, y + kCaptionButtonHeight};
             }
         }
     }
-    if (hasMenu) {
+    if (hasMenu)
+    {
         l.menu = RECT{l.frame, top, width - l.frame, top + kMenuBar};
         top += kMenuBar;
     }
@@ -101,19 +106,25 @@ void CaptionButton(HDC dc, RECT r, int glyph)
     DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    if (glyph == 0) { // close: an X two pixels wide
-        for (int i = 0; i < 7; ++i) {
+    if (glyph == 0)
+    { // close: an X two pixels wide
+        for (int i = 0; i < 7; ++i)
+        {
             RECT a{cx - 4 + i, cy - 4 + i, cx - 2 + i, cy - 3 + i};
             RECT b{cx + 2 - i, cy - 4 + i, cx + 4 - i, cy - 3 + i};
             FillRect(dc, &a, black);
             FillRect(dc, &b, black);
         }
-    } else if (glyph == 1) { // maximise: a window outline with a thick top
+    }
+    else if (glyph == 1)
+    { // maximise: a window outline with a thick top
         RECT o{cx - 5, cy - 5, cx + 4, cy + 4};
         FrameRect(dc, &o, black);
         RECT t{cx - 5, cy - 4, cx + 4, cy - 3};
         FillRect(dc, &t, black);
-    } else { // minimise: a bar at the bottom
+    }
+    else
+    { // minimise: a bar at the bottom
         RECT bar{cx - 4, cy + 2, cx + 2, cy + 4};
         FillRect(dc, &bar, black);
     }
@@ -155,17 +166,22 @@ void PaintNonClient(HWND hwnd)
     if (!dc)
         return;
     RECT r{0, 0, width, height};
-    if (l.frame >= kDialogFrame) {
+    if (l.frame >= kDialogFrame)
+    {
         DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
         HBRUSH face = GetSysColorBrush(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
-        for (int i = 2; i < l.frame; ++i) {
+        for (int i = 2; i < l.frame; ++i)
+        {
             FrameRect(dc, &r, face);
             r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
         }
-    } else if (l.frame == kBorder) {
+    }
+    else if (l.frame == kBorder)
+    {
         FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
     }
-    if (!IsEmpty(l.caption)) {
+    if (!IsEmpty(l.caption))
+    {
         COLORREF from = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
         COLORREF to = GetSysColor(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
         TRIVERTEX v[2] = {
@@ -182,29 +198,37 @@ void PaintNonClient(HWND hwnd)
         HGDIOBJ old = SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-        RECT tr{l.caption.left + 3, l.caption.top, (IsEmpty(l.minimize) ? (IsEmpty(l.close) ? l.caption.right : l.close.left) : l.minimize.left) - 2,
-                l.caption.bottom};
-        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        RECT tr{
+            l.caption.left + 3, l.caption.top,
+            (IsEmpty(l.minimize) ? (IsEmpty(l.close) ? l.caption.right : l.close.left) : l.minimize.left) - 2,
+            l.caption.bottom};
+        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &tr,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         SelectObject(dc, old);
         DeleteObject(font);
         if (!IsEmpty(l.close))
             CaptionButton(dc, l.close, 0);
-        if (!IsEmpty(l.maximize)) {
+        if (!IsEmpty(l.maximize))
+        {
             CaptionButton(dc, l.maximize, 1);
             CaptionButton(dc, l.minimize, 2);
         }
     }
     if (!IsEmpty(l.menu))
         PaintMenuBar(dc, menu, l.menu, hot);
-    if (exStyle & WS_EX_CLIENTEDGE) {
+    if (exStyle & WS_EX_CLIENTEDGE)
+    {
         int s = (exStyle & WS_EX_STATICEDGE) ? kStaticEdge : 0;
-        RECT e{l.client.left - kClientEdge - s, l.client.top - kClientEdge - s, l.client.right + kClientEdge + s,
-               l.client.bottom + kClientEdge + s};
+        RECT e{l.client.left - kClientEdge - s, l.client.top - kClientEdge - s,
+               l.client.right + kClientEdge + s, l.client.bottom + kClientEdge + s};
         if (s)
             DrawEdge(dc, &e, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
         DrawEdge(dc, &e, EDGE_SUNKEN, BF_RECT);
-    } else if (exStyle & WS_EX_STATICEDGE) {
-        RECT e{l.client.left - kStaticEdge, l.client.top - kStaticEdge, l.client.right + kStaticEdge, l.client.bottom + kStaticEdge};
+    }
+    else if (exStyle & WS_EX_STATICEDGE)
+    {
+        RECT e{l.client.left - kStaticEdge, l.client.top - kStaticEdge, l.client.right + kStaticEdge,
+               l.client.bottom + kStaticEdge};
         DrawEdge(dc, &e, BDR_SUNKENOUTER, BF_RECT);
     }
     ReleaseDC(hwnd, dc);
@@ -253,7 +277,8 @@ bool MenuBarOf(HWND hwnd, RECT* bar, HMENU* menu)
     auto w = FindWindowLocked(hwnd);
     if (!w || !w->menu || (w->style & WS_CHILD))
         return false;
-    Layout l = LayoutOf(w->style, w->exStyle, true, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    Layout l =
+        LayoutOf(w->style, w->exStyle, true, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
     *bar = l.menu;
     *menu = w->menu;
     return true;
@@ -266,10 +291,12 @@ bool MenuBarOf(HWND hwnd, RECT* bar, HMENU* menu)
 int GetSystemMetrics(int index)
 {
     int width = 0, height = 0, bpp = 0;
-    if (index == SM_CXSCREEN || index == SM_CYSCREEN || index == SM_CXFULLSCREEN || index == SM_CYFULLSCREEN ||
-        index == SM_CXMAXIMIZED || index == SM_CYMAXIMIZED || index == SM_CXVIRTUALSCREEN || index == SM_CYVIRTUALSCREEN)
+    if (index == SM_CXSCREEN || index == SM_CYSCREEN || index == SM_CXFULLSCREEN ||
+        index == SM_CYFULLSCREEN || index == SM_CXMAXIMIZED || index == SM_CYMAXIMIZED ||
+        index == SM_CXVIRTUALSCREEN || index == SM_CYVIRTUALSCREEN)
         ThePresenter().displayMode(&width, &height, &bpp);
-    switch (index) {
+    switch (index)
+    {
     case SM_CXSCREEN:
     case SM_CXVIRTUALSCREEN:
         return width;
@@ -336,32 +363,32 @@ COLORREF GetSysColor(int index)
     // The classic Windows 2000 scheme.
     static constexpr COLORREF kColours[kSysColorCount] = {
         RGB(212, 208, 200), // scroll bar
-        RGB(58, 110, 165), // desktop
-        RGB(10, 36, 106), // active caption
+        RGB(58, 110, 165),  // desktop
+        RGB(10, 36, 106),   // active caption
         RGB(128, 128, 128), // inactive caption
         RGB(212, 208, 200), // menu
         RGB(255, 255, 255), // window
-        RGB(0, 0, 0), // window frame
-        RGB(0, 0, 0), // menu text
-        RGB(0, 0, 0), // window text
+        RGB(0, 0, 0),       // window frame
+        RGB(0, 0, 0),       // menu text
+        RGB(0, 0, 0),       // window text
         RGB(255, 255, 255), // caption text
         RGB(212, 208, 200), // active border
         RGB(212, 208, 200), // inactive border
         RGB(128, 128, 128), // application workspace
-        RGB(10, 36, 106), // highlight
+        RGB(10, 36, 106),   // highlight
         RGB(255, 255, 255), // highlight text
         RGB(212, 208, 200), // button face
         RGB(128, 128, 128), // button shadow
         RGB(128, 128, 128), // grey text
-        RGB(0, 0, 0), // button text
+        RGB(0, 0, 0),       // button text
         RGB(212, 208, 200), // inactive caption text
         RGB(255, 255, 255), // button highlight
-        RGB(64, 64, 64), // 3-D dark shadow
+        RGB(64, 64, 64),    // 3-D dark shadow
         RGB(212, 208, 200), // 3-D light
-        RGB(0, 0, 0), // tooltip text
+        RGB(0, 0, 0),       // tooltip text
         RGB(255, 255, 225), // tooltip background
         RGB(180, 180, 180), // (unused index 25)
-        RGB(0, 0, 128), // hot-tracked item
+        RGB(0, 0, 128),     // hot-tracked item
         RGB(166, 202, 240), // gradient of the active caption
         RGB(192, 192, 192), // gradient of the inactive caption
     };

@@ -44,7 +44,8 @@ Presenter* Choose()
         kind = g_forcedKind;
     else if (g_wantReal && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")))
         kind = PresenterKind::Sdl;
-    if (const char* env = std::getenv("QV_PRESENTER")) {
+    if (const char* env = std::getenv("QV_PRESENTER"))
+    {
         if (std::strcmp(env, "sdl") == 0)
             kind = PresenterKind::Sdl;
         else if (std::strcmp(env, "headless") == 0)
@@ -67,7 +68,8 @@ Presenter& ThePresenter()
     if (Presenter* p = g_ready.load(std::memory_order_acquire))
         return *p;
     std::lock_guard lock(g_choiceMutex);
-    if (!g_presenter) {
+    if (!g_presenter)
+    {
         g_presenter = Choose();
         g_ready.store(g_presenter, std::memory_order_release);
     }

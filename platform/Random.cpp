@@ -6,7 +6,10 @@ namespace {
 thread_local uint32_t t_state = 1;
 }
 
-void crt_srand(uint32_t seed) { t_state = seed; }
+void crt_srand(uint32_t seed)
+{
+    t_state = seed;
+}
 
 int crt_rand()
 {

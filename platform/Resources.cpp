@@ -33,7 +33,8 @@ void DrawScreenIcon(Icon& icon, uint32_t skyTop, uint32_t skyBottom)
     };
     fill(2, 3, 30, 25, 0xFF404040); // frame
     fill(3, 4, 29, 24, 0xFFC0C0C0);
-    for (int y = 6; y < 22; ++y) { // the sky, a vertical gradient
+    for (int y = 6; y < 22; ++y)
+    { // the sky, a vertical gradient
         auto mix = [&](int shift) {
             int a = (skyTop >> shift) & 0xFF, b = (skyBottom >> shift) & 0xFF;
             return static_cast<uint32_t>(a + (b - a) * (y - 6) / 15) << shift;
@@ -43,15 +44,16 @@ void DrawScreenIcon(Icon& icon, uint32_t skyTop, uint32_t skyBottom)
     static constexpr int kStars[][2] = {{8, 8}, {14, 10}, {21, 7}, {24, 12}, {11, 14}};
     for (const auto& star : kStars)
         fill(star[0], star[1], star[0] + 1, star[1] + 1, 0xFFFFFFFF);
-    fill(5, 19, 27, 22, 0xFF205020); // a hill
+    fill(5, 19, 27, 22, 0xFF205020);  // a hill
     fill(13, 25, 19, 28, 0xFF808080); // stand
-    fill(8, 28, 24, 30, 0xFF404040); // foot
+    fill(8, 28, 24, 30, 0xFF404040);  // foot
 }
 
 const std::array<Icon, 2>& Icons()
 {
     static const std::array<Icon, 2> icons = [] {
-        std::array<Icon, 2> all{Icon{kModuleIconId, true}, Icon{reinterpret_cast<uintptr_t>(IDI_APPLICATION), false}};
+        std::array<Icon, 2> all{Icon{kModuleIconId, true},
+                                Icon{reinterpret_cast<uintptr_t>(IDI_APPLICATION), false}};
         DrawScreenIcon(all[0], 0xFF000030, 0xFF3050A0);
         DrawScreenIcon(all[1], 0xFF000080, 0xFF0000FF);
         return all;

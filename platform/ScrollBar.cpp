@@ -33,7 +33,7 @@ bool Vertical(HWND hwnd)
 struct Parts
 {
     int length = 0; // of the whole bar
-    int arrow = 0; // size of each arrow button
+    int arrow = 0;  // size of each arrow button
     int thumbStart = 0;
     int thumbSize = 0;
 };
@@ -57,7 +57,10 @@ Parts PartsOf(HWND hwnd, const ScrollState& s)
     int travel = track - p.thumbSize;
     int span = std::max(1, range - (s.page > 0 ? static_cast<int>(s.page) - 1 : 0));
     int at = s.dragging ? s.trackPos : s.pos;
-    p.thumbStart = p.arrow + (range > 0 ? static_cast<int>(static_cast<int64_t>(travel) * (std::clamp(at, s.min, s.min + span) - s.min) / span) : 0);
+    p.thumbStart =
+        p.arrow + (range > 0 ? static_cast<int>(static_cast<int64_t>(travel) *
+                                                (std::clamp(at, s.min, s.min + span) - s.min) / span)
+                             : 0);
     return p;
 }
 
@@ -75,9 +78,11 @@ void Arrow(HDC dc, RECT box, int direction, bool enabled) // 0 up, 1 down, 2 lef
     DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
     HBRUSH ink = GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         RECT line;
-        switch (direction) {
+        switch (direction)
+        {
         case 0:
             line = RECT{cx - i, cy - 2 + i, cx + i + 1, cy - 1 + i};
             break;
@@ -110,8 +115,10 @@ void Paint(HWND hwnd, ScrollState& s)
         for (LONG x = track.left; x < track.right; ++x)
             SetPixel(dc, x, y, ((x + y) & 1) ? face : light);
     Arrow(dc, Along(hwnd, 0, p.arrow), vertical ? 0 : 2, !(s.disabledArrows & ESB_DISABLE_LEFT));
-    Arrow(dc, Along(hwnd, p.length - p.arrow, p.length), vertical ? 1 : 3, !(s.disabledArrows & ESB_DISABLE_RIGHT));
-    if (s.max > s.min && s.disabledArrows != ESB_DISABLE_BOTH && p.thumbSize > 0) {
+    Arrow(dc, Along(hwnd, p.length - p.arrow, p.length), vertical ? 1 : 3,
+          !(s.disabledArrows & ESB_DISABLE_RIGHT));
+    if (s.max > s.min && s.disabledArrows != ESB_DISABLE_BOTH && p.thumbSize > 0)
+    {
         RECT thumb = Along(hwnd, p.thumbStart, p.thumbStart + p.thumbSize);
         FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
         DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
@@ -123,8 +130,8 @@ void Tell(HWND hwnd, WORD code, int pos = 0)
 {
     HWND parent = GetParent(hwnd);
     if (parent)
-        SendMessageA(parent, Vertical(hwnd) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(pos)),
-                     reinterpret_cast<LPARAM>(hwnd));
+        SendMessageA(parent, Vertical(hwnd) ? WM_VSCROLL : WM_HSCROLL,
+                     MAKEWPARAM(code, static_cast<WORD>(pos)), reinterpret_cast<LPARAM>(hwnd));
 }
 
 int PositionAt(HWND hwnd, const ScrollState& s, int along)
@@ -144,7 +151,8 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto state = ControlState<ScrollState>(hwnd);
     ScrollState& s = *state;
-    switch (msg) {
+    switch (msg)
+    {
     case WM_PAINT:
         Paint(hwnd, s);
         return 0;
@@ -183,7 +191,8 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         auto* info = reinterpret_cast<const SCROLLINFO*>(lParam);
         if (!info)
             return s.pos;
-        if (info->fMask & SIF_RANGE) {
+        if (info->fMask & SIF_RANGE)
+        {
             s.min = info->nMin;
             s.max = info->nMax;
         }
@@ -200,7 +209,8 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         auto* info = reinterpret_cast<SCROLLINFO*>(lParam);
         if (!info)
             return FALSE;
-        if (info->fMask & SIF_RANGE) {
+        if (info->fMask & SIF_RANGE)
+        {
             info->nMin = s.min;
             info->nMax = s.max;
         }
@@ -219,17 +229,26 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         Parts p = PartsOf(hwnd, s);
         int along = Vertical(hwnd) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
         SetCapture(hwnd);
-        if (along < p.arrow) {
+        if (along < p.arrow)
+        {
             if (!(s.disabledArrows & ESB_DISABLE_LEFT))
                 Tell(hwnd, SB_LINEUP);
-        } else if (along >= p.length - p.arrow) {
+        }
+        else if (along >= p.length - p.arrow)
+        {
             if (!(s.disabledArrows & ESB_DISABLE_RIGHT))
                 Tell(hwnd, SB_LINEDOWN);
-        } else if (along < p.thumbStart) {
+        }
+        else if (along < p.thumbStart)
+        {
             Tell(hwnd, SB_PAGEUP);
-        } else if (along >= p.thumbStart + p.thumbSize) {
+        }
+        else if (along >= p.thumbStart + p.thumbSize)
+        {
             Tell(hwnd, SB_PAGEDOWN);
-        } else {
+        }
+        else
+        {
             s.dragging = true;
             s.dragOffset = along - p.thumbStart;
             s.trackPos = s.pos;
@@ -237,10 +256,12 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_MOUSEMOVE:
-        if (s.dragging) {
+        if (s.dragging)
+        {
             int along = Vertical(hwnd) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
             int pos = PositionAt(hwnd, s, along - s.dragOffset);
-            if (pos != s.trackPos) {
+            if (pos != s.trackPos)
+            {
                 s.trackPos = pos;
                 Tell(hwnd, SB_THUMBTRACK, pos);
                 Repaint(hwnd);
@@ -248,7 +269,8 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_LBUTTONUP:
-        if (GetCapture() == hwnd) {
+        if (GetCapture() == hwnd)
+        {
             bool dragged = s.dragging;
             s.dragging = false;
             ReleaseCapture();
@@ -272,7 +294,8 @@ namespace platform {
 
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
 {
-    return bar == SB_CTL ? static_cast<int>(SendMessageA(hwnd, SBM_SETPOS, static_cast<WPARAM>(pos), redraw)) : 0;
+    return bar == SB_CTL ? static_cast<int>(SendMessageA(hwnd, SBM_SETPOS, static_cast<WPARAM>(pos), redraw))
+                         : 0;
 }
 
 int GetScrollPos(HWND hwnd, int bar)
@@ -298,12 +321,16 @@ BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos)
 
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw)
 {
-    return bar == SB_CTL ? static_cast<int>(SendMessageA(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info))) : 0;
+    return bar == SB_CTL ? static_cast<int>(
+                               SendMessageA(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)))
+                         : 0;
 }
 
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info)
 {
-    return bar == SB_CTL ? static_cast<BOOL>(SendMessageA(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info))) : FALSE;
+    return bar == SB_CTL
+               ? static_cast<BOOL>(SendMessageA(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)))
+               : FALSE;
 }
 
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows)

@@ -34,7 +34,8 @@ UINT VirtualKeyOf(SDL_Keycode key)
         return static_cast<UINT>('A' + (key - SDLK_a));
     if (key >= SDLK_0 && key <= SDLK_9)
         return static_cast<UINT>(key);
-    switch (key) {
+    switch (key)
+    {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
         return VK_RETURN;
@@ -95,7 +96,8 @@ unsigned char CharacterOf(const SDL_Keysym& k)
         return '\t';
     if (key == SDLK_ESCAPE)
         return 27;
-    if (key >= 32 && key < 127) {
+    if (key >= 32 && key < 127)
+    {
         static const std::string plain = "1234567890-=[];'\\,./`";
         static const std::string shifted = "!@#$%^&*()_+{}:\"|<>?~";
         auto at = plain.find(static_cast<char>(key));
@@ -113,10 +115,12 @@ public:
     {
         m_thread = GetCurrentThreadId();
         SDL_DisplayMode mode;
-        if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
+        if (SDL_GetCurrentDisplayMode(0, &mode) == 0)
+        {
             m_width = mode.w;
             m_height = mode.h;
-            m_depth = SDL_BITSPERPIXEL(mode.format) == 24 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+            m_depth =
+                SDL_BITSPERPIXEL(mode.format) == 24 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(mode.format));
         }
     }
 
@@ -165,7 +169,8 @@ private:
 
     void handle(const SDL_Event& e)
     {
-        switch (e.type) {
+        switch (e.type)
+        {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -174,14 +179,15 @@ private:
             if (!hwnd)
                 return;
             RECT r = m_windows[hwnd].rect;
-            if (e.type == SDL_MOUSEMOTION) {
+            if (e.type == SDL_MOUSEMOTION)
+            {
                 DeliverMouse(r.left + e.motion.x, r.top + e.motion.y, WM_MOUSEMOVE);
                 return;
             }
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            UINT message = e.button.button == SDL_BUTTON_RIGHT ? (down ? WM_RBUTTONDOWN : WM_RBUTTONUP)
-                : e.button.button == SDL_BUTTON_MIDDLE      ? (down ? WM_MBUTTONDOWN : WM_MBUTTONUP)
-                                                             : (down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
+            UINT message = e.button.button == SDL_BUTTON_RIGHT    ? (down ? WM_RBUTTONDOWN : WM_RBUTTONUP)
+                           : e.button.button == SDL_BUTTON_MIDDLE ? (down ? WM_MBUTTONDOWN : WM_MBUTTONUP)
+                                                                  : (down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
             DeliverMouse(r.left + e.button.x, r.top + e.button.y, message);
             return;
         }
@@ -198,7 +204,8 @@ private:
                 return;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+            {
                 std::lock_guard lock(m_mutex);
                 m_changed.insert(hwnd);
             }
@@ -216,8 +223,8 @@ private:
         const uint32_t* pixels = IconPixels(icon, &width, &height);
         if (!pixels)
             return;
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
-                                                                  width * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
         if (!surface)
             return;
         SDL_SetWindowIcon(window, surface);
@@ -237,31 +244,39 @@ private:
         std::map<HWND, HICON> icons;
         {
             std::lock_guard lock(UserLock());
-            for (HWND t : TopLevelWindows()) {
+            for (HWND t : TopLevelWindows())
+            {
                 auto w = FindWindowLocked(t);
-                if (w && (w->style & WS_VISIBLE)) {
+                if (w && (w->style & WS_VISIBLE))
+                {
                     wanted[t] = Shown{nullptr, w->rect, w->minimized};
                     titles[t] = w->text;
                     icons[t] = w->cls->info.hIcon;
                 }
             }
         }
-        for (auto it = m_windows.begin(); it != m_windows.end();) {
-            if (!wanted.count(it->first)) {
+        for (auto it = m_windows.begin(); it != m_windows.end();)
+        {
+            if (!wanted.count(it->first))
+            {
                 SDL_DestroyWindow(it->second.window);
                 it = m_windows.erase(it);
-            } else {
+            }
+            else
+            {
                 ++it;
             }
         }
-        for (auto& [hwnd, want] : wanted) {
+        for (auto& [hwnd, want] : wanted)
+        {
             auto found = m_windows.find(hwnd);
             bool fresh = found == m_windows.end();
             int w = std::max<int>(1, want.rect.right - want.rect.left);
             int h = std::max<int>(1, want.rect.bottom - want.rect.top);
-            if (fresh) {
-                SDL_Window* window = SDL_CreateWindow(titles[hwnd].c_str(), want.rect.left, want.rect.top, w, h,
-                                                      SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+            if (fresh)
+            {
+                SDL_Window* window = SDL_CreateWindow(titles[hwnd].c_str(), want.rect.left, want.rect.top, w,
+                                                      h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
                 if (!window)
                     continue;
                 SetIcon(window, icons[hwnd]);
@@ -270,9 +285,11 @@ private:
             Shown& shown = found->second;
             if (!fresh && (shown.rect.left != want.rect.left || shown.rect.top != want.rect.top))
                 SDL_SetWindowPosition(shown.window, want.rect.left, want.rect.top);
-            if (!fresh && (shown.rect.right - shown.rect.left != w || shown.rect.bottom - shown.rect.top != h))
+            if (!fresh &&
+                (shown.rect.right - shown.rect.left != w || shown.rect.bottom - shown.rect.top != h))
                 SDL_SetWindowSize(shown.window, w, h);
-            if (want.minimized != shown.minimized) {
+            if (want.minimized != shown.minimized)
+            {
                 if (want.minimized)
                     SDL_MinimizeWindow(shown.window);
                 else
@@ -281,16 +298,18 @@ private:
             if (!fresh && changed.count(hwnd))
                 SDL_SetWindowTitle(shown.window, titles[hwnd].c_str());
             bool moved = fresh || shown.rect.left != want.rect.left || shown.rect.top != want.rect.top ||
-                shown.rect.right != want.rect.right || shown.rect.bottom != want.rect.bottom;
+                         shown.rect.right != want.rect.right || shown.rect.bottom != want.rect.bottom;
             shown.rect = want.rect;
             shown.minimized = want.minimized;
             Picture picture;
             if (!Compose(hwnd, &picture, !(moved || changed.count(hwnd))))
                 continue;
             SDL_Surface* target = SDL_GetWindowSurface(shown.window);
-            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-                picture.pixels.data(), picture.width, picture.height, 32, picture.width * 4, SDL_PIXELFORMAT_RGB888);
-            if (target && source) {
+            SDL_Surface* source =
+                SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height, 32,
+                                                   picture.width * 4, SDL_PIXELFORMAT_RGB888);
+            if (target && source)
+            {
                 SDL_BlitSurface(source, nullptr, target, nullptr);
                 SDL_UpdateWindowSurface(shown.window);
             }
@@ -304,7 +323,7 @@ private:
     int m_height = 768;
     int m_depth = 32;
     std::mutex m_mutex;
-    std::set<HWND> m_changed; // under m_mutex
+    std::set<HWND> m_changed;        // under m_mutex
     std::map<HWND, Shown> m_windows; // pump thread only
 };
 

@@ -19,11 +19,7 @@ Surface::Surface(int width, int height)
 }
 
 Surface::Surface(int width, int height, unsigned char* data, int stride)
-    : m_width(width)
-    , m_height(height)
-    , m_stride(stride)
-    , m_data(data)
-    , m_ownsData(false)
+    : m_width(width), m_height(height), m_stride(stride), m_data(data), m_ownsData(false)
 {
     m_cairo = cairo_image_surface_create_for_data(m_data, CAIRO_FORMAT_RGB24, width, height, stride);
     client = RECT{0, 0, width, height};
@@ -80,7 +76,8 @@ void Surface::resize(int width, int height, COLORREF fillColour)
     cairo_surface_t* oldCairo = m_cairo;
     create(width, height);
     uint32_t p = PixelFromColor(fillColour);
-    for (int y = 0; y < m_height; ++y) {
+    for (int y = 0; y < m_height; ++y)
+    {
         uint32_t* dst = row(y);
         std::fill_n(dst, m_width, p);
         if (y < oldHeight)

@@ -58,8 +58,9 @@ std::string TextOf(HWND hwnd)
 HBRUSH ParentColours(HWND hwnd, HDC dc, UINT message)
 {
     HWND parent = GetParent(hwnd);
-    LRESULT brush = parent ? SendMessageA(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd))
-                           : DefWindowProcA(hwnd, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+    LRESULT brush =
+        parent ? SendMessageA(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd))
+               : DefWindowProcA(hwnd, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
     return brush ? reinterpret_cast<HBRUSH>(brush) : GetSysColorBrush(COLOR_WINDOW);
 }
 
@@ -126,7 +127,9 @@ void PaintListBox(HWND hwnd, ListBoxState& s)
     TEXTMETRICA tm;
     GetTextMetricsA(dc, &tm);
     int y = 0;
-    for (size_t i = static_cast<size_t>(std::max(s.top, 0)); i < s.items.size() && y < r.bottom; ++i, y += tm.tmHeight) {
+    for (size_t i = static_cast<size_t>(std::max(s.top, 0)); i < s.items.size() && y < r.bottom;
+         ++i, y += tm.tmHeight)
+    {
         RECT line{0, y, r.right, y + tm.tmHeight};
         bool selected = static_cast<int>(i) == s.selection;
         if (selected)
@@ -163,7 +166,8 @@ bool StartsNoCase(const std::string& s, const char* prefix, bool exact)
     if (s.size() < n || (exact && s.size() != n))
         return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(s[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
 }
@@ -174,7 +178,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto state = ControlState<EditState>(hwnd);
     EditState& s = *state;
-    switch (msg) {
+    switch (msg)
+    {
     case WM_PAINT:
         PaintEdit(hwnd);
         return 0;
@@ -194,18 +199,24 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         std::string text = TextOf(hwnd);
         unsigned char c = static_cast<unsigned char>(wParam);
-        if (c == '\b') {
+        if (c == '\b')
+        {
             if (text.empty())
                 return 0;
             text.pop_back();
-        } else if (c == '\r') {
+        }
+        else if (c == '\r')
+        {
             if (!(StyleOf(hwnd) & ES_MULTILINE))
                 return 0;
             text += "\r\n";
-        } else if (c >= ' ' || c == '\t') {
+        }
+        else if (c >= ' ' || c == '\t')
+        {
             if ((StyleOf(hwnd) & ES_NUMBER) && !std::isdigit(c))
                 return 0;
-            if (text.size() >= s.limit) {
+            if (text.size() >= s.limit)
+            {
                 Notify(hwnd, EN_MAXTEXT);
                 return 0;
             }
@@ -214,7 +225,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             else if (StyleOf(hwnd) & ES_LOWERCASE)
                 c = static_cast<unsigned char>(std::tolower(c));
             text += static_cast<char>(c);
-        } else {
+        }
+        else
+        {
             return 0;
         }
         DefWindowProcA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -268,7 +281,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case EM_SETREADONLY: {
         DWORD style = StyleOf(hwnd);
-        SetWindowLongPtrA(hwnd, GWL_STYLE, static_cast<LONG_PTR>(wParam ? style | ES_READONLY : style & ~ES_READONLY));
+        SetWindowLongPtrA(hwnd, GWL_STYLE,
+                          static_cast<LONG_PTR>(wParam ? style | ES_READONLY : style & ~ES_READONLY));
         return TRUE;
     }
     default:
@@ -282,7 +296,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     ListBoxState& s = *state;
     auto count = static_cast<int>(s.items.size());
     auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
-    switch (msg) {
+    switch (msg)
+    {
     case WM_PAINT:
         PaintListBox(hwnd, s);
         return 0;
@@ -296,7 +311,9 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             at = wParam;
         else if (msg == LB_ADDSTRING && (StyleOf(hwnd) & LBS_SORT))
             at = static_cast<size_t>(std::upper_bound(s.items.begin(), s.items.end(), item,
-                                                      [](const ListItem& a, const ListItem& b) { return LessNoCase(a.text, b.text); }) -
+                                                      [](const ListItem& a, const ListItem& b) {
+                                                          return LessNoCase(a.text, b.text);
+                                                      }) -
                                      s.items.begin());
         s.items.insert(s.items.begin() + static_cast<long>(at), item);
         if (s.selection >= static_cast<int>(at))
@@ -325,7 +342,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case LB_GETTEXT:
         if (!valid(wParam) || !lParam)
             return LB_ERR;
-        std::memcpy(reinterpret_cast<char*>(lParam), s.items[wParam].text.c_str(), s.items[wParam].text.size() + 1);
+        std::memcpy(reinterpret_cast<char*>(lParam), s.items[wParam].text.c_str(),
+                    s.items[wParam].text.size() + 1);
         return static_cast<LRESULT>(s.items[wParam].text.size());
     case LB_GETTEXTLEN:
         return valid(wParam) ? static_cast<LRESULT>(s.items[wParam].text.size()) : LB_ERR;
@@ -357,9 +375,11 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!lParam)
             return LB_ERR;
         int start = static_cast<int>(wParam) + 1;
-        for (int k = 0; k < count; ++k) {
+        for (int k = 0; k < count; ++k)
+        {
             int i = (std::max(start, 0) + k) % count;
-            if (StartsNoCase(s.items[static_cast<size_t>(i)].text, reinterpret_cast<const char*>(lParam), msg == LB_FINDSTRINGEXACT))
+            if (StartsNoCase(s.items[static_cast<size_t>(i)].text, reinterpret_cast<const char*>(lParam),
+                             msg == LB_FINDSTRINGEXACT))
                 return i;
         }
         return LB_ERR;
@@ -371,7 +391,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (index < 0 || index >= count)
             return 0;
         bool notify = (StyleOf(hwnd) & LBS_NOTIFY) != 0;
-        if (index != s.selection) {
+        if (index != s.selection)
+        {
             s.selection = index;
             Repaint(hwnd);
             if (notify)
@@ -401,7 +422,8 @@ void RegisterSystemClasses()
         {"ListBox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC, 0},
         {"ScrollBar", ScrollBarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_PARENTDC, 0},
     };
-    for (const SystemClass& c : classes) {
+    for (const SystemClass& c : classes)
+    {
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
         wc.style = c.style | CS_GLOBALCLASS;

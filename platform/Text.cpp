@@ -63,12 +63,16 @@ void DrawLine(Target& t, FontData& font, const std::string& utf8, double x, doub
     int width = TextWidth(font, utf8);
     int thickness = std::max<int>(1, font.metrics.tmHeight / 18);
     if (font.underline)
-        FillPixels(t, RECT{static_cast<LONG>(x), static_cast<LONG>(y) + font.metrics.tmAscent + 1,
-                           static_cast<LONG>(x) + width, static_cast<LONG>(y) + font.metrics.tmAscent + 1 + thickness},
+        FillPixels(t,
+                   RECT{static_cast<LONG>(x), static_cast<LONG>(y) + font.metrics.tmAscent + 1,
+                        static_cast<LONG>(x) + width,
+                        static_cast<LONG>(y) + font.metrics.tmAscent + 1 + thickness},
                    colour);
-    if (font.strikeOut) {
+    if (font.strikeOut)
+    {
         LONG middle = static_cast<LONG>(y) + font.metrics.tmAscent * 2 / 3;
-        FillPixels(t, RECT{static_cast<LONG>(x), middle, static_cast<LONG>(x) + width, middle + thickness}, colour);
+        FillPixels(t, RECT{static_cast<LONG>(x), middle, static_cast<LONG>(x) + width, middle + thickness},
+                   colour);
     }
     t.surface->dirty = true;
 }
@@ -77,7 +81,8 @@ void DrawLine(Target& t, FontData& font, const std::string& utf8, double x, doub
 std::string StripPrefix(const std::string& s)
 {
     std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
+    for (size_t i = 0; i < s.size(); ++i)
+    {
         if (s[i] == '&' && i + 1 < s.size())
             ++i;
         else if (s[i] == '&')
@@ -90,7 +95,8 @@ std::string StripPrefix(const std::string& s)
 std::vector<std::string> SplitLines(const std::string& text, UINT format, FontData& font, int width)
 {
     std::vector<std::string> lines;
-    if (format & DT_SINGLELINE) {
+    if (format & DT_SINGLELINE)
+    {
         std::string one = text;
         std::replace(one.begin(), one.end(), '\n', ' ');
         one.erase(std::remove(one.begin(), one.end(), '\r'), one.end());
@@ -98,28 +104,37 @@ std::vector<std::string> SplitLines(const std::string& text, UINT format, FontDa
         return lines;
     }
     size_t start = 0;
-    while (start <= text.size()) {
+    while (start <= text.size())
+    {
         size_t end = text.find('\n', start);
         std::string para = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!para.empty() && para.back() == '\r')
             para.pop_back();
-        if (!(format & DT_WORDBREAK) || width <= 0) {
+        if (!(format & DT_WORDBREAK) || width <= 0)
+        {
             lines.push_back(para);
-        } else {
+        }
+        else
+        {
             // Break at blanks so that each line fits; a word wider than the
             // rectangle stands on a line of its own.
             std::string line;
             size_t i = 0;
-            while (i < para.size()) {
+            while (i < para.size())
+            {
                 size_t wordEnd = para.find(' ', i);
                 if (wordEnd == std::string::npos)
                     wordEnd = para.size();
                 std::string word = para.substr(i, wordEnd - i);
                 std::string candidate = line.empty() ? word : line + " " + word;
-                if (!line.empty() && TextWidth(font, Utf8FromAnsi(candidate.data(), candidate.size())) > width) {
+                if (!line.empty() &&
+                    TextWidth(font, Utf8FromAnsi(candidate.data(), candidate.size())) > width)
+                {
                     lines.push_back(line);
                     line = word;
-                } else {
+                }
+                else
+                {
                     line = candidate;
                 }
                 i = wordEnd + 1;
@@ -135,8 +150,7 @@ std::vector<std::string> SplitLines(const std::string& text, UINT format, FontDa
 
 } // namespace
 
-BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
-                 const INT*)
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const INT*)
 {
     std::lock_guard lock(GdiLock());
     auto dc = FindDc(hdc);
@@ -151,7 +165,8 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
     int width = TextWidth(*font, utf8);
     int height = font->metrics.tmHeight;
     UINT align = dc->state.textAlign;
-    if (align & TA_UPDATECP) {
+    if (align & TA_UPDATECP)
+    {
         x = dc->state.position.x;
         y = dc->state.position.y;
     }
@@ -169,7 +184,8 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
         FillPixels(t, RECT{rect->left + t.ox, rect->top + t.oy, rect->right + t.ox, rect->bottom + t.oy},
                    dc->state.bkColour);
     if (rect && (options & ETO_CLIPPED))
-        t.clip = Intersect(t.clip, RECT{rect->left + t.ox, rect->top + t.oy, rect->right + t.ox, rect->bottom + t.oy});
+        t.clip = Intersect(
+            t.clip, RECT{rect->left + t.ox, rect->top + t.oy, rect->right + t.ox, rect->bottom + t.oy});
     if (dc->state.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
         FillPixels(t, RECT{x + t.ox, y + t.oy, x + t.ox + width, y + t.oy + height}, dc->state.bkColour);
     DrawLine(t, *font, utf8, x + t.ox, y + t.oy, dc->state.textColour);
@@ -204,25 +220,30 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format)
     int total = lineHeight * static_cast<int>(lines.size());
     std::vector<std::string> utf8;
     int widest = 0;
-    for (const std::string& line : lines) {
+    for (const std::string& line : lines)
+    {
         utf8.push_back(Utf8FromAnsi(line.data(), line.size()));
         widest = std::max(widest, TextWidth(*font, utf8.back()));
     }
-    if (format & DT_CALCRECT) {
+    if (format & DT_CALCRECT)
+    {
         rect->right = rect->left + widest;
         rect->bottom = rect->top + total;
         return total;
     }
     int top = rect->top;
-    if (format & DT_SINGLELINE) {
+    if (format & DT_SINGLELINE)
+    {
         if (format & DT_VCENTER)
             top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
         else if (format & DT_BOTTOM)
             top = rect->bottom - lineHeight;
     }
     if (!(format & DT_NOCLIP))
-        t.clip = Intersect(t.clip, RECT{rect->left + t.ox, rect->top + t.oy, rect->right + t.ox, rect->bottom + t.oy});
-    for (size_t i = 0; i < utf8.size(); ++i) {
+        t.clip = Intersect(
+            t.clip, RECT{rect->left + t.ox, rect->top + t.oy, rect->right + t.ox, rect->bottom + t.oy});
+    for (size_t i = 0; i < utf8.size(); ++i)
+    {
         int w = TextWidth(*font, utf8[i]);
         int left = rect->left;
         if (format & DT_CENTER)
@@ -231,7 +252,8 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format)
             left = rect->right - w;
         int y = top + static_cast<int>(i) * lineHeight;
         if (dc->state.bkMode == OPAQUE)
-            FillPixels(t, RECT{left + t.ox, y + t.oy, left + t.ox + w, y + t.oy + lineHeight}, dc->state.bkColour);
+            FillPixels(t, RECT{left + t.ox, y + t.oy, left + t.ox + w, y + t.oy + lineHeight},
+                       dc->state.bkColour);
         DrawLine(t, *font, utf8[i], left + t.ox, y + t.oy, dc->state.textColour);
     }
     return total;
@@ -272,7 +294,8 @@ int GetTextFaceA(HDC hdc, int size, LPSTR face)
     if (!o || o->kind != GdiKind::Font)
         return 0;
     std::string name(o->logFont.lfFaceName, strnlen(o->logFont.lfFaceName, LF_FACESIZE));
-    if (face && size > 0) {
+    if (face && size > 0)
+    {
         size_t n = std::min<size_t>(name.size(), static_cast<size_t>(size - 1));
         std::memcpy(face, name.data(), n);
         face[n] = 0;

@@ -139,7 +139,8 @@ thread_local ForeignThreadEnd t_foreignEnd;
 
 std::shared_ptr<ThreadRecord> CurrentThread()
 {
-    if (!t_self) {
+    if (!t_self)
+    {
         t_self = NewRecord();
         if (!t_finishGuard)
             t_foreignEnd.record = t_self;
@@ -163,8 +164,8 @@ void SuspensionPoint()
 
 } // namespace detail
 
-HANDLE CreateThread(void*, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param,
-                    DWORD flags, DWORD* threadId)
+HANDLE CreateThread(void*, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param, DWORD flags,
+                    DWORD* threadId)
 {
     if (!start)
         return nullptr;
@@ -182,7 +183,8 @@ HANDLE CreateThread(void*, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOI
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, Trampoline, block);
     pthread_attr_destroy(&attr);
-    if (rc != 0) {
+    if (rc != 0)
+    {
         delete block;
         ThreadHandles().remove(handle);
         std::lock_guard lock(RegistryMutex());
@@ -210,15 +212,16 @@ DWORD BeginThreadStart(LPVOID arg)
 }
 } // namespace
 
-uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(void*),
-                         void* param, unsigned flags, unsigned* threadId)
+uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(void*), void* param,
+                         unsigned flags, unsigned* threadId)
 {
     if (!start)
         return 0;
     auto* block = new BeginThreadBlock{start, param};
     DWORD id = 0;
     HANDLE h = CreateThread(security, stackSize, BeginThreadStart, block, flags, &id);
-    if (!h) {
+    if (!h)
+    {
         delete block;
         return 0;
     }
@@ -229,7 +232,8 @@ uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(v
 
 void ExitThread(DWORD exitCode)
 {
-    if (t_finishGuard) {
+    if (t_finishGuard)
+    {
         t_finishGuard->code = exitCode;
         pthread_exit(nullptr); // unwinds the stack; FinishGuard records the end
     }
@@ -328,13 +332,13 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
         return WAIT_FAILED;
     std::unique_lock lock(record->mutex);
     auto done = [&] { return record->finished; };
-    if (milliseconds == INFINITE) {
+    if (milliseconds == INFINITE)
+    {
         record->changed.wait(lock, done);
         return WAIT_OBJECT_0;
     }
-    return record->changed.wait_for(lock, std::chrono::milliseconds(milliseconds), done)
-        ? WAIT_OBJECT_0
-        : WAIT_TIMEOUT;
+    return record->changed.wait_for(lock, std::chrono::milliseconds(milliseconds), done) ? WAIT_OBJECT_0
+                                                                                         : WAIT_TIMEOUT;
 }
 
 void Sleep(DWORD milliseconds)

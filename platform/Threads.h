@@ -36,11 +36,11 @@ constexpr DWORD kSuspendFailed = 0xFFFFFFFF; // (DWORD)-1 from Suspend/ResumeThr
 // `stackSize` bytes (0: the default). A thread created suspended starts
 // running at its first ResumeThread. Answers a handle (close it with
 // CloseHandle) and the thread's id.
-HANDLE CreateThread(void* securityAttributes, size_t stackSize, LPTHREAD_START_ROUTINE start,
-                    LPVOID param, DWORD flags, DWORD* threadId);
+HANDLE CreateThread(void* securityAttributes, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param,
+                    DWORD flags, DWORD* threadId);
 // The runtime library's form: same behaviour, unsigned result as the handle.
-uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(void*),
-                         void* param, unsigned flags, unsigned* threadId);
+uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(void*), void* param,
+                         unsigned flags, unsigned* threadId);
 // Ends the calling thread with the exit code (its stack is unwound).
 [[noreturn]] void ExitThread(DWORD exitCode);
 [[noreturn]] void _endthreadex(unsigned exitCode);
@@ -50,8 +50,8 @@ DWORD ResumeThread(HANDLE thread);
 // The current thread's pseudo handle; DuplicateHandle makes it a real one.
 HANDLE GetCurrentThread();
 HANDLE GetCurrentProcess();
-BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target,
-                     DWORD access, BOOL inherit, DWORD options);
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target, DWORD access,
+                     BOOL inherit, DWORD options);
 BOOL CloseHandle(HANDLE handle);
 DWORD GetCurrentThreadId();
 DWORD GetThreadId(HANDLE thread);

@@ -105,15 +105,13 @@ int GetClassNameA(HWND hwnd, LPSTR buffer, int size);
 HINSTANCE GetModuleHandleA(LPCSTR name);
 
 // ---- Windows ----
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
-                     int x, int y, int width, int height, HWND parent, HMENU menuOrId,
-                     HINSTANCE instance, LPVOID param);
-inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                          int width, int height, HWND parent, HMENU menuOrId,
-                          HINSTANCE instance, LPVOID param)
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param);
+inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                          int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param)
 {
-    return CreateWindowExA(0, className, windowName, style, x, y, width, height, parent,
-                           menuOrId, instance, param);
+    return CreateWindowExA(0, className, windowName, style, x, y, width, height, parent, menuOrId, instance,
+                           param);
 }
 // Destroys the window, its children and the windows it owns. Only the owning
 // thread may destroy a window (FALSE otherwise).
@@ -141,8 +139,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);
-inline LONG GetWindowLongA(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtrA(hwnd, index)); }
-inline LONG SetWindowLongA(HWND hwnd, int index, LONG value) { return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, value)); }
+inline LONG GetWindowLongA(HWND hwnd, int index)
+{
+    return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
+}
+inline LONG SetWindowLongA(HWND hwnd, int index, LONG value)
+{
+    return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, value));
+}
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int size);

@@ -89,10 +89,13 @@ POINT ClientOriginInParent(const Window& w)
 
 void RemoveFromTreeLocked(Window& w)
 {
-    if (w.parent) {
+    if (w.parent)
+    {
         if (auto p = FindWindowLocked(w.parent))
             std::erase(p->children, w.handle);
-    } else {
+    }
+    else
+    {
         std::erase(TopLevelWindows(), w.handle);
     }
 }
@@ -107,7 +110,8 @@ void ActivateAnotherTopLevel(HWND leaving)
     {
         std::lock_guard lock(UserLock());
         for (HWND t : TopLevelWindows())
-            if (auto o = FindWindowLocked(t); t != leaving && o && (o->style & WS_VISIBLE) && !o->minimized) {
+            if (auto o = FindWindowLocked(t); t != leaving && o && (o->style & WS_VISIBLE) && !o->minimized)
+            {
                 next = t;
                 break;
             }
@@ -152,7 +156,8 @@ bool OffsetInTopLevel(HWND hwnd, HWND* top, POINT* offset)
     if (!w)
         return false;
     POINT at{0, 0};
-    while (w->parent) {
+    while (w->parent)
+    {
         auto p = FindWindowLocked(w->parent);
         if (!p)
             return false;
@@ -245,9 +250,8 @@ HINSTANCE GetModuleHandleA(LPCSTR)
 
 // ---- Creation and destruction ----
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
-                     LPVOID param)
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param)
 {
     EnsureSystemClasses();
     auto self = CurrentThread();
@@ -264,7 +268,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
             return nullptr;
         if (x == CW_USEDEFAULT)
             x = y = 0;
-        if (width == CW_USEDEFAULT) {
+        if (width == CW_USEDEFAULT)
+        {
             width = kDefaultWidth;
             height = kDefaultHeight;
         }
@@ -285,12 +290,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         w->queue = QueueLocked(*self);
         w->rect = RECT{x, y, x + width, y + height};
         w->extra.assign(static_cast<size_t>(cls->info.cbWndExtra), 0);
-        if (style & WS_CHILD) {
+        if (style & WS_CHILD)
+        {
             w->parent = parent;
             w->id = reinterpret_cast<UINT_PTR>(menuOrId);
             auto p = FindWindowLocked(parent);
             p->children.insert(p->children.begin(), hwnd);
-        } else {
+        }
+        else
+        {
             w->owner = parent;
             w->menu = menuOrId;
             TopLevelWindows().insert(TopLevelWindows().begin(), hwnd);
@@ -304,14 +312,16 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         std::lock_guard gdi(GdiLock());
         w->surface->fill(hasBackground ? background : GetSysColor(COLOR_BTNFACE));
     }
-    CREATESTRUCTA cs{param, instance, menuOrId, parent, height, width, y, x,
-                     static_cast<LONG>(style), windowName, className, exStyle};
-    if (!SendMessageA(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+    CREATESTRUCTA cs{param,      instance,  menuOrId, parent, height, width, y, x, static_cast<LONG>(style),
+                     windowName, className, exStyle};
+    if (!SendMessageA(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)))
+    {
         DestroyTree(hwnd);
         return nullptr;
     }
     PaintNonClient(hwnd);
-    if (SendMessageA(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    if (SendMessageA(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1)
+    {
         DestroyWindow(hwnd);
         return nullptr;
     }
@@ -319,7 +329,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     RECT client;
     GetClientRect(hwnd, &client);
-    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED,
+                 MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
     POINT origin;
     {
         std::lock_guard lock(UserLock());
@@ -395,7 +406,8 @@ BOOL DestroyWindow(HWND hwnd)
                 owned.push_back(t);
         wasActive = Focus().active == hwnd;
         HWND f = Focus().focus;
-        while (f && f != hwnd) {
+        while (f && f != hwnd)
+        {
             auto fw = FindWindowLocked(f);
             f = fw ? fw->parent : nullptr;
         }
@@ -426,7 +438,8 @@ BOOL IsWindowVisible(HWND hwnd)
 {
     std::lock_guard lock(UserLock());
     auto w = FindWindowLocked(hwnd);
-    while (w) {
+    while (w)
+    {
         if (!(w->style & WS_VISIBLE))
             return FALSE;
         if (!w->parent)
@@ -475,7 +488,8 @@ BOOL IsChild(HWND parent, HWND hwnd)
 {
     std::lock_guard lock(UserLock());
     auto w = FindWindowLocked(hwnd);
-    while (w && w->parent) {
+    while (w && w->parent)
+    {
         if (w->parent == parent)
             return TRUE;
         w = FindWindowLocked(w->parent);
@@ -506,7 +520,8 @@ HWND GetWindow(HWND hwnd, UINT cmd)
     if (w->parent)
         siblings = &FindWindowLocked(w->parent)->children;
     auto it = std::find(siblings->begin(), siblings->end(), hwnd);
-    switch (cmd) {
+    switch (cmd)
+    {
     case GW_HWNDFIRST:
         return siblings->front();
     case GW_HWNDLAST:
@@ -561,7 +576,8 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index)
     auto w = FindWindowLocked(hwnd);
     if (!w)
         return 0;
-    switch (index) {
+    switch (index)
+    {
     case GWLP_WNDPROC:
         return reinterpret_cast<LONG_PTR>(w->proc);
     case GWLP_USERDATA:
@@ -577,7 +593,8 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index)
     case GWLP_HWNDPARENT:
         return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
     default:
-        if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
+        if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size())
+        {
             LONG_PTR v;
             std::memcpy(&v, &w->extra[index], sizeof v);
             return v;
@@ -595,7 +612,8 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value)
         auto w = FindWindowLocked(hwnd);
         if (!w)
             return 0;
-        switch (index) {
+        switch (index)
+        {
         case GWLP_WNDPROC:
             old = reinterpret_cast<LONG_PTR>(w->proc);
             w->proc = reinterpret_cast<WNDPROC>(value);
@@ -618,7 +636,8 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value)
             w->id = static_cast<UINT_PTR>(value);
             break;
         default:
-            if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
+            if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size())
+            {
                 std::memcpy(&old, &w->extra[index], sizeof old);
                 std::memcpy(&w->extra[index], &value, sizeof value);
             }
@@ -649,12 +668,14 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size)
     {
         std::lock_guard lock(UserLock());
         auto w = FindWindowLocked(hwnd);
-        if (!w) {
+        if (!w)
+        {
             buffer[0] = 0;
             return 0;
         }
         own = w->threadId == GetCurrentThreadId();
-        if (!own) {
+        if (!own)
+        {
             // Another thread's window: read the text without a message, so
             // a worker never waits for a busy window.
             size_t n = std::min(w->text.size(), static_cast<size_t>(size - 1));
@@ -663,7 +684,8 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size)
             return static_cast<int>(n);
         }
     }
-    return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLengthA(HWND hwnd)
@@ -716,7 +738,8 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         wasVisible = (w->style & WS_VISIBLE) != 0;
         isTop = !w->parent;
         top = TopLevelOfLocked(hwnd);
-        switch (cmd) {
+        switch (cmd)
+        {
         case SW_HIDE:
             w->style &= ~WS_VISIBLE;
             deactivate = Focus().active == hwnd;
@@ -744,10 +767,12 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         InvalidateRect(hwnd, nullptr, TRUE);
     if (minimize)
         SendMessageA(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
-    if (restore) {
+    if (restore)
+    {
         RECT c;
         GetClientRect(hwnd, &c);
-        SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
+        SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED,
+                     MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
     }
     if (deactivate)
         ActivateAnotherTopLevel(hwnd);
@@ -765,11 +790,13 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         auto w = FindWindowLocked(hwnd);
         if (!w)
             return FALSE;
-        if (flags & SWP_NOMOVE) {
+        if (flags & SWP_NOMOVE)
+        {
             wp.x = w->rect.left;
             wp.y = w->rect.top;
         }
-        if (flags & SWP_NOSIZE) {
+        if (flags & SWP_NOSIZE)
+        {
             wp.cx = w->rect.right - w->rect.left;
             wp.cy = w->rect.bottom - w->rect.top;
         }
@@ -789,18 +816,22 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         wp.cy = std::clamp(wp.cy, 0, kMaxSurfaceSide);
         RECT r{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
         moved = r.left != w->rect.left || r.top != w->rect.top;
-        sized = (r.right - r.left) != (w->rect.right - w->rect.left) || (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
+        sized = (r.right - r.left) != (w->rect.right - w->rect.left) ||
+                (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
         w->rect = r;
         if (sized || (flags & SWP_FRAMECHANGED))
             SyncSurfaceLocked(*w);
-        if (!(flags & SWP_NOZORDER)) {
-            std::vector<HWND>& siblings = w->parent ? FindWindowLocked(w->parent)->children : TopLevelWindows();
+        if (!(flags & SWP_NOZORDER))
+        {
+            std::vector<HWND>& siblings =
+                w->parent ? FindWindowLocked(w->parent)->children : TopLevelWindows();
             std::erase(siblings, hwnd);
             if (insertAfter == HWND_BOTTOM)
                 siblings.push_back(hwnd);
             else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)
                 siblings.insert(siblings.begin(), hwnd);
-            else {
+            else
+            {
                 auto it = std::find(siblings.begin(), siblings.end(), insertAfter);
                 siblings.insert(it == siblings.end() ? siblings.begin() : it + 1, hwnd);
             }
@@ -810,14 +841,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         // A new frame (a menu bar set, a style changed) resizes the client
         // area without resizing the window.
         clientSized = (client.right - client.left) != (oldClient.right - oldClient.left) ||
-            (client.bottom - client.top) != (oldClient.bottom - oldClient.top);
+                      (client.bottom - client.top) != (oldClient.bottom - oldClient.top);
         top = TopLevelOfLocked(hwnd);
     }
     if (flags & SWP_SHOWWINDOW)
         ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW)
         ShowWindow(hwnd, SW_HIDE);
-    if (sized || (flags & SWP_FRAMECHANGED)) {
+    if (sized || (flags & SWP_FRAMECHANGED))
+    {
         PaintNonClient(hwnd);
         InvalidateRect(hwnd, nullptr, TRUE);
     }
@@ -825,7 +857,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
     if (sized || clientSized)
         SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED,
-                     MAKELPARAM(static_cast<WORD>(client.right - client.left), static_cast<WORD>(client.bottom - client.top)));
+                     MAKELPARAM(static_cast<WORD>(client.right - client.left),
+                                static_cast<WORD>(client.bottom - client.top)));
     SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     if (!(flags & SWP_NOACTIVATE) && !(flags & SWP_HIDEWINDOW) && top == hwnd && IsWindowVisible(hwnd))
         SetActiveWindow(hwnd);
@@ -835,7 +868,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
 {
-    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+    return SetWindowPos(hwnd, nullptr, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL BringWindowToTop(HWND hwnd)
@@ -912,7 +946,8 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
         ClientToScreen(from, &a);
     if (to)
         ClientToScreen(to, &b);
-    for (UINT i = 0; points && i < count; ++i) {
+    for (UINT i = 0; points && i < count; ++i)
+    {
         points[i].x += a.x - b.x;
         points[i].y += a.y - b.y;
     }
@@ -922,7 +957,8 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
 HWND WindowFromPoint(POINT pt)
 {
     std::lock_guard lock(UserLock());
-    for (HWND t : TopLevelWindows()) {
+    for (HWND t : TopLevelWindows())
+    {
         auto w = FindWindowLocked(t);
         if (!w || !(w->style & WS_VISIBLE) || w->minimized)
             continue;
@@ -930,16 +966,19 @@ HWND WindowFromPoint(POINT pt)
             continue;
         // Descend into the topmost visible child under the point.
         POINT local{pt.x - w->rect.left, pt.y - w->rect.top};
-        for (;;) {
+        for (;;)
+        {
             RECT c = w->surface->client;
             if (local.x < c.left || local.x >= c.right || local.y < c.top || local.y >= c.bottom)
                 return w->handle;
             POINT inClient{local.x - c.left, local.y - c.top};
             std::shared_ptr<Window> hit;
-            for (HWND ch : w->children) {
+            for (HWND ch : w->children)
+            {
                 auto cw = FindWindowLocked(ch);
-                if (cw && (cw->style & WS_VISIBLE) && inClient.x >= cw->rect.left && inClient.x < cw->rect.right &&
-                    inClient.y >= cw->rect.top && inClient.y < cw->rect.bottom) {
+                if (cw && (cw->style & WS_VISIBLE) && inClient.x >= cw->rect.left &&
+                    inClient.x < cw->rect.right && inClient.y >= cw->rect.top && inClient.y < cw->rect.bottom)
+                {
                     hit = cw;
                     break;
                 }
@@ -971,8 +1010,10 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
 {
     std::lock_guard lock(UserLock());
-    if (!hwnd) {
-        for (auto& [raw, w] : AllWindows()) {
+    if (!hwnd)
+    {
+        for (auto& [raw, w] : AllWindows())
+        {
             w->hasUpdate = true;
             w->erase = w->erase || erase;
             w->update = RECT{0, 0, w->surface->client.right - w->surface->client.left,
@@ -984,7 +1025,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
     auto w = FindWindowLocked(hwnd);
     if (!w)
         return FALSE;
-    RECT all{0, 0, w->surface->client.right - w->surface->client.left, w->surface->client.bottom - w->surface->client.top};
+    RECT all{0, 0, w->surface->client.right - w->surface->client.left,
+             w->surface->client.bottom - w->surface->client.top};
     RECT r = rect ? Intersect(*rect, all) : all;
     if (IsEmpty(r))
         return TRUE;
@@ -1042,7 +1084,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags)
         PaintNonClient(hwnd);
     if (flags & RDW_INVALIDATE)
         InvalidateRect(hwnd, rect, (flags & RDW_ERASE) ? TRUE : FALSE);
-    if (flags & RDW_ALLCHILDREN) {
+    if (flags & RDW_ALLCHILDREN)
+    {
         std::vector<HWND> children;
         {
             std::lock_guard lock(UserLock());
@@ -1067,7 +1110,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
         auto w = FindWindowLocked(hwnd);
         if (!w || !ps)
             return nullptr;
-        RECT all{0, 0, w->surface->client.right - w->surface->client.left, w->surface->client.bottom - w->surface->client.top};
+        RECT all{0, 0, w->surface->client.right - w->surface->client.left,
+                 w->surface->client.bottom - w->surface->client.top};
         update = w->hasUpdate ? w->update : RECT{0, 0, 0, 0};
         if (!w->hasUpdate)
             update = all;

@@ -18,10 +18,7 @@ std::atomic<unsigned> g_tempCounter{0};
 
 } // namespace
 
-AtomicFileSink::AtomicFileSink(std::string destination)
-    : m_sDestination(std::move(destination))
-{
-}
+AtomicFileSink::AtomicFileSink(std::string destination) : m_sDestination(std::move(destination)) {}
 
 AtomicFileSink::~AtomicFileSink()
 {

@@ -18,14 +18,14 @@ constexpr int kDefaultHttpPort = 80;
 
 struct DownloadContext
 {
-    std::string m_sUrl;      // the URL with the prefix applied
-    std::string m_sFile;     // destination file name
-    std::string m_sHost;     // host name or address, without the port
+    std::string m_sUrl;  // the URL with the prefix applied
+    std::string m_sFile; // destination file name
+    std::string m_sHost; // host name or address, without the port
     int m_iPort = kDefaultHttpPort;
-    std::string m_sPath;     // request path, always beginning with "/"
-    std::string m_sMessage;  // last message composed for this thread
-    int m_iThread = 0;       // script thread number, printed in status lines
-    int m_iLastError = 0;    // last error code of this thread (0 = none)
+    std::string m_sPath;      // request path, always beginning with "/"
+    std::string m_sMessage;   // last message composed for this thread
+    int m_iThread = 0;        // script thread number, printed in status lines
+    int m_iLastError = 0;     // last error code of this thread (0 = none)
     bool m_bPrepared = false; // the URL was parsed; the download may start
 };
 

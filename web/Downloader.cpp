@@ -55,8 +55,8 @@ int Connect(CWebState& state, DownloadContext& ctx, CWebConnection& connection, 
         return Killed(state, ctx);
     if (result != CSocket::ConnectResult::Ok)
     {
-        state.ReportError(ctx, kWebNoConnection, "Found Web Access, but can't connect to requested host, " +
-                                                     ctx.m_sHost);
+        state.ReportError(ctx, kWebNoConnection,
+                          "Found Web Access, but can't connect to requested host, " + ctx.m_sHost);
         state.NoteFailure();
         return 0;
     }
@@ -74,10 +74,13 @@ void CloseConnection(CWebState& state, CWebConnection& connection)
 std::string BuildRequest(const std::string& path, const std::string& host, int port)
 {
     std::string hostField = port == kDefaultHttpPort ? host : host + ":" + std::to_string(port);
-    return "GET " + path + " HTTP/1.0\r\n"
+    return "GET " + path +
+           " HTTP/1.0\r\n"
            "Connection: Keep-Alive\r\n"
            "User-Agent: Mozilla/4.77 [en] (Windows NT 5.0; U)\r\n"
-           "Host: " + hostField + "\r\n"
+           "Host: " +
+           hostField +
+           "\r\n"
            "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, image/png, */*\r\n"
            "Accept-Encoding: gzip\r\n"
            "Accept-Language: en\r\n"
@@ -100,8 +103,8 @@ int PrepareDownload(DownloadContext& ctx, const std::string& url, const std::str
     state.ReportStatus(ctx.m_iThread, "Attempting to Download: " + effective);
     if (effective.size() > kContextTextMax)
     {
-        state.ReportError(ctx, kWebBadFormat, "URL is longer than " + std::to_string(kContextTextMax) +
-                                                  " characters.");
+        state.ReportError(ctx, kWebBadFormat,
+                          "URL is longer than " + std::to_string(kContextTextMax) + " characters.");
         return 0;
     }
     if (file.empty() || file.size() > kContextTextMax)

@@ -19,12 +19,10 @@ using script::Token;
 
 // Thrown once a fault has been recorded: the reading stops.
 struct StopReading
-{
-};
+{};
 // The tokenizer could not read the text.
 struct TokenizerFailed
-{
-};
+{};
 
 class ParameterReader
 {
@@ -125,8 +123,7 @@ void ParameterReader::HandleRange(int32_t& low, int32_t& high, const std::string
             high = static_cast<int32_t>(number());
             low = 0;
             return;
-        case wNumber:
-        {
+        case wNumber: {
             uint32_t first = t.m_uValue;
             Token d = Next();
             uint32_t second;
@@ -201,13 +198,26 @@ void ParameterReader::HandleFileTypes()
             int* target = nullptr;
             switch (t.m_iKind)
             {
-            case wJpeg: target = &s.m_iJpeg; break;
-            case wGif: target = &s.m_iGif; break;
-            case wAny: target = &s.m_iAny; break;
-            case wTif: target = &s.m_iTif; break;
-            case wNull: target = &s.m_iNoExt; break;
-            case wExplicit: target = &s.m_iExplicit; break;
-            default: break;
+            case wJpeg:
+                target = &s.m_iJpeg;
+                break;
+            case wGif:
+                target = &s.m_iGif;
+                break;
+            case wAny:
+                target = &s.m_iAny;
+                break;
+            case wTif:
+                target = &s.m_iTif;
+                break;
+            case wNull:
+                target = &s.m_iNoExt;
+                break;
+            case wExplicit:
+                target = &s.m_iExplicit;
+                break;
+            default:
+                break;
             }
             if (!target)
             {
@@ -245,8 +255,8 @@ int ParameterReader::Run()
     try
     {
         if (m_sOriginal.size() > kParameterTextMax)
-            Fault(kWebBadParameter, "Parameter text is longer than " + std::to_string(kParameterTextMax) +
-                                        " characters.");
+            Fault(kWebBadParameter,
+                  "Parameter text is longer than " + std::to_string(kParameterTextMax) + " characters.");
         for (;;)
         {
             Token t;
@@ -270,8 +280,7 @@ int ParameterReader::Run()
             std::string line;
             switch (t.m_iKind)
             {
-            case wFileSize:
-            {
+            case wFileSize: {
                 HandleRange(m_record.m_iRangeLow, m_record.m_iRangeHigh, keyword);
                 m_state.SetSizeLimits(m_record.m_iRangeLow, static_cast<uint32_t>(m_record.m_iRangeHigh));
                 line = "Setting File Size Ranges from " + std::to_string(m_record.m_iRangeLow) + " to " +
@@ -300,19 +309,20 @@ int ParameterReader::Run()
                 line = "Setting Image Height Ranges to " + std::to_string(m_record.m_iRangeLow) + " to " +
                        std::to_string(m_record.m_iRangeHigh) + ".";
                 break;
-            case wFileTypes:
-            {
+            case wFileTypes: {
                 HandleFileTypes();
                 const FileTypeSwitches& s = m_record.m_types;
                 line = "Setting Image Types to explicit = " + std::to_string(s.m_iExplicit) +
                        ", tif = " + std::to_string(s.m_iTif) + ", gif = " + std::to_string(s.m_iGif) +
                        ", jpeg = " + std::to_string(s.m_iJpeg) + ", any/other = " + std::to_string(s.m_iAny) +
-                       " bpng = " + std::to_string(s.m_iPng) + ", bNoExt = " + std::to_string(s.m_iNoExt) + ".";
+                       " bpng = " + std::to_string(s.m_iPng) + ", bNoExt = " + std::to_string(s.m_iNoExt) +
+                       ".";
                 break;
             }
             case wImageSize:
-                Fault(kWebBadParameter, "Parameter '" + keyword +
-                                            "' (image size) is not supported; use ImageWidth and ImageHeight.");
+                Fault(kWebBadParameter,
+                      "Parameter '" + keyword +
+                          "' (image size) is not supported; use ImageWidth and ImageHeight.");
             case wFileDate:
                 Fault(kWebBadParameter, "Parameter '" + keyword + "' (file date) is not supported.");
             default:
@@ -324,8 +334,7 @@ int ParameterReader::Run()
         }
     }
     catch (const StopReading&)
-    {
-    }
+    {}
     catch (const ErrType&)
     {
         // A fatal tokenizer error that left the handler's scope: still the

@@ -28,8 +28,8 @@ std::string SafeFileName(const char* name)
     for (const char* p = name; *p; ++p)
     {
         char c = *p;
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                     c == '_' || c == '-' || c == '.';
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                     c == '-' || c == '.';
         out += plain ? c : '_';
     }
     return out;
@@ -42,12 +42,11 @@ std::string NamedMutexLock::LockFilePath(const char* name)
     const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
     if (runtimeDir && *runtimeDir == '/')
         return std::string(runtimeDir) + "/qv-mutex-" + SafeFileName(name) + ".lock";
-    return "/tmp/qv-mutex-" + std::to_string(static_cast<unsigned>(getuid())) + "-" +
-           SafeFileName(name) + ".lock";
+    return "/tmp/qv-mutex-" + std::to_string(static_cast<unsigned>(getuid())) + "-" + SafeFileName(name) +
+           ".lock";
 }
 
-NamedMutexLock::NamedMutexLock(const char* name)
-    : m_local(LocalMutexFor(name))
+NamedMutexLock::NamedMutexLock(const char* name) : m_local(LocalMutexFor(name))
 {
     std::string path = LockFilePath(name);
     // O_NOFOLLOW: a link planted under that name in a shared /tmp is refused.

@@ -50,8 +50,8 @@ bool ParseReplyHeader(std::string_view header, ReplyHeader& out)
         return false;
     // Three digits make a status; more are read but cannot overflow the int.
     int status = 0;
-    for (std::size_t i = blank + 1; i < header.size() && i < blank + 10 &&
-                                    std::isdigit(static_cast<unsigned char>(header[i])); ++i)
+    for (std::size_t i = blank + 1;
+         i < header.size() && i < blank + 10 && std::isdigit(static_cast<unsigned char>(header[i])); ++i)
         status = status * 10 + (header[i] - '0');
     out.m_iStatus = status;
 

@@ -20,13 +20,17 @@ class Receiver
 public:
     Receiver(ByteSource& source, DownloadContext& ctx, BodySink& sink)
         : m_source(source), m_ctx(ctx), m_sink(sink), m_state(CWebState::Instance())
-    {
-    }
+    {}
 
     int Run();
 
 private:
-    enum class Step { More, Done, Stop };
+    enum class Step
+    {
+        More,
+        Done,
+        Stop
+    };
 
     int Fail(int code, const std::string& message);
     int Killed();
@@ -40,14 +44,14 @@ private:
     BodySink& m_sink;
     CWebState& m_state;
     std::vector<char> m_buffer;
-    std::size_t m_used = 0;     // header bytes in the buffer
+    std::size_t m_used = 0; // header bytes in the buffer
     bool m_bHeaderSeen = false;
     bool m_bSinkOpen = false;
     int64_t m_iLength = kLengthAbsent; // declared length, or absent
     uint64_t m_uExpected = 0;          // the length the reports divide by
     uint64_t m_uReceived = 0;          // body bytes taken
     SizeLimits m_limits;
-    int m_iResult = 1;                 // result when the transfer stops early
+    int m_iResult = 1; // result when the transfer stops early
 };
 
 int Receiver::Fail(int code, const std::string& message)
@@ -74,8 +78,8 @@ int Receiver::Run()
     }
     catch (const std::bad_alloc&)
     {
-        return Fail(kWebNoMemory, "Couldn't allocate memory to download file " + m_ctx.m_sPath +
-                                      " from " + m_ctx.m_sHost + ".");
+        return Fail(kWebNoMemory, "Couldn't allocate memory to download file " + m_ctx.m_sPath + " from " +
+                                      m_ctx.m_sHost + ".");
     }
     m_limits = m_state.Limits();
     int sleepMs = m_state.Timings().m_iRetrySleepMs;
@@ -87,9 +91,8 @@ int Receiver::Run()
         if (!m_bHeaderSeen)
         {
             if (m_used >= kHeaderMax)
-                return Fail(kWebBadReply, "Reply header from Host '" + m_ctx.m_sHost +
-                                              "' is longer than " + std::to_string(kHeaderMax) +
-                                              " bytes.");
+                return Fail(kWebBadReply, "Reply header from Host '" + m_ctx.m_sHost + "' is longer than " +
+                                              std::to_string(kHeaderMax) + " bytes.");
             at += m_used;
             want = kHeaderMax - m_used;
         }
@@ -152,8 +155,8 @@ Receiver::Step Receiver::OnHeader(std::size_t headerEnd)
         if (ignored)
         {
             // The script asked to carry on past missing pages: no file, no failure.
-            m_state.ReportStatus(m_ctx.m_iThread, "Ignoring Return Code " +
-                                                      std::to_string(header.m_iStatus) + ".");
+            m_state.ReportStatus(m_ctx.m_iThread,
+                                 "Ignoring Return Code " + std::to_string(header.m_iStatus) + ".");
             m_iResult = 1;
         }
         return Step::Stop;
@@ -169,8 +172,8 @@ Receiver::Step Receiver::OnHeader(std::size_t headerEnd)
 
     // Without a declared length the body runs until the peer closes; the limit
     // then applies to what arrives.
-    m_uExpected = m_iLength >= 0 ? static_cast<uint64_t>(m_iLength)
-                                 : static_cast<uint64_t>(m_limits.m_uMaximum) - 1;
+    m_uExpected =
+        m_iLength >= 0 ? static_cast<uint64_t>(m_iLength) : static_cast<uint64_t>(m_limits.m_uMaximum) - 1;
     if (m_iLength >= 0 && static_cast<uint64_t>(m_limits.m_uMaximum) < static_cast<uint64_t>(m_iLength))
     {
         m_state.ReportStatus(m_ctx.m_iThread,
@@ -206,13 +209,15 @@ Receiver::Step Receiver::OnHeader(std::size_t headerEnd)
 Receiver::Step Receiver::OnBody(const char* data, std::size_t size)
 {
     if (m_iLength >= 0)
-        size = static_cast<std::size_t>(std::min<uint64_t>(size, static_cast<uint64_t>(m_iLength) - m_uReceived));
+        size = static_cast<std::size_t>(
+            std::min<uint64_t>(size, static_cast<uint64_t>(m_iLength) - m_uReceived));
     else if (m_uReceived + size > m_limits.m_uMaximum)
     {
         m_sink.Abort();
         m_bSinkOpen = false;
         m_state.ReportStatus(m_ctx.m_iThread,
-                             "--> File size is too large at more than " + std::to_string(m_limits.m_uMaximum) +
+                             "--> File size is too large at more than " +
+                                 std::to_string(m_limits.m_uMaximum) +
                                  " bytes\n    User-set Parameters specify files must be less than " +
                                  std::to_string(m_limits.m_uMaximum) + ".");
         m_iResult = 1;

@@ -114,8 +114,9 @@ long CSocket::Receive(char* buffer, std::size_t size, int timeoutMs, const std::
             return -1;
         if (killed())
             return -3;
-        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - start).count();
+        auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
         if (waited >= timeoutMs)
             return -2;
     }

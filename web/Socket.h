@@ -26,7 +26,13 @@ public:
     bool IsOpen() const { return m_iFd >= 0; }
     void Close();
 
-    enum class ConnectResult { Ok, Refused, Failed, Killed };
+    enum class ConnectResult
+    {
+        Ok,
+        Refused,
+        Failed,
+        Killed
+    };
     ConnectResult Connect(const sockaddr_in& address, int timeoutMs, const std::function<bool()>& killed);
 
     // Sends every byte; false on any failure.

@@ -10,8 +10,8 @@ namespace web {
 
 struct ParsedUrl
 {
-    int m_iCode = 0;         // 0, or the error code to record
-    std::string m_sMessage;  // the error text
+    int m_iCode = 0;        // 0, or the error code to record
+    std::string m_sMessage; // the error text
     std::string m_sHost;
     int m_iPort = 80;
     std::string m_sPath = "/";

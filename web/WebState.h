@@ -27,8 +27,8 @@ constexpr const char* kDefaultExtension = ".jpg";
 // Waits of the downloader. The defaults are the product's; tests shorten them.
 struct WebTimings
 {
-    int m_iRetrySleepMs = 500;        // after a failed connection attempt or read
-    int m_iConnectTimeoutMs = 15000;  // one TCP connection attempt
+    int m_iRetrySleepMs = 500;       // after a failed connection attempt or read
+    int m_iConnectTimeoutMs = 15000; // one TCP connection attempt
     // A read that delivers nothing for this long counts as one failed read; ten
     // failed reads end the download, so a silent peer cannot hold it for ever.
     int m_iReceiveTimeoutMs = 10000;
@@ -48,9 +48,9 @@ struct FileTypeSwitches
     int m_iJpeg = 0;
     int m_iGif = 0;
     int m_iTif = 0;
-    int m_iPng = 0;      // no keyword sets it
-    int m_iAny = 0;      // any/other
-    int m_iNoExt = 0;    // NULL: names without an extension
+    int m_iPng = 0;   // no keyword sets it
+    int m_iAny = 0;   // any/other
+    int m_iNoExt = 0; // NULL: names without an extension
     int m_iExplicit = 0;
 };
 

@@ -6,19 +6,9 @@ namespace web {
 // every operator comes before the shorter ones it begins with (">=" before ">",
 // "://" before ":"); otherwise ">=" would read as ">" and a stray "=".
 const script::TokenOp kWebOperators[] = {
-    {"://", wSchemeSep},
-    {">=", wGreaterEqual},
-    {">", wGreater},
-    {"<=", wLessEqual},
-    {"<", wLess},
-    {"=", wEquals},
-    {":", wColon},
-    {"-", wDash},
-    {"x", wTimes},
-    {",", wComma},
-    {";", wSemicolon},
-    {"!", wNot},
-    {"~", wNot},
+    {"://", wSchemeSep}, {">=", wGreaterEqual}, {">", wGreater}, {"<=", wLessEqual}, {"<", wLess},
+    {"=", wEquals},      {":", wColon},         {"-", wDash},    {"x", wTimes},      {",", wComma},
+    {";", wSemicolon},   {"!", wNot},           {"~", wNot},
 };
 const int kWebOperatorCount = sizeof kWebOperators / sizeof kWebOperators[0];
 

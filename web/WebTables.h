@@ -10,10 +10,10 @@ namespace web {
 
 enum WebToken : int
 {
-    wNumber = 9,       // the tokenizer's integer literal
+    wNumber = 9, // the tokenizer's integer literal
     wHttp = 10,
     wFtp = 11,
-    wSchemeSep = 12,   // "://"
+    wSchemeSep = 12, // "://"
     wFileSize = 14,
     wRedirs = 15,
     wOverwrite = 16,
@@ -28,18 +28,18 @@ enum WebToken : int
     wEquals = 26,
     wColon = 27,
     wDash = 28,
-    wTimes = 29,       // "x"
+    wTimes = 29, // "x"
     wImageWidth = 30,
     wImageHeight = 31,
     wFileDate = 32,
-    wEnd = 36,         // the tokenizer's end of text
+    wEnd = 36, // the tokenizer's end of text
     wComma = 37,
     wSemicolon = 38,
     wJpeg = 39,
     wGif = 40,
     wAny = 41,
     wTif = 42,
-    wNot = 44,         // "!" and NOT
+    wNot = 44, // "!" and NOT
     wNull = 45,
     wExplicit = 46,
 };

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     bool list = false;
     int files = 0;
@@ -27,7 +27,8 @@ int main(int argc, char **argv)
         if (std::strcmp(argv[i], "--list") == 0)
         {
             list = true;
-            script::SetMessageSink([](std::string_view line) { std::printf("%.*s\n", int(line.size()), line.data()); });
+            script::SetMessageSink(
+                [](std::string_view line) { std::printf("%.*s\n", int(line.size()), line.data()); });
             continue;
         }
         script::Compiler compiler;

@@ -26,7 +26,8 @@ void BM_DecipherEntry(benchmark::State& state)
 {
     package::make_noise_table(package::kNoiseSeed);
     std::vector<uint8_t> data = random_bytes(size_t(state.range(0)));
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         package::decipher_entry(data.data(), data.size(), 12345, 0);
         benchmark::DoNotOptimize(data.data());
     }
@@ -37,7 +38,8 @@ BENCHMARK(BM_DecipherEntry)->Arg(4 << 20);
 void BM_EncipherEntry(benchmark::State& state)
 {
     std::vector<uint8_t> data = random_bytes(size_t(state.range(0)));
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         package::encipher_entry(data.data(), data.size(), 12345, 0);
         benchmark::DoNotOptimize(data.data());
     }
@@ -48,7 +50,8 @@ BENCHMARK(BM_EncipherEntry)->Arg(4 << 20);
 void BM_DecipherBlock(benchmark::State& state)
 {
     std::vector<uint8_t> data = random_bytes(package::kEntryBlockSize);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         package::block_decipher(data.data(), data.size(), 0xC0FFEE);
         benchmark::DoNotOptimize(data.data());
     }
@@ -60,7 +63,8 @@ void BM_Unscramble(benchmark::State& state)
 {
     std::string scrambled = package::scramble_text("QuietVistas Setup: the install folder", 0x4B1E);
     uint8_t out[package::kUnscrambleMax];
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         size_t m = package::unscramble_string(scrambled.c_str(), out, scrambled.size() + 1, 0x4B1E);
         benchmark::DoNotOptimize(m);
     }

@@ -9,7 +9,7 @@
 
 namespace platform::detail {
 
-template<typename T>
+template <typename T>
 std::shared_ptr<T> ControlState(HWND hwnd)
 {
     std::lock_guard lock(UserLock());
@@ -33,7 +33,8 @@ inline void Notify(HWND hwnd, WORD code)
 {
     HWND parent = GetParent(hwnd);
     if (parent)
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), code), reinterpret_cast<LPARAM>(hwnd));
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), code),
+                     reinterpret_cast<LPARAM>(hwnd));
 }
 
 // The font a control draws with: the one set by WM_SETFONT, else the GUI font.

@@ -33,7 +33,7 @@ struct GdiObject
     COLORREF colour = 0; // pens and brushes
     bool nullBrush = false;
 
-    LOGFONTA logFont{}; // fonts
+    LOGFONTA logFont{};             // fonts
     std::shared_ptr<FontData> font; // resolved on first use
 
     std::shared_ptr<Surface> surface; // bitmaps
@@ -69,9 +69,9 @@ struct DeviceContext
     DcKind kind = DcKind::Memory;
     HWND hwnd = nullptr;
     std::shared_ptr<Surface> surface;
-    HGDIOBJ bitmap = nullptr; // memory DCs: the selected bitmap
+    HGDIOBJ bitmap = nullptr;  // memory DCs: the selected bitmap
     bool hasPaintClip = false; // BeginPaint: the update rectangle
-    RECT paintClip{}; // in buffer coordinates
+    RECT paintClip{};          // in buffer coordinates
     DcState state;
     std::vector<DcState> saved;
 };
@@ -100,6 +100,9 @@ bool FreeDc(HDC hdc);
 // Pixel helpers; callers hold GdiLock() and pass buffer-space rectangles.
 void FillPixels(Target& t, RECT r, COLORREF colour);
 RECT Intersect(const RECT& a, const RECT& b);
-inline bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline bool IsEmpty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 } // namespace platform::detail

@@ -10,17 +10,13 @@
 
 namespace platform::detail {
 
-template<typename T>
+template <typename T>
 class HandleTable
 {
 public:
     // `first` keeps the handles of different tables apart; `step` keeps the
     // low bits clear so a handle never looks like a small integer constant.
-    explicit HandleTable(uintptr_t first, uintptr_t step = 4)
-        : m_next(first)
-        , m_step(step)
-    {
-    }
+    explicit HandleTable(uintptr_t first, uintptr_t step = 4) : m_next(first), m_step(step) {}
 
     uintptr_t add(std::shared_ptr<T> object)
     {

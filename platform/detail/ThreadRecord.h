@@ -19,9 +19,9 @@ struct ThreadRecord
 
     std::mutex mutex;
     std::condition_variable changed;
-    int suspendCount = 0; // under mutex
+    int suspendCount = 0;  // under mutex
     bool finished = false; // under mutex
-    DWORD exitCode = 259; // STILL_ACTIVE until finished; under mutex
+    DWORD exitCode = 259;  // STILL_ACTIVE until finished; under mutex
 
     // Made on first use by the message code; under the user lock.
     std::shared_ptr<MessageQueue> queue;

@@ -58,7 +58,7 @@ struct MessageQueue
     bool quit = false;
     int quitCode = 0;
     bool dead = false; // the thread ended; sends to it fail
-    int inSend = 0; // depth of sent messages being handled
+    int inSend = 0;    // depth of sent messages being handled
     MSG last{};
 };
 
@@ -83,10 +83,10 @@ struct Window
     WNDPROC proc = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
-    HWND parent = nullptr; // child windows
-    HWND owner = nullptr; // top-level windows
+    HWND parent = nullptr;      // child windows
+    HWND owner = nullptr;       // top-level windows
     std::vector<HWND> children; // front (topmost) first
-    RECT rect{}; // parent's client coordinates (children) or screen (top-level)
+    RECT rect{};                // parent's client coordinates (children) or screen (top-level)
     std::string text;
     LONG_PTR userData = 0;
     UINT_PTR id = 0; // child id
@@ -98,20 +98,20 @@ struct Window
     std::shared_ptr<Surface> surface;
     bool hasUpdate = false;
     bool erase = false;
-    RECT update{}; // client coordinates
+    RECT update{};       // client coordinates
     bool ncDirty = true; // frame needs drawing
     bool active = false; // caption drawn active
     bool minimized = false;
     bool destroying = false;
     int hotMenuItem = -1;
     std::vector<unsigned char> extra; // cbWndExtra bytes
-    std::shared_ptr<void> control; // state of a system control
+    std::shared_ptr<void> control;    // state of a system control
 };
 
 // Lookups; callers hold UserLock().
 std::map<uintptr_t, std::shared_ptr<Window>>& AllWindows(); // by handle, in creation order
 std::shared_ptr<Window> FindWindowLocked(HWND hwnd);
-std::vector<HWND>& TopLevelWindows(); // front (topmost) first
+std::vector<HWND>& TopLevelWindows();                 // front (topmost) first
 std::shared_ptr<MessageQueue> QueueOfCurrentThread(); // made on first use; takes the lock itself
 std::shared_ptr<MessageQueue> QueueLocked(ThreadRecord& thread);
 

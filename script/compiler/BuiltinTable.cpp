@@ -206,8 +206,9 @@ const BuiltinSignature kBuiltinTable[] = {
 const size_t kBuiltinCount = sizeof(kBuiltinTable) / sizeof(kBuiltinTable[0]);
 
 // Namespace words that qualify built-in names (Window.Close), in this order.
-const char *const kNamespaceWords[] = {
-    "Web", "Console", "Thread", "Draw", "Mouse", "Dialog", "ViewPort", "ScrollBar", "Button", "Menu", "Window", "Bitmap",
+const char* const kNamespaceWords[] = {
+    "Web",      "Console",   "Thread", "Draw", "Mouse",  "Dialog",
+    "ViewPort", "ScrollBar", "Button", "Menu", "Window", "Bitmap",
 };
 
 const size_t kNamespaceWordCount = sizeof(kNamespaceWords) / sizeof(kNamespaceWords[0]);

@@ -15,13 +15,13 @@ namespace script {
 struct BuiltinSignature
 {
     int32_t number;
-    const char *signature;
+    const char* signature;
 };
 
 extern const BuiltinSignature kBuiltinTable[];
 extern const size_t kBuiltinCount;
 
-extern const char *const kNamespaceWords[];
+extern const char* const kNamespaceWords[];
 extern const size_t kNamespaceWordCount;
 
 } // namespace script

@@ -46,8 +46,8 @@ struct TokenInsert_t
 {
     int m_iSavedLine = 0;
     int m_iSavedColumn = 0;
-    std::unique_ptr<char[]> m_pText;       // the included text, NUL-terminated
-    const char* m_pResume = nullptr;       // where the including text goes on
+    std::unique_ptr<char[]> m_pText;        // the included text, NUL-terminated
+    const char* m_pResume = nullptr;        // where the including text goes on
     std::unique_ptr<TokenInsert_t> m_pNext; // the next (outer) include
 };
 
@@ -128,14 +128,14 @@ private:
     void SetText(const char* p, int iLen);
     void IndexKeywords();
 
-    const char* m_pText;        // the main text
-    const char* m_pPos;         // current character position
+    const char* m_pText; // the main text
+    const char* m_pPos;  // current character position
     const char* m_pTokenStart = nullptr;
-    Token m_Token;              // the current record
-    Token m_Last;               // copy of the last token returned
+    Token m_Token; // the current record
+    Token m_Last;  // copy of the last token returned
     bool m_bPushBack = false;
     bool m_bRawString = false;
-    bool m_bFraction = false;   // reading the fraction part of a float literal
+    bool m_bFraction = false; // reading the fraction part of a float literal
     const TokenOp* m_pOps;
     int m_iOpCount;
     const TokenKeyword* m_pKeywords;
@@ -148,7 +148,7 @@ private:
     bool m_bKeywordIndex = false;
     char m_sText[kMaxTokenText + 1] = {};
     char m_sWork[kMaxTokenText + 1] = {};
-    int m_iRunLength = 0;       // raw length of the last run GetString read
+    int m_iRunLength = 0; // raw length of the last run GetString read
     TokenScope* m_pScope;
     TokenContext* m_pContext = nullptr;
     std::unique_ptr<TokenInsert_t> m_pInserts;

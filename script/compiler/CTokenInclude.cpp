@@ -27,8 +27,8 @@ void CToken::InsertFile(const char* sFileName)
     try
     {
         err.Check(m_iIncludeDepth < kMaxIncludeDepth, "Include files nested too deeply.");
-        std::unique_ptr<std::FILE, FileCloser> pFile(
-            sFileName != nullptr ? std::fopen(sFileName, "rb") : nullptr);
+        std::unique_ptr<std::FILE, FileCloser> pFile(sFileName != nullptr ? std::fopen(sFileName, "rb")
+                                                                          : nullptr);
         err.Check(pFile != nullptr, "Could not open include file.");
 
         long iLength = -1;

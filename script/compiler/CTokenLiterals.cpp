@@ -132,7 +132,12 @@ uint32_t CToken::GetNumber()
         int n = static_cast<int>(std::strlen(s));
         err.Check(n <= kMaxNumberText, ERR_TOKEN_NOT_NUMBER);
 
-        enum class Mode { Decimal, Hex, Binary } mode = Mode::Decimal;
+        enum class Mode
+        {
+            Decimal,
+            Hex,
+            Binary
+        } mode = Mode::Decimal;
         int b = 0;
         int e = n;
         if (n > 1 && s[0] == '0' && s[1] == 'x')
@@ -180,8 +185,7 @@ uint32_t CToken::GetNumber()
                 v = v * 16 + static_cast<uint64_t>(d);
             }
             break;
-        case Mode::Binary:
-        {
+        case Mode::Binary: {
             int iDigits = 0;
             for (int i = b; i < e; ++i)
             {

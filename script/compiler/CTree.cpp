@@ -45,7 +45,7 @@ const NodeInfo kNodeTable[kNodeKindCount] = {
 
 } // namespace
 
-const NodeInfo &nodeInfo(int kind)
+const NodeInfo& nodeInfo(int kind)
 {
     static const NodeInfo none{"?", kClassBracket, 0};
     if (kind < 0 || kind >= kNodeKindCount)
@@ -59,29 +59,45 @@ int binaryNodeFor(int tokenKind)
 {
     switch (tokenKind)
     {
-    case tAdd: return nAdd;
-    case tSub: return nSub;
-    case tMul: return nMul;
-    case tDiv: return nDiv;
-    case tAnd: return nAnd;
-    case tOr: return nOr;
-    case tAndIf: return nLogAnd;
-    case tOrIf: return nLogOr;
-    case tXor: return nXor;
-    case tMod: return nMod;
-    case tAssign: return nAssign;
-    case tEqual: return nEqualto;
-    case tGreater: return nGreaterThan;
-    case tLess: return nLessThan;
-    case tNotEqual: return nNotEqualto;
-    default: return nNull;
+    case tAdd:
+        return nAdd;
+    case tSub:
+        return nSub;
+    case tMul:
+        return nMul;
+    case tDiv:
+        return nDiv;
+    case tAnd:
+        return nAnd;
+    case tOr:
+        return nOr;
+    case tAndIf:
+        return nLogAnd;
+    case tOrIf:
+        return nLogOr;
+    case tXor:
+        return nXor;
+    case tMod:
+        return nMod;
+    case tAssign:
+        return nAssign;
+    case tEqual:
+        return nEqualto;
+    case tGreater:
+        return nGreaterThan;
+    case tLess:
+        return nLessThan;
+    case tNotEqual:
+        return nNotEqualto;
+    default:
+        return nNull;
     }
 }
 
-CTree *TreeArena::make(int kind)
+CTree* TreeArena::make(int kind)
 {
     m_nodes.emplace_back();
-    CTree *n = &m_nodes.back();
+    CTree* n = &m_nodes.back();
     n->kind = kind;
     return n;
 }

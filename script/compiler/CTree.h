@@ -82,12 +82,12 @@ enum NodeClass : int
 
 struct NodeInfo
 {
-    const char *name;
+    const char* name;
     int nodeClass;
     int precedence;
 };
 
-const NodeInfo &nodeInfo(int kind);
+const NodeInfo& nodeInfo(int kind);
 
 // The node kind a token stands for in operator position (binary), or nNull.
 int binaryNodeFor(int tokenKind);
@@ -101,8 +101,8 @@ struct CTree
     int kind = nNull;
     // Leaf data
     uint32_t value = 0;       // num: the value; float: the bit pattern
-    Variable *var = nullptr;  // var leaves
-    Function *func = nullptr; // func leaves
+    Variable* var = nullptr;  // var leaves
+    Function* func = nullptr; // func leaves
     int line = 0;
     int column = 0;
     std::string phantomName; // phantom leaves: the name as written
@@ -111,21 +111,21 @@ struct CTree
     int pointerDepth = 0;
     bool isReference = false;
     // Links
-    CTree *parent = nullptr;
-    CTree *left = nullptr;
-    CTree *right = nullptr;
-    CTree *next = nullptr;    // next argument of a call
-    CTree *args = nullptr;    // first argument of a call
+    CTree* parent = nullptr;
+    CTree* left = nullptr;
+    CTree* right = nullptr;
+    CTree* next = nullptr; // next argument of a call
+    CTree* args = nullptr; // first argument of a call
     int argCount = 0;
     int height = 1;
-    bool typed = false;       // FixupTypes has been here
+    bool typed = false; // FixupTypes has been here
 };
 
 // Owns every node of one expression; released together.
 class TreeArena
 {
 public:
-    CTree *make(int kind);
+    CTree* make(int kind);
     void clear() { m_nodes.clear(); }
 
 private:

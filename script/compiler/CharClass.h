@@ -20,10 +20,33 @@ constexpr bool IsOperatorChar(char c)
 {
     switch (c)
     {
-    case '"': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
-    case '*': case '+': case ',': case '-': case '.': case '/': case ':': case ';':
-    case '<': case '=': case '>': case '@': case '[': case ']': case '^': case '{':
-    case '|': case '}': case '~':
+    case '"':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '@':
+    case '[':
+    case ']':
+    case '^':
+    case '{':
+    case '|':
+    case '}':
+    case '~':
         return true;
     default:
         return false;

@@ -12,23 +12,23 @@ namespace script {
 
 struct CompileContext
 {
-    CompileContext(Program &p, CToken &t, CodeWriter &w) : program(p), tok(t), writer(w) {}
+    CompileContext(Program& p, CToken& t, CodeWriter& w) : program(p), tok(t), writer(w) {}
 
-    Program &program;
-    CToken &tok;
-    CodeWriter &writer;
-    Function *function = nullptr; // function being compiled; null for the top level and main block
+    Program& program;
+    CToken& tok;
+    CodeWriter& writer;
+    Function* function = nullptr; // function being compiled; null for the top level and main block
     int statementDepth = 0;
 
     // The scope names resolve in: the function's scope or the global scope.
-    Scope &scope() { return function ? *function->params : program.globals(); }
+    Scope& scope() { return function ? *function->params : program.globals(); }
     // Points the tokenizer at the current scope.
     void attachScope() { tok.SetScope(&scope()); }
 };
 
 // Raises a free-text failure in `err` (which throws: every compiler scope is a
 // throwing one).
-[[noreturn]] void failWith(class cError &err, const char *text);
-[[noreturn]] void failWith(class cError &err, const std::string &text);
+[[noreturn]] void failWith(class cError& err, const char* text);
+[[noreturn]] void failWith(class cError& err, const std::string& text);
 
 } // namespace script

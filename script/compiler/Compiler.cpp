@@ -17,7 +17,7 @@ namespace script {
 
 namespace {
 
-bool readWholeFile(const std::string &path, std::string &out)
+bool readWholeFile(const std::string& path, std::string& out)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -30,7 +30,7 @@ bool readWholeFile(const std::string &path, std::string &out)
     return true;
 }
 
-bool fileExists(const std::string &path)
+bool fileExists(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -38,7 +38,7 @@ bool fileExists(const std::string &path)
 
 // The source, line by line: tabs become blanks, carriage returns are dropped,
 // each line ends with a blank.
-void echoSource(const std::string &source)
+void echoSource(const std::string& source)
 {
     std::string line;
     for (size_t i = 0; i <= source.size(); ++i)
@@ -73,19 +73,19 @@ void echoSource(const std::string &source)
 // and body are still to come.
 struct TopLevel
 {
-    CompileContext &ctx;
+    CompileContext& ctx;
     Statements statements;
     std::vector<uint8_t> globalInit;
-    Function *pending = nullptr;
+    Function* pending = nullptr;
 
-    explicit TopLevel(CompileContext &c) : ctx(c), statements(c) {}
+    explicit TopLevel(CompileContext& c) : ctx(c), statements(c) {}
 
     // Moves the code emitted since `from` into `buffer` (global or local
     // initializer code runs elsewhere than where it was read).
-    void moveCode(uint32_t from, std::vector<uint8_t> &buffer, size_t limit)
+    void moveCode(uint32_t from, std::vector<uint8_t>& buffer, size_t limit)
     {
         cError err("Compile");
-        ProgramImage &image = ctx.program.image();
+        ProgramImage& image = ctx.program.image();
         uint32_t to = image.codeLength();
         if (to <= from)
         {
@@ -107,7 +107,7 @@ bool isTopLevelKeyword(int kind)
 
 } // namespace
 
-Program *Compiler::Compile(int mode, Program *program)
+Program* Compiler::Compile(int mode, Program* program)
 {
     cError err("Compile");
     std::string source;
@@ -140,7 +140,8 @@ Program *Compiler::Compile(int mode, Program *program)
     return compileSource(mode, program, source, baseDir);
 }
 
-Program *Compiler::compileSource(int mode, Program *program, const std::string &source, const std::string &baseDir)
+Program* Compiler::compileSource(int mode, Program* program, const std::string& source,
+                                 const std::string& baseDir)
 {
     m_iLastError = 0;
     m_sLastErrorText.clear();
@@ -156,7 +157,7 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
     }
 
     cError err("Compile");
-    ProgramImage &image = program->image();
+    ProgramImage& image = program->image();
     uint32_t codeAtStart = image.codeLength();
     try
     {
@@ -167,8 +168,8 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
         }
         if (mode == kModeFile)
         {
-            const TypeList &types = program->types();
-            for (const char *name : {"String", "Char", "int", "float"})
+            const TypeList& types = program->types();
+            for (const char* name : {"String", "Char", "int", "float"})
             {
                 if (types.find(name) == kTypeNone)
                 {
@@ -185,7 +186,7 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
         CodeWriter writer(image);
         if (m_bListing)
         {
-            writer.setListing([](const std::string &line) { SendEngineMessage(line); });
+            writer.setListing([](const std::string& line) { SendEngineMessage(line); });
         }
         CompileContext ctx(*program, tok, writer);
         TopLevel top(ctx);
@@ -196,13 +197,12 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
             {
                 failWith(err, "Code area is full.");
             }
-            Token &t = NextToken(tok);
+            Token& t = NextToken(tok);
             switch (t.m_iKind)
             {
             case tEOF:
                 failWith(err, "*");
-            case tVarBlock:
-            {
+            case tVarBlock: {
                 uint32_t from = writer.position();
                 top.statements.HandleVarBlock();
                 if (top.pending)
@@ -220,12 +220,13 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
             case tOverload:
                 if (NextToken(tok).m_iKind != tFunction)
                 {
-                    failWith(err, "\"Overload\" can only be used in the context \"Overload Function <funcname>\".");
+                    failWith(
+                        err,
+                        "\"Overload\" can only be used in the context \"Overload Function <funcname>\".");
                 }
                 [[fallthrough]];
             case tFunction:
-            case tThread:
-            {
+            case tThread: {
                 if (top.pending)
                 {
                     failWith(err, "Expected BEGIN for the body of " + top.pending->name);
@@ -263,10 +264,9 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
                 }
                 fresh.release();
                 return program;
-            case tInclude:
-            {
+            case tInclude: {
                 tok.SetRawString();
-                Token &name = NextToken(tok);
+                Token& name = NextToken(tok);
                 if (name.m_iKind != tRawString)
                 {
                     failWith(err, "include filenames need to be surrounded by quotes, e.g. \"file.inc\"");
@@ -280,8 +280,7 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
                 break;
             }
             case tNone:
-            case tVar:
-            {
+            case tVar: {
                 // An automatic global: name := value ;  (or an assignment to a
                 // global declared before). Its code joins the global initializer.
                 if (top.pending)
@@ -289,8 +288,8 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
                     failWith(err, "Expected BEGIN for the body of " + top.pending->name);
                 }
                 Expression ex(ctx);
-                CTree *target = ex.makeNode(t.m_iKind == tVar ? nVar : nPhantom);
-                target->var = static_cast<Variable *>(t.m_pRef);
+                CTree* target = ex.makeNode(t.m_iKind == tVar ? nVar : nPhantom);
+                target->var = static_cast<Variable*>(t.m_pRef);
                 target->phantomName = tok.Text();
                 if (t.m_iKind == tVar && !target->var)
                 {
@@ -301,12 +300,13 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
                     failWith(err, "Unrecognized Auto-Variable assignment");
                 }
                 uint32_t from = writer.position();
-                CTree *value = ex.ParseExpressionTree(EndTokens{tDelimExpr});
+                CTree* value = ex.ParseExpressionTree(EndTokens{tDelimExpr});
                 if (!value)
                 {
-                    failWith(err, "Can't automatically assign variable that is not directly assigned to a value.");
+                    failWith(err,
+                             "Can't automatically assign variable that is not directly assigned to a value.");
                 }
-                CTree *tree = ex.makeBinary(nAssign, target, value);
+                CTree* tree = ex.makeBinary(nAssign, target, value);
                 ex.FixupPhantoms(tree);
                 ex.FixuplValues(tree);
                 ex.FixupTypes(tree);
@@ -325,7 +325,7 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
             }
         }
     }
-    catch (const ErrType &e)
+    catch (const ErrType& e)
     {
         m_iLastError = e.m_iErr;
         m_sLastErrorText = ErrorText(e.m_iErr);
@@ -339,21 +339,20 @@ Program *Compiler::compileSource(int mode, Program *program, const std::string &
         {
             err.Propagate();
         }
-        catch (const ErrType &)
-        {
-        }
+        catch (const ErrType&)
+        {}
         return nullptr;
     }
 }
 
-std::unique_ptr<Program> Compiler::compileFile(const std::string &path)
+std::unique_ptr<Program> Compiler::compileFile(const std::string& path)
 {
     setSourceFile(path);
     m_bTextAsFile = false;
     return std::unique_ptr<Program>(Compile(kModeFile, nullptr));
 }
 
-std::unique_ptr<Program> Compiler::compileText(const std::string &text)
+std::unique_ptr<Program> Compiler::compileText(const std::string& text)
 {
     setSourceText(text);
     m_bTextAsFile = true;
@@ -362,7 +361,7 @@ std::unique_ptr<Program> Compiler::compileText(const std::string &text)
     return p;
 }
 
-bool Compiler::compileContinue(Program &program, const std::string &text)
+bool Compiler::compileContinue(Program& program, const std::string& text)
 {
     setSourceText(text);
     return Compile(kModeContinue, &program) != nullptr;

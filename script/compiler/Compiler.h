@@ -29,12 +29,12 @@ public:
     };
 
     // Mode 0 reads this file.
-    void setSourceFile(const std::string &path) { m_sSourceFile = path; }
-    const std::string &sourceFile() const { return m_sSourceFile; }
+    void setSourceFile(const std::string& path) { m_sSourceFile = path; }
+    const std::string& sourceFile() const { return m_sSourceFile; }
     // Mode 1 compiles this text (and setSourceTextForFile makes mode 0 compile
     // a text instead of a file, for hosts that hold the script in memory).
-    void setSourceText(const std::string &text) { m_sSourceText = text; }
-    const std::string &sourceText() const { return m_sSourceText; }
+    void setSourceText(const std::string& text) { m_sSourceText = text; }
+    const std::string& sourceText() const { return m_sSourceText; }
 
     // Echo the source to the message output before compiling (on by default).
     void setEcho(bool on) { m_bEcho = on; }
@@ -44,20 +44,20 @@ public:
     // Compile(mode, program): mode 0 builds a new program from the source file
     // (the caller owns it); mode 1 adds the source text to `program` and
     // answers it. Null on failure.
-    Program *Compile(int mode, Program *program);
+    Program* Compile(int mode, Program* program);
 
     // Conveniences over Compile.
-    std::unique_ptr<Program> compileFile(const std::string &path);
-    std::unique_ptr<Program> compileText(const std::string &text);
-    bool compileContinue(Program &program, const std::string &text);
+    std::unique_ptr<Program> compileFile(const std::string& path);
+    std::unique_ptr<Program> compileText(const std::string& text);
+    bool compileContinue(Program& program, const std::string& text);
 
     int lastError() const { return m_iLastError; }
-    const std::string &lastErrorText() const { return m_sLastErrorText; }
+    const std::string& lastErrorText() const { return m_sLastErrorText; }
     int lastErrorLine() const { return m_iLastErrorLine; }
     int lastErrorColumn() const { return m_iLastErrorColumn; }
 
 private:
-    Program *compileSource(int mode, Program *program, const std::string &source, const std::string &baseDir);
+    Program* compileSource(int mode, Program* program, const std::string& source, const std::string& baseDir);
 
     std::string m_sSourceFile;
     std::string m_sSourceText;

@@ -42,46 +42,46 @@ private:
 class Expression
 {
 public:
-    explicit Expression(CompileContext &ctx) : m_ctx(ctx) {}
+    explicit Expression(CompileContext& ctx) : m_ctx(ctx) {}
 
     // ParseExpressionTree: reads tokens up to one of `ends` (left unread) and
     // builds the tree. Null when an end token comes first (empty expression).
-    CTree *ParseExpressionTree(const EndTokens &ends);
+    CTree* ParseExpressionTree(const EndTokens& ends);
 
     // The fix-up passes over a whole tree.
-    void FixupPhantoms(CTree *root);
-    void FixuplValues(CTree *root);
-    void FixupTypes(CTree *&node);
+    void FixupPhantoms(CTree* root);
+    void FixuplValues(CTree* root);
+    void FixupTypes(CTree*& node);
     // Checks a value against a declared target (variable, parameter, result);
     // may wrap the value in a conversion call.
-    void CheckTypes(int type, int pointerDepth, bool isReference, CTree *&tree);
+    void CheckTypes(int type, int pointerDepth, bool isReference, CTree*& tree);
 
     // GenerateCode: emits the tree; the value ends in D(d). `a` is the next
     // free A register.
-    void GenerateCode(CTree *node, uint32_t d, uint32_t a);
+    void GenerateCode(CTree* node, uint32_t d, uint32_t a);
 
     // All passes for a statement-level expression (no declared target).
-    CTree *parseAndType(const EndTokens &ends);
+    CTree* parseAndType(const EndTokens& ends);
 
-    CTree *makeNode(int kind);
-    CTree *makeBinary(int kind, CTree *left, CTree *right);
+    CTree* makeNode(int kind);
+    CTree* makeBinary(int kind, CTree* left, CTree* right);
 
     // Code helpers shared with the statements.
-    void genAddress(CTree *lvalue, uint32_t targetReg, uint32_t d, uint32_t a);
-    static bool isAggregate(int type, int pointerDepth, const TypeList &types);
-    static bool compatible(int a, int b, int pointerDepth, const TypeList &types);
+    void genAddress(CTree* lvalue, uint32_t targetReg, uint32_t d, uint32_t a);
+    static bool isAggregate(int type, int pointerDepth, const TypeList& types);
+    static bool compatible(int a, int b, int pointerDepth, const TypeList& types);
 
 private:
-    CTree *parseLevel(int minPrecedence);
-    CTree *GetValue();
-    CTree *readCall(Function *f);
-    CTree *rewriteAsCall(CTree *node, const char *builtin, CTree *x, CTree *y);
-    void fixupNode(CTree *&node);
-    void genVarValue(Variable *v, uint32_t d);
-    void genCall(CTree *node, uint32_t d, uint32_t a);
-    ListingNote noteFor(const Variable *v) const;
+    CTree* parseLevel(int minPrecedence);
+    CTree* GetValue();
+    CTree* readCall(Function* f);
+    CTree* rewriteAsCall(CTree* node, const char* builtin, CTree* x, CTree* y);
+    void fixupNode(CTree*& node);
+    void genVarValue(Variable* v, uint32_t d);
+    void genCall(CTree* node, uint32_t d, uint32_t a);
+    ListingNote noteFor(const Variable* v) const;
 
-    CompileContext &m_ctx;
+    CompileContext& m_ctx;
     TreeArena m_arena;
     EndTokens m_ends;
     int m_iDepth = 0;

@@ -15,28 +15,46 @@ Opcode opcodeFor(int kind)
 {
     switch (kind)
     {
-    case nAdd: return Opcode::op_add;
-    case nSub: return Opcode::op_sub;
-    case nMul: return Opcode::op_mul;
-    case nDiv: return Opcode::op_div;
-    case nMod: return Opcode::op_mod;
-    case nAnd: return Opcode::op_and;
-    case nOr: return Opcode::op_or;
-    case nXor: return Opcode::op_xor;
-    case nEqualto: return Opcode::op_cmpeq;
-    case nNotEqualto: return Opcode::op_cmpneq;
-    case nGreaterThan: return Opcode::op_cmpgt;
-    case nLessThan: return Opcode::op_cmplt;
-    case nFadd: return Opcode::op_fadd;
-    case nFsub: return Opcode::op_fsub;
-    case nFmul: return Opcode::op_fmul;
-    case nFdiv: return Opcode::op_fdiv;
-    case nFgt: return Opcode::op_fcmpgt;
-    default: return Opcode(UINT32_MAX);
+    case nAdd:
+        return Opcode::op_add;
+    case nSub:
+        return Opcode::op_sub;
+    case nMul:
+        return Opcode::op_mul;
+    case nDiv:
+        return Opcode::op_div;
+    case nMod:
+        return Opcode::op_mod;
+    case nAnd:
+        return Opcode::op_and;
+    case nOr:
+        return Opcode::op_or;
+    case nXor:
+        return Opcode::op_xor;
+    case nEqualto:
+        return Opcode::op_cmpeq;
+    case nNotEqualto:
+        return Opcode::op_cmpneq;
+    case nGreaterThan:
+        return Opcode::op_cmpgt;
+    case nLessThan:
+        return Opcode::op_cmplt;
+    case nFadd:
+        return Opcode::op_fadd;
+    case nFsub:
+        return Opcode::op_fsub;
+    case nFmul:
+        return Opcode::op_fmul;
+    case nFdiv:
+        return Opcode::op_fdiv;
+    case nFgt:
+        return Opcode::op_fcmpgt;
+    default:
+        return Opcode(UINT32_MAX);
     }
 }
 
-uint32_t elementSize(const Variable *v, const TypeList &types)
+uint32_t elementSize(const Variable* v, const TypeList& types)
 {
     if (v->pointerDepth > 0 || !types.valid(v->type))
     {
@@ -47,7 +65,7 @@ uint32_t elementSize(const Variable *v, const TypeList &types)
 
 } // namespace
 
-ListingNote Expression::noteFor(const Variable *v) const
+ListingNote Expression::noteFor(const Variable* v) const
 {
     ListingNote note;
     note.kind = v->storage == StorageClass::Global ? ListingNote::Global : ListingNote::Local;
@@ -58,10 +76,10 @@ ListingNote Expression::noteFor(const Variable *v) const
 
 // Value of a variable into D(d): words by their size, aggregates (a String
 // record, a string constant) by address, references through their address.
-void Expression::genVarValue(Variable *v, uint32_t d)
+void Expression::genVarValue(Variable* v, uint32_t d)
 {
-    CodeWriter &w = m_ctx.writer;
-    const TypeList &types = m_ctx.program.types();
+    CodeWriter& w = m_ctx.writer;
+    const TypeList& types = m_ctx.program.types();
     bool global = v->storage == StorageClass::Global;
     ListingNote note = noteFor(v);
     uint32_t off = uint32_t(v->offset);
@@ -99,13 +117,13 @@ void Expression::genVarValue(Variable *v, uint32_t d)
 }
 
 // Address of an assignable operand into `targetReg` (a D or an A register).
-void Expression::genAddress(CTree *lvalue, uint32_t targetReg, uint32_t d, uint32_t a)
+void Expression::genAddress(CTree* lvalue, uint32_t targetReg, uint32_t d, uint32_t a)
 {
     cError err("GenerateCode");
-    CodeWriter &w = m_ctx.writer;
+    CodeWriter& w = m_ctx.writer;
     if (lvalue->kind == nVar && lvalue->var)
     {
-        Variable *v = lvalue->var;
+        Variable* v = lvalue->var;
         bool global = v->storage == StorageClass::Global;
         uint32_t off = uint32_t(v->offset);
         if (v->isReference)
@@ -134,15 +152,15 @@ void Expression::genAddress(CTree *lvalue, uint32_t targetReg, uint32_t d, uint3
 // Arguments left to right (words pushed, String records copied onto the
 // stack, by-reference arguments as their address), the call, the removal of
 // the arguments of a user function, and the result into D(d).
-void Expression::genCall(CTree *node, uint32_t d, uint32_t a)
+void Expression::genCall(CTree* node, uint32_t d, uint32_t a)
 {
-    CodeWriter &w = m_ctx.writer;
-    const TypeList &types = m_ctx.program.types();
-    Function *f = node->func;
-    CTree *arg = node->args;
+    CodeWriter& w = m_ctx.writer;
+    const TypeList& types = m_ctx.program.types();
+    Function* f = node->func;
+    CTree* arg = node->args;
     for (size_t i = 0; arg; ++i, arg = arg->next)
     {
-        const Variable *p = f->paramList[i];
+        const Variable* p = f->paramList[i];
         if (p->isReference)
         {
             genAddress(arg, regD(d), d + 1, a);
@@ -178,11 +196,11 @@ void Expression::genCall(CTree *node, uint32_t d, uint32_t a)
     w.emit(Opcode::op_movrrs, {regD(d)});
 }
 
-void Expression::GenerateCode(CTree *node, uint32_t d, uint32_t a)
+void Expression::GenerateCode(CTree* node, uint32_t d, uint32_t a)
 {
     cError err("GenerateCode");
-    CodeWriter &w = m_ctx.writer;
-    const TypeList &types = m_ctx.program.types();
+    CodeWriter& w = m_ctx.writer;
+    const TypeList& types = m_ctx.program.types();
     switch (node->kind)
     {
     case nNum:
@@ -197,7 +215,8 @@ void Expression::GenerateCode(CTree *node, uint32_t d, uint32_t a)
         return;
     case nNeg:
         GenerateCode(node->left, d, a);
-        w.emit(types.valid(node->left->type) && types.at(node->left->type).isFloat && node->left->pointerDepth == 0
+        w.emit(types.valid(node->left->type) && types.at(node->left->type).isFloat &&
+                       node->left->pointerDepth == 0
                    ? Opcode::op_fneg
                    : Opcode::op_neg,
                {regD(d)});
@@ -216,8 +235,7 @@ void Expression::GenerateCode(CTree *node, uint32_t d, uint32_t a)
     case nTakeAddr:
         genAddress(node->left, regD(d), d + 1, a);
         return;
-    case nAssign:
-    {
+    case nAssign: {
         GenerateCode(node->right, d, a);
         genAddress(node->left, regA(a), d + 1, a + 1);
         if (isAggregate(node->left->type, node->left->pointerDepth, types))
@@ -230,7 +248,10 @@ void Expression::GenerateCode(CTree *node, uint32_t d, uint32_t a)
         {
             size = uint32_t(types.at(node->left->type).bits / 8);
         }
-        w.emit(size == 1 ? Opcode::op_movrirb : size == 2 ? Opcode::op_movrirw : Opcode::op_movrir, {regA(a), regD(d)});
+        w.emit(size == 1   ? Opcode::op_movrirb
+               : size == 2 ? Opcode::op_movrirw
+                           : Opcode::op_movrir,
+               {regA(a), regD(d)});
         return;
     }
     case nPlusEqual:

@@ -11,28 +11,28 @@
 
 namespace script {
 
-void failWith(cError &err, const char *text)
+void failWith(cError& err, const char* text)
 {
     err.Fail(text);
     throw ErrType{ERR_FREE_TEXT}; // not reached: compiler scopes always throw
 }
 
-void failWith(cError &err, const std::string &text)
+void failWith(cError& err, const std::string& text)
 {
     failWith(err, text.c_str());
 }
 
-CTree *Expression::makeNode(int kind)
+CTree* Expression::makeNode(int kind)
 {
-    CTree *n = m_arena.make(kind);
+    CTree* n = m_arena.make(kind);
     n->line = ThreadTokenPosition().m_iLine;
     n->column = ThreadTokenPosition().m_iTokenColumn;
     return n;
 }
 
-CTree *Expression::makeBinary(int kind, CTree *left, CTree *right)
+CTree* Expression::makeBinary(int kind, CTree* left, CTree* right)
 {
-    CTree *n = makeNode(kind);
+    CTree* n = makeNode(kind);
     n->left = left;
     n->right = right;
     int h = 0;
@@ -56,10 +56,10 @@ CTree *Expression::makeBinary(int kind, CTree *left, CTree *right)
 }
 
 // expression := value { operator value }    (up to one of the end tokens)
-CTree *Expression::ParseExpressionTree(const EndTokens &ends)
+CTree* Expression::ParseExpressionTree(const EndTokens& ends)
 {
     cError err("ParseExpressionTree");
-    Token &first = NextToken(m_ctx.tok);
+    Token& first = NextToken(m_ctx.tok);
     m_ctx.tok.UngetToken();
     if (ends.has(first.m_iKind))
     {
@@ -74,13 +74,13 @@ CTree *Expression::ParseExpressionTree(const EndTokens &ends)
 // level(min) := value { op level(prec(op)) }   for every op binding tighter than min.
 // Equal strengths group to the left: a - b * c - d is (a - (b * c)) - d.
 // The assignment groups to the right: its right side is a whole expression.
-CTree *Expression::parseLevel(int minPrecedence)
+CTree* Expression::parseLevel(int minPrecedence)
 {
     cError err("ParseExpression2");
-    CTree *left = GetValue();
+    CTree* left = GetValue();
     for (;;)
     {
-        Token &t = NextToken(m_ctx.tok);
+        Token& t = NextToken(m_ctx.tok);
         if (m_ends.has(t.m_iKind))
         {
             m_ctx.tok.UngetToken();
@@ -105,20 +105,20 @@ CTree *Expression::parseLevel(int minPrecedence)
             m_ctx.tok.UngetToken();
             return left;
         }
-        CTree *right = parseLevel(kind == nAssign ? precedence - 1 : precedence);
+        CTree* right = parseLevel(kind == nAssign ? precedence - 1 : precedence);
         left = makeBinary(kind, left, right);
     }
 }
 
 namespace {
 
-bool validVariableName(const char *s)
+bool validVariableName(const char* s)
 {
     if (!s || !*s || (*s >= '0' && *s <= '9'))
     {
         return false;
     }
-    for (const char *p = s; *p; ++p)
+    for (const char* p = s; *p; ++p)
     {
         if (!IsNameChar(*p))
         {
@@ -133,7 +133,7 @@ bool validVariableName(const char *s)
 // value := number | float | character | string | variable
 //        | function [ "(" [ expression { "," expression } ] ")" ]
 //        | "(" expression ")" | ( "-" | "*" | "@" | NOT ) value
-CTree *Expression::GetValue()
+CTree* Expression::GetValue()
 {
     cError err("GetValue");
     if (++m_iDepth > kMaxExpressionDepth)
@@ -142,12 +142,12 @@ CTree *Expression::GetValue()
     }
     struct DepthGuard
     {
-        int &depth;
+        int& depth;
         ~DepthGuard() { --depth; }
     } guard{m_iDepth};
 
-    Token &t = NextToken(m_ctx.tok);
-    CTree *n = nullptr;
+    Token& t = NextToken(m_ctx.tok);
+    CTree* n = nullptr;
     switch (t.m_iKind)
     {
     case tNum:
@@ -155,8 +155,7 @@ CTree *Expression::GetValue()
         n->value = t.m_uValue;
         n->type = t.m_iType >= 0 ? t.m_iType : kTypeInt;
         return n;
-    case tFloat:
-    {
+    case tFloat: {
         n = makeNode(nFloat);
         float f = t.m_fValue;
         std::memcpy(&n->value, &f, 4);
@@ -165,16 +164,15 @@ CTree *Expression::GetValue()
     }
     case tVar:
         n = makeNode(nVar);
-        n->var = static_cast<Variable *>(t.m_pRef);
+        n->var = static_cast<Variable*>(t.m_pRef);
         if (!n->var)
         {
             failWith(err, "Undeclared Var or Function or otherwise unrecognized text.");
         }
         return n;
     case tFunc:
-        return readCall(static_cast<Function *>(t.m_pRef));
-    case tNone:
-    {
+        return readCall(static_cast<Function*>(t.m_pRef));
+    case tNone: {
         if (!validVariableName(m_ctx.tok.Text()))
         {
             failWith(err, "Unrecognizable Text. Could not fit into variable name.");
@@ -183,9 +181,8 @@ CTree *Expression::GetValue()
         n->phantomName = m_ctx.tok.Text();
         return n;
     }
-    case tSub:
-    {
-        CTree *operand = GetValue();
+    case tSub: {
+        CTree* operand = GetValue();
         if (operand->kind == nNum)
         {
             operand->value = 0u - operand->value;
@@ -204,9 +201,8 @@ CTree *Expression::GetValue()
         return makeBinary(nTakeAddr, GetValue(), nullptr);
     case tNot:
         return makeBinary(nNot, GetValue(), nullptr);
-    case tLParen:
-    {
-        Token &close = NextToken(m_ctx.tok);
+    case tLParen: {
+        Token& close = NextToken(m_ctx.tok);
         if (close.m_iKind == tRParen)
         {
             err.Raise(ERR_EMPTY_PARENS);
@@ -242,7 +238,7 @@ CTree *Expression::GetValue()
 
 // call := function [ "(" [ expression { "," expression } ] ")" ]
 // The entry is the first of its name whose parameter count matches.
-CTree *Expression::readCall(Function *f)
+CTree* Expression::readCall(Function* f)
 {
     cError err("GetValue");
     if (!f)
@@ -250,8 +246,8 @@ CTree *Expression::readCall(Function *f)
         failWith(err, "Undeclared Var or Function or otherwise unrecognized text.");
     }
     std::string upper = f->upper;
-    CTree *n = makeNode(nFunc);
-    CTree *last = nullptr;
+    CTree* n = makeNode(nFunc);
+    CTree* last = nullptr;
     int count = 0;
     if (NextToken(m_ctx.tok).m_iKind == tLParen)
     {
@@ -263,7 +259,7 @@ CTree *Expression::readCall(Function *f)
             {
                 m_ends = EndTokens{tComma, tRParen};
                 ++m_iParens;
-                CTree *arg = parseLevel(0);
+                CTree* arg = parseLevel(0);
                 --m_iParens;
                 m_ends = saved;
                 if (count >= kMaxExpressionDepth)
@@ -297,7 +293,7 @@ CTree *Expression::readCall(Function *f)
     {
         m_ctx.tok.UngetToken();
     }
-    Function *g = m_ctx.program.functions().findByCount(upper, count);
+    Function* g = m_ctx.program.functions().findByCount(upper, count);
     if (!g)
     {
         failWith(err, "Function takes different number of parameters than given.");
@@ -309,7 +305,7 @@ CTree *Expression::readCall(Function *f)
     }
     n->func = g;
     n->argCount = count;
-    for (CTree *arg = n->args; arg; arg = arg->next)
+    for (CTree* arg = n->args; arg; arg = arg->next)
     {
         if (arg->height + 1 > n->height)
         {
@@ -321,15 +317,15 @@ CTree *Expression::readCall(Function *f)
         failWith(err, "Expression is too deeply nested.");
     }
     // Each argument is typed and checked against its parameter now.
-    CTree **link = &n->args;
+    CTree** link = &n->args;
     for (int i = 0; i < count; ++i)
     {
-        CTree *arg = *link;
-        CTree *following = arg->next;
+        CTree* arg = *link;
+        CTree* following = arg->next;
         FixupPhantoms(arg);
         FixuplValues(arg);
         FixupTypes(arg);
-        const Variable *p = g->paramList[size_t(i)];
+        const Variable* p = g->paramList[size_t(i)];
         CheckTypes(p->type, p->pointerDepth, p->isReference, arg);
         arg->next = following;
         arg->parent = n;
@@ -339,9 +335,9 @@ CTree *Expression::readCall(Function *f)
     return n;
 }
 
-CTree *Expression::parseAndType(const EndTokens &ends)
+CTree* Expression::parseAndType(const EndTokens& ends)
 {
-    CTree *root = ParseExpressionTree(ends);
+    CTree* root = ParseExpressionTree(ends);
     if (!root)
     {
         return nullptr;

@@ -11,25 +11,25 @@ namespace {
 
 // Integer-like types: every scalar that is not a Float. They all live in one
 // 32-bit word, so they mix freely (a Color parameter takes an integer).
-bool isIntegerLike(int type, const TypeList &types)
+bool isIntegerLike(int type, const TypeList& types)
 {
     if (!types.valid(type))
     {
         return false;
     }
-    const TypeInfo &t = types.at(type);
+    const TypeInfo& t = types.at(type);
     return !t.isFloat && t.arrayDim == 0;
 }
 
 // Integer-like types that an overload row written for "int" also serves.
 // Characters are kept apart: a String plus a character is not a String plus
 // a number.
-bool servesAsInt(int type, const TypeList &types)
+bool servesAsInt(int type, const TypeList& types)
 {
     return isIntegerLike(type, types) && type != kTypeChar && type != kTypeUChar;
 }
 
-bool otherMatches(const OverloadRow &row, int type, int ptr, const TypeList &types)
+bool otherMatches(const OverloadRow& row, int type, int ptr, const TypeList& types)
 {
     if (row.otherPointer != ptr)
     {
@@ -42,7 +42,8 @@ bool otherMatches(const OverloadRow &row, int type, int ptr, const TypeList &typ
     return ptr == 0 && row.otherType == kTypeInt && servesAsInt(type, types);
 }
 
-const OverloadRow *findOverload(const TypeList &types, int leftType, int leftPtr, int op, int rightType, int rightPtr)
+const OverloadRow* findOverload(const TypeList& types, int leftType, int leftPtr, int op, int rightType,
+                                int rightPtr)
 {
     if (!types.valid(leftType))
     {
@@ -59,7 +60,7 @@ const OverloadRow *findOverload(const TypeList &types, int leftType, int leftPtr
         {
             continue;
         }
-        for (const OverloadRow &row : types.at(owner).overloads)
+        for (const OverloadRow& row : types.at(owner).overloads)
         {
             if (row.op == op && row.ownerPointer == leftPtr && otherMatches(row, rightType, rightPtr, types))
             {
@@ -70,27 +71,27 @@ const OverloadRow *findOverload(const TypeList &types, int leftType, int leftPtr
     return nullptr;
 }
 
-bool isLValue(const CTree *n)
+bool isLValue(const CTree* n)
 {
     return (n->kind == nVar && n->var && !n->var->isConstant) || n->kind == nPtr;
 }
 
 } // namespace
 
-bool Expression::compatible(int a, int b, int pointerDepth, const TypeList &types)
+bool Expression::compatible(int a, int b, int pointerDepth, const TypeList& types)
 {
     // Pointers must point at the same type; plain integer-like values mix.
     return a == b || (pointerDepth == 0 && isIntegerLike(a, types) && isIntegerLike(b, types));
 }
 
-bool Expression::isAggregate(int type, int pointerDepth, const TypeList &types)
+bool Expression::isAggregate(int type, int pointerDepth, const TypeList& types)
 {
     return pointerDepth == 0 && types.valid(type) && types.at(type).byteSize() > 4;
 }
 
 // Undeclared names that are directly assigned (name := value as a whole
 // statement) become automatic global variables of the value's type.
-void Expression::FixupPhantoms(CTree *node)
+void Expression::FixupPhantoms(CTree* node)
 {
     cError err("FixupPhantoms");
     if (!node || node->typed)
@@ -99,7 +100,7 @@ void Expression::FixupPhantoms(CTree *node)
     }
     if (node->kind == nAssign && node->left && node->left->kind == nPhantom)
     {
-        CTree *phantom = node->left;
+        CTree* phantom = node->left;
         if (node->parent)
         {
             failWith(err, "Can't automatically assign variable that is not directly assigned to a value.");
@@ -115,8 +116,8 @@ void Expression::FixupPhantoms(CTree *node)
         {
             failWith(err, "Could not assign variable (on right)");
         }
-        Scope &globals = m_ctx.program.globals();
-        Variable *v = globals.add(phantom->phantomName);
+        Scope& globals = m_ctx.program.globals();
+        Variable* v = globals.add(phantom->phantomName);
         if (!v)
         {
             v = globals.find(toUpper(phantom->phantomName));
@@ -149,7 +150,7 @@ void Expression::FixupPhantoms(CTree *node)
     FixupPhantoms(node->right);
 }
 
-void Expression::FixuplValues(CTree *node)
+void Expression::FixuplValues(CTree* node)
 {
     cError err("FixuplValues");
     if (!node || node->typed || node->kind == nFunc)
@@ -158,7 +159,7 @@ void Expression::FixuplValues(CTree *node)
     }
     if (node->kind == nAssign)
     {
-        CTree *l = node->left;
+        CTree* l = node->left;
         if (l->kind == nNum || l->kind == nFloat)
         {
             failWith(err, "Cannot assign to a number");
@@ -172,16 +173,16 @@ void Expression::FixuplValues(CTree *node)
     FixuplValues(node->right);
 }
 
-CTree *Expression::rewriteAsCall(CTree *node, const char *builtin, CTree *x, CTree *y)
+CTree* Expression::rewriteAsCall(CTree* node, const char* builtin, CTree* x, CTree* y)
 {
     cError err("FixupTypes");
     int count = y ? 2 : 1;
-    Function *f = m_ctx.program.functions().findByCount(toUpper(builtin), count);
+    Function* f = m_ctx.program.functions().findByCount(toUpper(builtin), count);
     if (!f)
     {
         failWith(err, "Couldn't find operation.");
     }
-    CTree *call = makeNode(nFunc);
+    CTree* call = makeNode(nFunc);
     call->func = f;
     call->argCount = count;
     call->parent = node ? node->parent : nullptr;
@@ -198,12 +199,12 @@ CTree *Expression::rewriteAsCall(CTree *node, const char *builtin, CTree *x, CTr
         y->next = nullptr;
         y->parent = call;
     }
-    CTree **link = &call->args;
+    CTree** link = &call->args;
     for (int i = 0; i < count; ++i)
     {
-        CTree *arg = *link;
-        CTree *following = arg->next;
-        const Variable *p = f->paramList[size_t(i)];
+        CTree* arg = *link;
+        CTree* following = arg->next;
+        const Variable* p = f->paramList[size_t(i)];
         CheckTypes(p->type, p->pointerDepth, p->isReference, arg);
         arg->next = following;
         arg->parent = call;
@@ -216,7 +217,7 @@ CTree *Expression::rewriteAsCall(CTree *node, const char *builtin, CTree *x, CTr
     return call;
 }
 
-void Expression::FixupTypes(CTree *&node)
+void Expression::FixupTypes(CTree*& node)
 {
     if (node)
     {
@@ -224,14 +225,14 @@ void Expression::FixupTypes(CTree *&node)
     }
 }
 
-void Expression::fixupNode(CTree *&node)
+void Expression::fixupNode(CTree*& node)
 {
     cError err("FixupTypes");
     if (node->typed)
     {
         return;
     }
-    const TypeList &types = m_ctx.program.types();
+    const TypeList& types = m_ctx.program.types();
     switch (node->kind)
     {
     case nNum:
@@ -301,8 +302,8 @@ void Expression::fixupNode(CTree *&node)
     }
     FixupTypes(node->left);
     FixupTypes(node->right);
-    CTree *l = node->left;
-    CTree *r = node->right;
+    CTree* l = node->left;
+    CTree* r = node->right;
     if (l->type < 0)
     {
         failWith(err, "Unknown Type on Left");
@@ -318,8 +319,8 @@ void Expression::fixupNode(CTree *&node)
         return;
     }
     // Float a < b is b > a.
-    if (node->kind == nLessThan && l->pointerDepth == 0 && r->pointerDepth == 0 && types.at(l->type).isFloat &&
-        types.at(r->type).isFloat)
+    if (node->kind == nLessThan && l->pointerDepth == 0 && r->pointerDepth == 0 &&
+        types.at(l->type).isFloat && types.at(r->type).isFloat)
     {
         node->kind = nFgt;
         node->left = r;
@@ -328,11 +329,12 @@ void Expression::fixupNode(CTree *&node)
         node->typed = true;
         return;
     }
-    if (const OverloadRow *row = findOverload(types, l->type, l->pointerDepth, node->kind, r->type, r->pointerDepth))
+    if (const OverloadRow* row =
+            findOverload(types, l->type, l->pointerDepth, node->kind, r->type, r->pointerDepth))
     {
         if (row->builtin)
         {
-            CTree *x = l;
+            CTree* x = l;
             if (row->leftByAddress)
             {
                 x = makeBinary(nTakeAddr, l, nullptr);
@@ -365,10 +367,10 @@ void Expression::fixupNode(CTree *&node)
     node->typed = true;
 }
 
-void Expression::CheckTypes(int type, int pointerDepth, bool isReference, CTree *&tree)
+void Expression::CheckTypes(int type, int pointerDepth, bool isReference, CTree*& tree)
 {
     cError err("CheckTypes");
-    const TypeList &types = m_ctx.program.types();
+    const TypeList& types = m_ctx.program.types();
     FixupTypes(tree);
     if (tree->type < 0)
     {
@@ -376,13 +378,13 @@ void Expression::CheckTypes(int type, int pointerDepth, bool isReference, CTree 
     }
     if (!isReference && pointerDepth == 0)
     {
-        const OverloadRow *row =
+        const OverloadRow* row =
             findOverload(types, type, 0, kOverloadConversion, tree->type, tree->pointerDepth);
         if (row && row->builtin && !(type == tree->type && pointerDepth == tree->pointerDepth))
         {
             err.Fail("Found an overload in CheckTypes...", true);
-            CTree *parent = tree->parent;
-            CTree *next = tree->next;
+            CTree* parent = tree->parent;
+            CTree* next = tree->next;
             tree = rewriteAsCall(nullptr, row->builtin, tree, nullptr);
             tree->parent = parent;
             tree->next = next;

@@ -4,31 +4,31 @@
 
 namespace script {
 
-Function *FunctionList::add(const std::string &name)
+Function* FunctionList::add(const std::string& name)
 {
     auto f = std::make_unique<Function>();
     f->name = name;
     f->upper = toUpper(name);
-    Function *p = f.get();
+    Function* p = f.get();
     m_funcs.push_back(std::move(f));
     m_byName[p->upper].push_back(p);
     return p;
 }
 
-Function *FunctionList::find(std::string_view name) const
+Function* FunctionList::find(std::string_view name) const
 {
     auto it = m_byName.find(name);
     return it == m_byName.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
-Function *FunctionList::findByCount(std::string_view name, int count) const
+Function* FunctionList::findByCount(std::string_view name, int count) const
 {
     auto it = m_byName.find(name);
     if (it == m_byName.end())
     {
         return nullptr;
     }
-    for (Function *f : it->second)
+    for (Function* f : it->second)
     {
         if (f->paramCount == count)
         {
@@ -44,7 +44,7 @@ void FunctionList::removeLast()
     {
         return;
     }
-    Function *p = m_funcs.back().get();
+    Function* p = m_funcs.back().get();
     auto it = m_byName.find(p->upper);
     if (it != m_byName.end() && !it->second.empty() && it->second.back() == p)
     {

@@ -20,35 +20,35 @@ struct Function
     std::string name;
     std::string upper;
     std::unique_ptr<Scope> params; // parameter scope (also holds the locals of a user function)
-    std::vector<Variable *> paramList;
+    std::vector<Variable*> paramList;
     int paramCount = 0;
-    int resultType = -1;     // -1: no result
+    int resultType = -1; // -1: no result
     int resultPointer = 0;
-    Variable *resultVar = nullptr;
-    uint32_t paramArea = 4;  // 4 + bytes of the arguments
+    Variable* resultVar = nullptr;
+    uint32_t paramArea = 4; // 4 + bytes of the arguments
     bool isThread = false;
     bool isBuiltin = false;
     bool hasBody = false;
-    int32_t target = 0;      // built-in number (< 0) or code offset
+    int32_t target = 0; // built-in number (< 0) or code offset
 };
 
 class FunctionList
 {
 public:
-    Function *add(const std::string &name);
+    Function* add(const std::string& name);
     // First entry of that name, or null.
-    Function *find(std::string_view name) const;
+    Function* find(std::string_view name) const;
     // First entry of that name whose parameter count is `count`, or null.
-    Function *findByCount(std::string_view name, int count) const;
+    Function* findByCount(std::string_view name, int count) const;
     bool empty() const { return m_funcs.empty(); }
     size_t size() const { return m_funcs.size(); }
-    const Function &at(size_t i) const { return *m_funcs[i]; }
+    const Function& at(size_t i) const { return *m_funcs[i]; }
     // Takes back the last entry (a declaration that failed).
     void removeLast();
 
 private:
     std::vector<std::unique_ptr<Function>> m_funcs;
-    NameMap<std::vector<Function *>> m_byName;
+    NameMap<std::vector<Function*>> m_byName;
 };
 
 } // namespace script

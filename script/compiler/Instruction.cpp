@@ -10,17 +10,17 @@ struct OpcodeTable
 
     OpcodeTable()
     {
-        for (auto &e : entries)
+        for (auto& e : entries)
         {
             e = OpcodeInfo{false, false, "?", OperandFormat::None, ""};
         }
-#define QV_OPCODE(name, number, listing, format, executed, effect) \
-        entries[number] = OpcodeInfo{true, executed != 0, listing, OperandFormat::format, effect};
+#define QV_OPCODE(name, number, listing, format, executed, effect)                                           \
+    entries[number] = OpcodeInfo{true, executed != 0, listing, OperandFormat::format, effect};
 #include "script/compiler/Opcodes.def"
     }
 };
 
-const OpcodeTable &table()
+const OpcodeTable& table()
 {
     static const OpcodeTable t;
     return t;
@@ -28,7 +28,7 @@ const OpcodeTable &table()
 
 } // namespace
 
-const OpcodeInfo &opcodeInfo(uint32_t opcode)
+const OpcodeInfo& opcodeInfo(uint32_t opcode)
 {
     static const OpcodeInfo unknown{false, false, "?", OperandFormat::None, ""};
     if (opcode >= kOpcodeLimit)
@@ -38,7 +38,7 @@ const OpcodeInfo &opcodeInfo(uint32_t opcode)
     return table().entries[opcode];
 }
 
-std::optional<DecodedInstruction> decodeInstruction(const uint8_t *code, size_t size, uint32_t offset)
+std::optional<DecodedInstruction> decodeInstruction(const uint8_t* code, size_t size, uint32_t offset)
 {
     if (size < 4 || offset > size - 4)
     {
@@ -46,7 +46,7 @@ std::optional<DecodedInstruction> decodeInstruction(const uint8_t *code, size_t 
     }
     DecodedInstruction d;
     d.opcode = readWord(code + offset);
-    const OpcodeInfo &info = opcodeInfo(d.opcode);
+    const OpcodeInfo& info = opcodeInfo(d.opcode);
     if (!info.assigned)
     {
         return std::nullopt;

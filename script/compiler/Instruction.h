@@ -47,29 +47,33 @@ constexpr uint32_t kMaxInstructionWords = 4;
 
 struct OpcodeInfo
 {
-    bool assigned;       // the number appears in Opcodes.def
-    bool executed;       // the machine executes it (reserved ones stop the thread)
-    const char *name;    // listing name
+    bool assigned;    // the number appears in Opcodes.def
+    bool executed;    // the machine executes it (reserved ones stop the thread)
+    const char* name; // listing name
     OperandFormat format;
-    const char *effect;  // one-line register-transfer description
+    const char* effect; // one-line register-transfer description
 };
 
 // Table entry for an opcode word; unassigned numbers (and numbers >= kOpcodeLimit)
 // give assigned == false, name "?" and format None.
-const OpcodeInfo &opcodeInfo(uint32_t opcode);
+const OpcodeInfo& opcodeInfo(uint32_t opcode);
 
 constexpr int operandCount(OperandFormat f)
 {
     switch (f)
     {
-    case OperandFormat::None: return 0;
+    case OperandFormat::None:
+        return 0;
     case OperandFormat::R:
-    case OperandFormat::I: return 1;
+    case OperandFormat::I:
+        return 1;
     case OperandFormat::RR:
     case OperandFormat::RI:
     case OperandFormat::IR:
-    case OperandFormat::II: return 2;
-    case OperandFormat::RRI: return 3;
+    case OperandFormat::II:
+        return 2;
+    case OperandFormat::RRI:
+        return 3;
     }
     return 0;
 }
@@ -79,11 +83,16 @@ constexpr OperandKind operandKind(OperandFormat f, int index)
     switch (f)
     {
     case OperandFormat::R:
-    case OperandFormat::RR: return OperandKind::Register;
-    case OperandFormat::RI: return index == 0 ? OperandKind::Register : OperandKind::Immediate;
-    case OperandFormat::IR: return index == 0 ? OperandKind::Immediate : OperandKind::Register;
-    case OperandFormat::RRI: return index < 2 ? OperandKind::Register : OperandKind::Immediate;
-    default: return OperandKind::Immediate;
+    case OperandFormat::RR:
+        return OperandKind::Register;
+    case OperandFormat::RI:
+        return index == 0 ? OperandKind::Register : OperandKind::Immediate;
+    case OperandFormat::IR:
+        return index == 0 ? OperandKind::Immediate : OperandKind::Register;
+    case OperandFormat::RRI:
+        return index < 2 ? OperandKind::Register : OperandKind::Immediate;
+    default:
+        return OperandKind::Immediate;
     }
 }
 
@@ -100,13 +109,34 @@ constexpr uint32_t kRegSP = 0x8001;
 constexpr uint32_t kRegSpecialFlag = 0x8000;
 constexpr uint32_t kMaxRegisterIndex = 0x3FFF;
 
-constexpr uint32_t regD(uint32_t n) { return n; }
-constexpr uint32_t regA(uint32_t n) { return kRegAFlag | n; }
-constexpr bool isDReg(uint32_t r) { return r < kRegAFlag; }
-constexpr bool isAReg(uint32_t r) { return r >= kRegAFlag && r < kRegSpecialFlag; }
-constexpr bool isSP(uint32_t r) { return r == kRegSP; }
-constexpr bool isBP(uint32_t r) { return r >= kRegSpecialFlag && r != kRegSP; }
-constexpr uint32_t regIndex(uint32_t r) { return r & kMaxRegisterIndex; }
+constexpr uint32_t regD(uint32_t n)
+{
+    return n;
+}
+constexpr uint32_t regA(uint32_t n)
+{
+    return kRegAFlag | n;
+}
+constexpr bool isDReg(uint32_t r)
+{
+    return r < kRegAFlag;
+}
+constexpr bool isAReg(uint32_t r)
+{
+    return r >= kRegAFlag && r < kRegSpecialFlag;
+}
+constexpr bool isSP(uint32_t r)
+{
+    return r == kRegSP;
+}
+constexpr bool isBP(uint32_t r)
+{
+    return r >= kRegSpecialFlag && r != kRegSP;
+}
+constexpr uint32_t regIndex(uint32_t r)
+{
+    return r & kMaxRegisterIndex;
+}
 
 // ---- Calling convention --------------------------------------------------------
 //
@@ -140,7 +170,10 @@ constexpr uint32_t kMainStackSize = 102400;
 // Every variable and constant occupies whole 4-byte slots.
 constexpr uint32_t kSlotSize = 4;
 
-constexpr uint32_t roundUpToSlot(uint32_t bytes) { return (bytes + kSlotSize - 1) & ~(kSlotSize - 1); }
+constexpr uint32_t roundUpToSlot(uint32_t bytes)
+{
+    return (bytes + kSlotSize - 1) & ~(kSlotSize - 1);
+}
 
 // ---- Decoding ------------------------------------------------------------------
 
@@ -154,14 +187,14 @@ struct DecodedInstruction
 
 // Decodes the instruction at byte offset `offset` of `code` (`size` bytes).
 // Returns nothing when the opcode is unassigned or the operands run past the end.
-std::optional<DecodedInstruction> decodeInstruction(const uint8_t *code, size_t size, uint32_t offset);
+std::optional<DecodedInstruction> decodeInstruction(const uint8_t* code, size_t size, uint32_t offset);
 
-inline uint32_t readWord(const uint8_t *p)
+inline uint32_t readWord(const uint8_t* p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-inline void writeWord(uint8_t *p, uint32_t v)
+inline void writeWord(uint8_t* p, uint32_t v)
 {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);

@@ -19,7 +19,7 @@ Program::Program() : m_image(std::make_unique<ProgramImage>())
 
 Program::~Program() = default;
 
-void Program::AddNamespace(const char *word)
+void Program::AddNamespace(const char* word)
 {
     std::string upper = toUpper(word);
     if (m_namespaceSet.insert(upper).second)
@@ -28,8 +28,8 @@ void Program::AddNamespace(const char *word)
     }
 }
 
-void Program::AddOverload(int ownerType, int ownerPointer, int op, int otherType, int otherPointer, int resultType,
-                          const char *builtin, int rewriteNode, bool leftByAddress)
+void Program::AddOverload(int ownerType, int ownerPointer, int op, int otherType, int otherPointer,
+                          int resultType, const char* builtin, int rewriteNode, bool leftByAddress)
 {
     OverloadRow row;
     row.ownerPointer = ownerPointer;
@@ -43,12 +43,12 @@ void Program::AddOverload(int ownerType, int ownerPointer, int op, int otherType
     m_types.at(ownerType).overloads.push_back(row);
 }
 
-Function *Program::AddUserFunc(int32_t number, const char *signature)
+Function* Program::AddUserFunc(int32_t number, const char* signature)
 {
     cError err("AddUserFunc");
     // The name is everything before "(" ("Window.Close" when qualified); the
     // tokenizer reads the parameter list and the result type.
-    const char *paren = std::strchr(signature, '(');
+    const char* paren = std::strchr(signature, '(');
     if (!paren)
     {
         err.Fail("Expected '(' in built-in signature.");
@@ -63,14 +63,14 @@ Function *Program::AddUserFunc(int32_t number, const char *signature)
     {
         err.Fail("Bad built-in name.");
     }
-    Function *f = m_functions.add(name);
+    Function* f = m_functions.add(name);
     f->isBuiltin = true;
     f->target = number;
     f->params = std::make_unique<Scope>(Scope::Kind::Function, m_globals.get(), nullptr);
 
     CToken tok(paren, nullptr);
     tok.SetContext(this);
-    Token &open = NextToken(tok);
+    Token& open = NextToken(tok);
     err.Check(open.m_iKind == tLParen, "Expected '(' in built-in signature.");
     if (NextToken(tok).m_iKind != tRParen)
     {
@@ -87,7 +87,7 @@ Function *Program::AddUserFunc(int32_t number, const char *signature)
                 tok.UngetToken();
             }
             TypeSpec spec = GetTypeString(tok, m_types);
-            Variable *v = f->params->addHidden("x");
+            Variable* v = f->params->addHidden("x");
             v->type = spec.type;
             v->pointerDepth = spec.pointerDepth;
             v->isReference = byRef;
@@ -153,7 +153,7 @@ void Program::AddLibrary()
     AddOverload(kTypeFloat, 0, kOverloadGreater, kTypeFloat, 0, kTypeFloat, nullptr, nFgt);
 }
 
-Variable *Program::DeclareGlobalString(const std::string &text)
+Variable* Program::DeclareGlobalString(const std::string& text)
 {
     cError err("DeclareGlobalString");
     char name[48];
@@ -164,12 +164,12 @@ Variable *Program::DeclareGlobalString(const std::string &text)
     uint32_t reserve = (length + 4) & ~3u;
     uint32_t at = m_image->allocateGlobalExact(reserve);
     err.Check(at != UINT32_MAX, "Could not allocate global data space");
-    Variable *v = m_globals->add(name);
+    Variable* v = m_globals->add(name);
     if (!v)
     {
         v = m_globals->addHidden(name);
     }
-    uint8_t *dst = m_image->globals() + at;
+    uint8_t* dst = m_image->globals() + at;
     uint32_t n = 0;
     for (uint32_t i = 0; i < length; ++i)
     {
@@ -200,7 +200,7 @@ bool Program::HasFunctions()
     return !m_functions.empty();
 }
 
-void *Program::FindFunction(const char *sName)
+void* Program::FindFunction(const char* sName)
 {
     return m_functions.find(std::string_view(sName));
 }
@@ -210,12 +210,12 @@ bool Program::HasNamespaces()
     return !m_namespaces.empty();
 }
 
-bool Program::IsNamespace(const char *sName)
+bool Program::IsNamespace(const char* sName)
 {
     return m_namespaceSet.find(std::string_view(sName)) != m_namespaceSet.end();
 }
 
-void *Program::DeclareGlobalString(const char *sText, int iLength)
+void* Program::DeclareGlobalString(const char* sText, int iLength)
 {
     return DeclareGlobalString(std::string(sText, size_t(iLength > 0 ? iLength : 0)));
 }

@@ -29,33 +29,33 @@ public:
     Program();
     ~Program() override;
 
-    ProgramImage &image() { return *m_image; }
-    const ProgramImage &image() const { return *m_image; }
-    TypeList &types() { return m_types; }
-    const TypeList &types() const { return m_types; }
-    FunctionList &functions() { return m_functions; }
-    const FunctionList &functions() const { return m_functions; }
-    Scope &globals() { return *m_globals; }
+    ProgramImage& image() { return *m_image; }
+    const ProgramImage& image() const { return *m_image; }
+    TypeList& types() { return m_types; }
+    const TypeList& types() const { return m_types; }
+    FunctionList& functions() { return m_functions; }
+    const FunctionList& functions() const { return m_functions; }
+    Scope& globals() { return *m_globals; }
 
     // Registers the namespace words, every built-in and the overload rows.
     void AddLibrary();
     // Registers one built-in from its signature (scope "AddUserFunc").
-    Function *AddUserFunc(int32_t number, const char *signature);
+    Function* AddUserFunc(int32_t number, const char* signature);
     // Appends one overload row to the owner type's list.
     void AddOverload(int ownerType, int ownerPointer, int op, int otherType, int otherPointer, int resultType,
-                     const char *builtin, int rewriteNode = 0, bool leftByAddress = false);
-    void AddNamespace(const char *word);
+                     const char* builtin, int rewriteNode = 0, bool leftByAddress = false);
+    void AddNamespace(const char* word);
 
     // The global string constant for a literal: the text between its quotes
     // with every backslash-n turned into a line feed, NUL-terminated.
-    Variable *DeclareGlobalString(const std::string &text);
+    Variable* DeclareGlobalString(const std::string& text);
 
     // TokenContext
     bool HasFunctions() override;
-    void *FindFunction(const char *sName) override;
+    void* FindFunction(const char* sName) override;
     bool HasNamespaces() override;
-    bool IsNamespace(const char *sName) override;
-    void *DeclareGlobalString(const char *sText, int iLength) override;
+    bool IsNamespace(const char* sName) override;
+    void* DeclareGlobalString(const char* sText, int iLength) override;
 
 private:
     std::unique_ptr<ProgramImage> m_image;

@@ -8,7 +8,7 @@ namespace script {
 
 ProgramImage::Area ProgramImage::zeroedArea(uint32_t bytes)
 {
-    Area area(static_cast<uint8_t *>(std::calloc(bytes, 1)));
+    Area area(static_cast<uint8_t*>(std::calloc(bytes, 1)));
     if (!area)
     {
         throw std::bad_alloc();
@@ -16,19 +16,18 @@ ProgramImage::Area ProgramImage::zeroedArea(uint32_t bytes)
     return area;
 }
 
-ProgramImage::ProgramImage() : m_code(zeroedArea(kCodeAreaSize)), m_globals(zeroedArea(kGlobalAreaSize))
-{
-}
+ProgramImage::ProgramImage() : m_code(zeroedArea(kCodeAreaSize)), m_globals(zeroedArea(kGlobalAreaSize)) {}
 
-ProgramImage::ProgramImage(const ProgramImage &other)
+ProgramImage::ProgramImage(const ProgramImage& other)
     : m_code(zeroedArea(kCodeAreaSize)), m_globals(zeroedArea(kGlobalAreaSize)),
-      m_uCodeLength(other.m_uCodeLength), m_uEntryOffset(other.m_uEntryOffset), m_uGlobalUsed(other.m_uGlobalUsed)
+      m_uCodeLength(other.m_uCodeLength), m_uEntryOffset(other.m_uEntryOffset),
+      m_uGlobalUsed(other.m_uGlobalUsed)
 {
     std::memcpy(m_code.get(), other.m_code.get(), kCodeAreaSize);
     std::memcpy(m_globals.get(), other.m_globals.get(), kGlobalAreaSize);
 }
 
-ProgramImage &ProgramImage::operator=(const ProgramImage &other)
+ProgramImage& ProgramImage::operator=(const ProgramImage& other)
 {
     if (this != &other)
     {
@@ -52,7 +51,7 @@ bool ProgramImage::appendWord(uint32_t value)
     return true;
 }
 
-bool ProgramImage::appendCode(const uint8_t *bytes, uint32_t length)
+bool ProgramImage::appendCode(const uint8_t* bytes, uint32_t length)
 {
     if (length > kCodeAreaSize - m_uCodeLength)
     {
@@ -112,9 +111,9 @@ uint32_t ProgramImage::allocateGlobalExact(uint32_t bytes)
     return offset;
 }
 
-std::string listInstruction(const DecodedInstruction &insn, const ListingNote &note)
+std::string listInstruction(const DecodedInstruction& insn, const ListingNote& note)
 {
-    const OpcodeInfo &info = opcodeInfo(insn.opcode);
+    const OpcodeInfo& info = opcodeInfo(insn.opcode);
     char buf[64];
     std::string line = info.name;
     if (line.size() < 16)
@@ -154,7 +153,7 @@ std::string listInstruction(const DecodedInstruction &insn, const ListingNote &n
     return line;
 }
 
-std::string listCode(const ProgramImage &image, uint32_t from, uint32_t to)
+std::string listCode(const ProgramImage& image, uint32_t from, uint32_t to)
 {
     std::string out;
     char buf[16];
@@ -187,7 +186,7 @@ void CodeWriter::word(uint32_t value)
     }
 }
 
-uint32_t CodeWriter::emit(Opcode op, std::initializer_list<uint32_t> operands, const ListingNote &note)
+uint32_t CodeWriter::emit(Opcode op, std::initializer_list<uint32_t> operands, const ListingNote& note)
 {
     uint32_t at = m_image.codeLength();
     if (m_image.codeLength() + 4 + 4 * operands.size() > ProgramImage::kCodeAreaSize)

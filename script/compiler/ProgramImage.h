@@ -32,26 +32,26 @@ public:
     static constexpr uint32_t kGlobalAreaSize = 1u << 20;
 
     ProgramImage();
-    ProgramImage(const ProgramImage &other);
-    ProgramImage &operator=(const ProgramImage &other);
-    ProgramImage(ProgramImage &&) noexcept = default;
-    ProgramImage &operator=(ProgramImage &&) noexcept = default;
+    ProgramImage(const ProgramImage& other);
+    ProgramImage& operator=(const ProgramImage& other);
+    ProgramImage(ProgramImage&&) noexcept = default;
+    ProgramImage& operator=(ProgramImage&&) noexcept = default;
 
-    const uint8_t *code() const { return m_code.get(); }
-    uint8_t *code() { return m_code.get(); }
+    const uint8_t* code() const { return m_code.get(); }
+    uint8_t* code() { return m_code.get(); }
     uint32_t codeLength() const { return m_uCodeLength; }
     uint32_t entryOffset() const { return m_uEntryOffset; }
     void setEntryOffset(uint32_t offset) { m_uEntryOffset = offset; }
 
-    const uint8_t *globals() const { return m_globals.get(); }
-    uint8_t *globals() { return m_globals.get(); }
+    const uint8_t* globals() const { return m_globals.get(); }
+    uint8_t* globals() { return m_globals.get(); }
     uint32_t globalUsed() const { return m_uGlobalUsed; }
 
     // Appends one word at the code length. Returns false (and writes nothing)
     // when the code area is full.
     bool appendWord(uint32_t value);
     // Appends raw code bytes (a whole number of words); false when they do not fit.
-    bool appendCode(const uint8_t *bytes, uint32_t length);
+    bool appendCode(const uint8_t* bytes, uint32_t length);
     // Overwrites an emitted word. Offsets outside the emitted code are ignored.
     void patchWord(uint32_t offset, uint32_t value);
     uint32_t wordAt(uint32_t offset) const;
@@ -69,7 +69,7 @@ private:
     // are never touched.
     struct FreeBytes
     {
-        void operator()(uint8_t *p) const noexcept { std::free(p); }
+        void operator()(uint8_t* p) const noexcept { std::free(p); }
     };
     using Area = std::unique_ptr<uint8_t[], FreeBytes>;
     static Area zeroedArea(uint32_t bytes);
@@ -97,24 +97,24 @@ struct ListingNote
 
 // One listing line: the name padded to 16 columns, registers as numbers,
 // immediates as 0%xh, then the note.
-std::string listInstruction(const DecodedInstruction &insn, const ListingNote &note = {});
+std::string listInstruction(const DecodedInstruction& insn, const ListingNote& note = {});
 // Listing of the code between two offsets, one line per instruction, each
 // prefixed with its offset ("%06x  "). Stops at an undecodable word.
-std::string listCode(const ProgramImage &image, uint32_t from, uint32_t to);
+std::string listCode(const ProgramImage& image, uint32_t from, uint32_t to);
 
 class CodeWriter
 {
 public:
-    explicit CodeWriter(ProgramImage &image) : m_image(image) {}
+    explicit CodeWriter(ProgramImage& image) : m_image(image) {}
 
-    ProgramImage &image() { return m_image; }
+    ProgramImage& image() { return m_image; }
     uint32_t position() const { return m_image.codeLength(); }
 
     // Emit word: one word at the code length.
     void word(uint32_t value);
     // Emit instruction: the opcode word and its operands in order; listed when a
     // listing sink is set. Returns the offset of the opcode word.
-    uint32_t emit(Opcode op, std::initializer_list<uint32_t> operands = {}, const ListingNote &note = {});
+    uint32_t emit(Opcode op, std::initializer_list<uint32_t> operands = {}, const ListingNote& note = {});
     // Offset of operand `index` of the instruction at `insn` (for Patch).
     static uint32_t operandOffset(uint32_t insn, int index) { return insn + 4 + 4 * uint32_t(index); }
     // Patch: overwrite an already emitted operand.
@@ -124,12 +124,12 @@ public:
     bool overflowed() const { return m_bOverflow; }
     void clearOverflow() { m_bOverflow = false; }
 
-    void setListing(std::function<void(const std::string &)> sink) { m_listing = std::move(sink); }
+    void setListing(std::function<void(const std::string&)> sink) { m_listing = std::move(sink); }
 
 private:
-    ProgramImage &m_image;
+    ProgramImage& m_image;
     bool m_bOverflow = false;
-    std::function<void(const std::string &)> m_listing;
+    std::function<void(const std::string&)> m_listing;
 };
 
 } // namespace script

@@ -8,11 +8,9 @@
 
 namespace script {
 
-Scope::Scope(Kind kind, Scope *outer, ProgramImage *image) : m_kind(kind), m_outer(outer), m_image(image)
-{
-}
+Scope::Scope(Kind kind, Scope* outer, ProgramImage* image) : m_kind(kind), m_outer(outer), m_image(image) {}
 
-Variable *Scope::add(const std::string &name)
+Variable* Scope::add(const std::string& name)
 {
     // One lookup both checks the name and makes its entry.
     std::string upper = toUpper(name);
@@ -21,7 +19,7 @@ Variable *Scope::add(const std::string &name)
     {
         return nullptr;
     }
-    Variable *p = &m_vars.emplace_back();
+    Variable* p = &m_vars.emplace_back();
     p->name = name;
     p->upper = std::move(upper);
     p->storage = m_kind == Kind::Global ? StorageClass::Global : StorageClass::Local;
@@ -30,9 +28,9 @@ Variable *Scope::add(const std::string &name)
     return p;
 }
 
-Variable *Scope::addHidden(const std::string &name)
+Variable* Scope::addHidden(const std::string& name)
 {
-    Variable *p = &m_vars.emplace_back();
+    Variable* p = &m_vars.emplace_back();
     p->name = name;
     p->upper = toUpper(name);
     p->storage = m_kind == Kind::Global ? StorageClass::Global : StorageClass::Local;
@@ -40,7 +38,7 @@ Variable *Scope::addHidden(const std::string &name)
     return p;
 }
 
-bool Scope::place(Variable *v, uint32_t bytes)
+bool Scope::place(Variable* v, uint32_t bytes)
 {
     uint32_t size = roundUpToSlot(bytes);
     if (bytes > ProgramImage::kGlobalAreaSize)
@@ -71,7 +69,7 @@ bool Scope::place(Variable *v, uint32_t bytes)
     return true;
 }
 
-void Scope::remove(Variable *v)
+void Scope::remove(Variable* v)
 {
     if (!v)
     {
@@ -98,17 +96,17 @@ void Scope::remove(Variable *v)
     // The record itself stays allocated: tokens read earlier may still point at it.
 }
 
-Variable *Scope::findHere(std::string_view name) const
+Variable* Scope::findHere(std::string_view name) const
 {
     auto it = m_byName.find(name);
     return it == m_byName.end() ? nullptr : it->second;
 }
 
-Variable *Scope::find(std::string_view name) const
+Variable* Scope::find(std::string_view name) const
 {
-    for (const Scope *s = this; s; s = s->m_outer)
+    for (const Scope* s = this; s; s = s->m_outer)
     {
-        if (Variable *v = s->findHere(name))
+        if (Variable* v = s->findHere(name))
         {
             return v;
         }
@@ -116,7 +114,7 @@ Variable *Scope::find(std::string_view name) const
     return nullptr;
 }
 
-void *Scope::FindVariable(const char *sName)
+void* Scope::FindVariable(const char* sName)
 {
     return find(std::string_view(sName));
 }

@@ -34,12 +34,12 @@ struct Variable
 {
     std::string name;
     std::string upper;
-    int type = -1;          // type code; -1 while the declaration is being read
+    int type = -1; // type code; -1 while the declaration is being read
     int pointerDepth = 0;
     bool isReference = false;
     StorageClass storage = StorageClass::Global;
-    int32_t offset = 0;     // global data offset, or BP-relative offset
-    uint32_t size = 0;      // bytes occupied (a multiple of 4)
+    int32_t offset = 0; // global data offset, or BP-relative offset
+    uint32_t size = 0;  // bytes occupied (a multiple of 4)
     int arrayDim = 0;
     bool isConstant = false; // a string literal: constant char array
     bool placed = false;     // offset handed out
@@ -55,30 +55,30 @@ public:
     };
 
     // A global scope places its variables in `image`'s global data area.
-    Scope(Kind kind, Scope *outer, ProgramImage *image);
+    Scope(Kind kind, Scope* outer, ProgramImage* image);
 
     Kind kind() const { return m_kind; }
-    Scope *outer() const { return m_outer; }
-    void setOuter(Scope *outer) { m_outer = outer; }
+    Scope* outer() const { return m_outer; }
+    void setOuter(Scope* outer) { m_outer = outer; }
 
     // Adds a name with no type yet; null when the name already exists here.
-    Variable *add(const std::string &name);
+    Variable* add(const std::string& name);
     // Adds an entry that lookups never find (the parameters of a built-in,
     // which are all named "x").
-    Variable *addHidden(const std::string &name);
+    Variable* addHidden(const std::string& name);
     // Gives the variable its type and storage and hands out its offset.
     // `bytes` is the value size before rounding. False when the global data
     // area is full.
-    bool place(Variable *v, uint32_t bytes);
+    bool place(Variable* v, uint32_t bytes);
     // Takes back variables (the names of a failing declaration line). Offsets
     // handed out at the end of the scope are returned as well.
-    void remove(Variable *v);
+    void remove(Variable* v);
 
-    Variable *findHere(std::string_view name) const;
+    Variable* findHere(std::string_view name) const;
     // Innermost first, then the outer scopes.
-    Variable *find(std::string_view name) const;
+    Variable* find(std::string_view name) const;
     // TokenScope: the tokenizer's lookup by name as written.
-    void *FindVariable(const char *sName) override;
+    void* FindVariable(const char* sName) override;
 
     // Function scopes: after the parameters, start handing out locals.
     void endParameters();
@@ -86,20 +86,20 @@ public:
     uint32_t parameterArea() const { return 4 + m_uParamBytes; }
     uint32_t localBytes() const { return m_uLocalBytes; }
     bool inParameters() const { return m_bInParameters; }
-    const std::vector<Variable *> &order() const { return m_order; }
+    const std::vector<Variable*>& order() const { return m_order; }
 
     // Running number of the global string constants ("__$$global_charstring_%.4d").
     int nextConstantNumber() { return m_iConstantNumber++; }
 
 private:
     Kind m_kind;
-    Scope *m_outer;
-    ProgramImage *m_image;
+    Scope* m_outer;
+    ProgramImage* m_image;
     // Records live in blocks (their addresses never move); one allocation
     // serves many variables.
     std::deque<Variable> m_vars;
-    std::vector<Variable *> m_order;
-    NameMap<Variable *> m_byName;
+    std::vector<Variable*> m_order;
+    NameMap<Variable*> m_byName;
     uint32_t m_uParamBytes = 0;
     uint32_t m_uLocalBytes = 0;
     bool m_bInParameters = true;

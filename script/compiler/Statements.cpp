@@ -14,7 +14,7 @@ namespace {
 
 struct DepthGuard
 {
-    explicit DepthGuard(CompileContext &ctx) : m_ctx(ctx)
+    explicit DepthGuard(CompileContext& ctx) : m_ctx(ctx)
     {
         if (++m_ctx.statementDepth > kMaxStatementDepth)
         {
@@ -23,11 +23,11 @@ struct DepthGuard
         }
     }
     ~DepthGuard() { --m_ctx.statementDepth; }
-    CompileContext &m_ctx;
+    CompileContext& m_ctx;
 };
 
 // Errors 4116 to 4119 for a text that should be a variable name.
-void checkVariableName(cError &err, const char *text)
+void checkVariableName(cError& err, const char* text)
 {
     if (!text || !*text)
     {
@@ -37,7 +37,7 @@ void checkVariableName(cError &err, const char *text)
     {
         err.Raise(ERR_VAR_NUM_START);
     }
-    for (const char *p = text; *p; ++p)
+    for (const char* p = text; *p; ++p)
     {
         if (IsOperatorChar(*p))
         {
@@ -61,19 +61,19 @@ bool canNameVariable(int kind)
 int Statements::HandleVarDecl(DeclMode mode)
 {
     cError err("HandleVarDecl");
-    CToken &tok = m_ctx.tok;
-    Scope &scope = m_ctx.scope();
+    CToken& tok = m_ctx.tok;
+    Scope& scope = m_ctx.scope();
     // A declaration names a few variables: their lists live on the stack
     // unless the line is long.
     std::byte listBuffer[256];
     std::pmr::monotonic_buffer_resource listMemory(listBuffer, sizeof listBuffer);
-    std::pmr::vector<Variable *> names(&listMemory);
+    std::pmr::vector<Variable*> names(&listMemory);
     std::pmr::vector<bool> refs(&listMemory);
     try
     {
         for (;;)
         {
-            Token *t = &NextToken(tok);
+            Token* t = &NextToken(tok);
             bool byRef = false;
             if (names.empty() && !canNameVariable(t->m_iKind) && t->m_iKind != tTakeAddr)
             {
@@ -99,7 +99,7 @@ int Statements::HandleVarDecl(DeclMode mode)
             {
                 failWith(err, std::string("Variable already declared: ") + tok.Text());
             }
-            Variable *v = scope.add(tok.Text());
+            Variable* v = scope.add(tok.Text());
             if (!v)
             {
                 failWith(err, std::string("Variable already declared: ") + tok.Text());
@@ -123,8 +123,9 @@ int Statements::HandleVarDecl(DeclMode mode)
         }
         tok.UngetToken();
         err.SetOverride(ERR_VAR_EXPECTED_TYPE);
-        TypeSpec spec = GetTypeString(tok, m_ctx.program.types(),
-                                      "@ Looking for user-type, i.e. String.. Not implemented... bailing...", false);
+        TypeSpec spec =
+            GetTypeString(tok, m_ctx.program.types(),
+                          "@ Looking for user-type, i.e. String.. Not implemented... bailing...", false);
         err.SetOverride(0);
         if ((leading > 0 || spec.marksBefore > 0) && spec.marksAfter > 0)
         {
@@ -133,7 +134,7 @@ int Statements::HandleVarDecl(DeclMode mode)
         spec.pointerDepth += leading;
 
         err.SetOverrideOnce(ERR_EXPECTED_SEMICOLON);
-        Token &after = NextToken(tok);
+        Token& after = NextToken(tok);
         int delimiter = after.m_iKind;
         bool hasValue = delimiter == tAssign;
         if (hasValue && mode == DeclMode::Parameters)
@@ -151,10 +152,10 @@ int Statements::HandleVarDecl(DeclMode mode)
         }
         err.SetOverride(0);
 
-        const TypeInfo &info = m_ctx.program.types().at(spec.type);
+        const TypeInfo& info = m_ctx.program.types().at(spec.type);
         for (size_t i = 0; i < names.size(); ++i)
         {
-            Variable *v = names[i];
+            Variable* v = names[i];
             v->type = spec.type;
             v->pointerDepth = spec.pointerDepth;
             v->isReference = refs[i];
@@ -170,15 +171,15 @@ int Statements::HandleVarDecl(DeclMode mode)
         {
             // a, b : T := value  stores the value into every name: a := (b := value).
             Expression ex(m_ctx);
-            CTree *value = ex.ParseExpressionTree(EndTokens{tDelimExpr});
+            CTree* value = ex.ParseExpressionTree(EndTokens{tDelimExpr});
             if (!value)
             {
                 failWith(err, "Expected value");
             }
-            CTree *tree = value;
+            CTree* tree = value;
             for (size_t i = names.size(); i-- > 0;)
             {
-                CTree *target = ex.makeNode(nVar);
+                CTree* target = ex.makeNode(nVar);
                 target->var = names[i];
                 tree = ex.makeBinary(nAssign, target, tree);
             }
@@ -191,9 +192,9 @@ int Statements::HandleVarDecl(DeclMode mode)
         }
         return delimiter;
     }
-    catch (const ErrType &)
+    catch (const ErrType&)
     {
-        for (Variable *v : names)
+        for (Variable* v : names)
         {
             scope.remove(v);
         }
@@ -206,17 +207,16 @@ void Statements::HandleVarBlock()
 {
     cError err("HandleVarBlock");
     while (HandleVarDecl(DeclMode::VarBlock) != tNone)
-    {
-    }
+    {}
 }
 
 // header := name [ "(" parameter-line { ( "," | ")" ) ... } ] [ ":" type ] ";"
-Function *Statements::HandleNewFunctionDecl(int keywordKind)
+Function* Statements::HandleNewFunctionDecl(int keywordKind)
 {
     cError err("HandleNewFunctionDecl");
-    CToken &tok = m_ctx.tok;
-    Program &program = m_ctx.program;
-    Token &nameTok = NextToken(tok);
+    CToken& tok = m_ctx.tok;
+    Program& program = m_ctx.program;
+    Token& nameTok = NextToken(tok);
     if (nameTok.m_iKind == tVar)
     {
         failWith(err, "Function Name is already var");
@@ -226,13 +226,13 @@ Function *Statements::HandleNewFunctionDecl(int keywordKind)
         failWith(err, "Expected Function Name.");
     }
     checkVariableName(err, tok.Text());
-    Function *f = program.functions().add(tok.Text());
+    Function* f = program.functions().add(tok.Text());
     f->isThread = keywordKind == tThread;
     f->params = std::make_unique<Scope>(Scope::Kind::Function, &program.globals(), nullptr);
     try
     {
         m_ctx.tok.SetScope(f->params.get());
-        Token *t = &NextToken(tok);
+        Token* t = &NextToken(tok);
         if (t->m_iKind == tLParen)
         {
             if (NextToken(tok).m_iKind == tRParen)
@@ -240,7 +240,7 @@ Function *Statements::HandleNewFunctionDecl(int keywordKind)
                 failWith(err, "Found empty () in Function declaration");
             }
             tok.UngetToken();
-            Function *saved = m_ctx.function;
+            Function* saved = m_ctx.function;
             m_ctx.function = f;
             for (;;)
             {
@@ -258,7 +258,7 @@ Function *Statements::HandleNewFunctionDecl(int keywordKind)
             m_ctx.function = saved;
             t = &NextToken(tok);
         }
-        for (Variable *v : f->params->order())
+        for (Variable* v : f->params->order())
         {
             f->paramList.push_back(v);
         }
@@ -271,7 +271,7 @@ Function *Statements::HandleNewFunctionDecl(int keywordKind)
             f->resultType = spec.type;
             f->resultPointer = spec.pointerDepth;
             NextToken(tok); // the token after the result type (";")
-            Variable *r = f->params->add(f->name);
+            Variable* r = f->params->add(f->name);
             if (r)
             {
                 r->type = spec.type;
@@ -289,7 +289,7 @@ Function *Statements::HandleNewFunctionDecl(int keywordKind)
         m_ctx.tok.SetScope(&program.globals());
         return f;
     }
-    catch (const ErrType &)
+    catch (const ErrType&)
     {
         m_ctx.tok.SetScope(&program.globals());
         err.Propagate();
@@ -297,9 +297,9 @@ Function *Statements::HandleNewFunctionDecl(int keywordKind)
     }
 }
 
-void Statements::emitPrologue(Function *f)
+void Statements::emitPrologue(Function* f)
 {
-    CodeWriter &w = m_ctx.writer;
+    CodeWriter& w = m_ctx.writer;
     f->target = int32_t(w.position());
     f->hasBody = true;
     w.emit(Opcode::op_pushr, {kRegBP});
@@ -321,16 +321,16 @@ void Statements::emitPrologue(Function *f)
 }
 
 // addr SP, locals; [ load the result into D0; movrsr D0 ]; popr BP; ret
-void Statements::emitReturnSequence(Function *f, bool loadResult)
+void Statements::emitReturnSequence(Function* f, bool loadResult)
 {
-    CodeWriter &w = m_ctx.writer;
+    CodeWriter& w = m_ctx.writer;
     if (f->params->localBytes() > 0)
     {
         w.emit(Opcode::op_addr, {kRegSP, f->params->localBytes()});
     }
     if (loadResult && f->resultVar)
     {
-        const Variable *r = f->resultVar;
+        const Variable* r = f->resultVar;
         ListingNote note{ListingNote::Local, r->offset, r->name};
         bool aggregate = Expression::isAggregate(r->type, r->pointerDepth, m_ctx.program.types());
         w.emit(aggregate ? Opcode::op_lea_bp : Opcode::op_movrbpi, {regD(0), uint32_t(r->offset)}, note);
@@ -344,7 +344,7 @@ void Statements::expressionStatement()
 {
     cError err("HandleNewFunctionBlock");
     Expression ex(m_ctx);
-    CTree *tree = ex.parseAndType(EndTokens{tDelimExpr});
+    CTree* tree = ex.parseAndType(EndTokens{tDelimExpr});
     if (tree)
     {
         ex.GenerateCode(tree, 0, 0);
@@ -358,16 +358,16 @@ void Statements::HandleNewFunctionBlock(bool nested, bool single)
 {
     cError err("HandleNewFunctionBlock");
     DepthGuard depth(m_ctx);
-    CToken &tok = m_ctx.tok;
-    CodeWriter &w = m_ctx.writer;
-    Function *f = m_ctx.function;
+    CToken& tok = m_ctx.tok;
+    CodeWriter& w = m_ctx.writer;
+    Function* f = m_ctx.function;
     if (!nested && f)
     {
         emitPrologue(f);
     }
     do
     {
-        Token &t = NextToken(tok);
+        Token& t = NextToken(tok);
         switch (t.m_iKind)
         {
         case tEnd:
@@ -435,9 +435,9 @@ void Statements::HandleNewFunctionBlock(bool nested, bool single)
 void Statements::HandleReturn()
 {
     cError err("HandleReturn");
-    CToken &tok = m_ctx.tok;
-    CodeWriter &w = m_ctx.writer;
-    Function *f = m_ctx.function;
+    CToken& tok = m_ctx.tok;
+    CodeWriter& w = m_ctx.writer;
+    Function* f = m_ctx.function;
     bool hasValue = false;
     if (tok.PeekEmptyParens())
     {
@@ -451,7 +451,7 @@ void Statements::HandleReturn()
         tok.UngetToken();
         hasValue = true;
         Expression ex(m_ctx);
-        CTree *value = ex.parseAndType(EndTokens{tDelimExpr});
+        CTree* value = ex.parseAndType(EndTokens{tDelimExpr});
         NextToken(tok); // the ";"
         if (f && f->resultType < 0)
         {
@@ -491,10 +491,10 @@ void Statements::HandleIf()
 {
     cError err("HandleIf");
     DepthGuard depth(m_ctx);
-    CToken &tok = m_ctx.tok;
-    CodeWriter &w = m_ctx.writer;
+    CToken& tok = m_ctx.tok;
+    CodeWriter& w = m_ctx.writer;
     Expression ex(m_ctx);
-    CTree *cond = ex.parseAndType(EndTokens{tThen});
+    CTree* cond = ex.parseAndType(EndTokens{tThen});
     if (!cond)
     {
         failWith(err, "IF needs expression - Expected form IF <exp> then");
@@ -508,7 +508,7 @@ void Statements::HandleIf()
     uint32_t jz = w.emit(Opcode::op_jz, {0});
     HandleNewFunctionBlock(true, true);
     uint32_t pending = jz;
-    Token *t = &NextToken(tok);
+    Token* t = &NextToken(tok);
     if (t->m_iKind == tDelimExpr)
     {
         // A ";" after the THEN statement (BEGIN ... END;) ends the IF; it may
@@ -542,10 +542,10 @@ void Statements::HandleFor()
 {
     cError err("HandleFor");
     DepthGuard depth(m_ctx);
-    CToken &tok = m_ctx.tok;
-    CodeWriter &w = m_ctx.writer;
+    CToken& tok = m_ctx.tok;
+    CodeWriter& w = m_ctx.writer;
     Expression ex(m_ctx);
-    CTree *start = ex.parseAndType(EndTokens{tTo, tDelimExpr});
+    CTree* start = ex.parseAndType(EndTokens{tTo, tDelimExpr});
     if (!start)
     {
         failWith(err, "For loop needs start expression - Expected for <exp> to <exp> do ...");
@@ -556,29 +556,31 @@ void Statements::HandleFor()
     }
     if (start->kind != nAssign)
     {
-        failWith(err, "FOR..TO must assign an int, long, short, etc. as firt parameter.  Otherwise use FOR..UNTIL.");
+        failWith(
+            err,
+            "FOR..TO must assign an int, long, short, etc. as firt parameter.  Otherwise use FOR..UNTIL.");
     }
-    CTree *target = start->left;
-    const TypeList &types = m_ctx.program.types();
+    CTree* target = start->left;
+    const TypeList& types = m_ctx.program.types();
     if (target->kind != nVar || target->var->isReference || target->var->pointerDepth != 0 ||
         target->var->size > 4 || !types.valid(target->var->type) || types.at(target->var->type).isFloat)
     {
         failWith(err, "FOR..TO must assign an int, long, short variable as first parameter.");
     }
-    Variable *v = target->var;
+    Variable* v = target->var;
 
-    CTree *end = ex.parseAndType(EndTokens{tStep, tDo, tDelimExpr});
+    CTree* end = ex.parseAndType(EndTokens{tStep, tDo, tDelimExpr});
     if (!end)
     {
         failWith(err, "For loop needs start expression");
     }
-    CTree *testVar = ex.makeNode(nVar);
+    CTree* testVar = ex.makeNode(nVar);
     testVar->var = v;
-    CTree *test = ex.makeBinary(nGreaterThan, testVar, end);
+    CTree* test = ex.makeBinary(nGreaterThan, testVar, end);
     ex.FixupTypes(test);
 
-    CTree *step = nullptr;
-    Token *t = &NextToken(tok);
+    CTree* step = nullptr;
+    Token* t = &NextToken(tok);
     if (t->m_iKind == tStep)
     {
         step = ex.parseAndType(EndTokens{tDo, tDelimExpr});
@@ -599,9 +601,9 @@ void Statements::HandleFor()
     {
         failWith(err, "Expected DO");
     }
-    CTree *incVar = ex.makeNode(nVar);
+    CTree* incVar = ex.makeNode(nVar);
     incVar->var = v;
-    CTree *increment = ex.makeBinary(nPlusEqual, incVar, step);
+    CTree* increment = ex.makeBinary(nPlusEqual, incVar, step);
     ex.FixupTypes(incVar);
     ex.CheckTypes(v->type, 0, false, increment->right);
     increment->type = v->type;
@@ -622,8 +624,8 @@ void Statements::HandleRepeat()
 {
     cError err("HandleRepeat");
     DepthGuard depth(m_ctx);
-    CToken &tok = m_ctx.tok;
-    CodeWriter &w = m_ctx.writer;
+    CToken& tok = m_ctx.tok;
+    CodeWriter& w = m_ctx.writer;
     uint32_t loop = w.position();
     if (NextToken(tok).m_iKind != tUntil)
     {
@@ -635,7 +637,7 @@ void Statements::HandleRepeat()
         }
     }
     Expression ex(m_ctx);
-    CTree *cond = ex.parseAndType(EndTokens{tDelimExpr});
+    CTree* cond = ex.parseAndType(EndTokens{tDelimExpr});
     NextToken(tok); // the ";"
     if (cond)
     {

@@ -18,7 +18,7 @@ constexpr int kMaxStatementDepth = 200;
 class Statements
 {
 public:
-    explicit Statements(CompileContext &ctx) : m_ctx(ctx) {}
+    explicit Statements(CompileContext& ctx) : m_ctx(ctx) {}
 
     enum class DeclMode
     {
@@ -33,7 +33,7 @@ public:
     void HandleVarBlock();
 
     // HandleNewFunctionDecl: the header after FUNCTION, PROCEDURE or THREAD.
-    Function *HandleNewFunctionDecl(int keywordKind);
+    Function* HandleNewFunctionDecl(int keywordKind);
 
     // HandleNewFunctionBlock: a statement list up to END (nested: a BEGIN
     // block inside a body; not nested: a function body or the main block, with
@@ -46,14 +46,14 @@ public:
     void HandleReturn();
 
     // Code emitted by local initial values, placed right after the prologue.
-    std::vector<uint8_t> &localInitializer() { return m_localInit; }
+    std::vector<uint8_t>& localInitializer() { return m_localInit; }
 
 private:
-    void emitPrologue(Function *f);
-    void emitReturnSequence(Function *f, bool loadResult);
+    void emitPrologue(Function* f);
+    void emitReturnSequence(Function* f, bool loadResult);
     void expressionStatement();
 
-    CompileContext &m_ctx;
+    CompileContext& m_ctx;
     std::vector<uint8_t> m_localInit;
 };
 

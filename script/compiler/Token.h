@@ -74,24 +74,24 @@ enum TokenKind : int
 constexpr int kTypeCodeChar = 0;
 constexpr int kTypeCodeInt = 4;
 constexpr int kTypeCodeFloat = 9;
-constexpr int kTypeCodeNone = -1;          // type not set
-constexpr int kTypeCodeFloatNoScope = -2;  // float literal read with no scope attached
+constexpr int kTypeCodeNone = -1;         // type not set
+constexpr int kTypeCodeFloatNoScope = -2; // float literal read with no scope attached
 
 struct Token
 {
     int32_t m_iKind = tNone;
     // Integer value (unsigned bit pattern), or character code (sign-extended).
     uint32_t m_uValue = 0;
-    uint32_t m_uValueHigh = 0;  // always 0: integers are 32-bit
-    float m_fValue = 0.0f;      // value of a tFloat literal
-    int32_t m_iLine = 0;        // line of the token's start
-    int32_t m_iCol = 0;         // column counter when the token was started
+    uint32_t m_uValueHigh = 0; // always 0: integers are 32-bit
+    float m_fValue = 0.0f;     // value of a tFloat literal
+    int32_t m_iLine = 0;       // line of the token's start
+    int32_t m_iCol = 0;        // column counter when the token was started
     int32_t m_iType = kTypeCodeNone;
     // Marks the parser sets; the tokenizer leaves them 0.
-    int32_t m_iRefMark = 0;     // passed by reference
-    int32_t m_iPtrMark = 0;     // pointer mark
-    int32_t m_iPtrDepth = 0;    // pointer depth
-    int32_t m_iTakeAddr = 0;    // address taken
+    int32_t m_iRefMark = 0;  // passed by reference
+    int32_t m_iPtrMark = 0;  // pointer mark
+    int32_t m_iPtrDepth = 0; // pointer depth
+    int32_t m_iTakeAddr = 0; // address taken
     // The compiler's entry for kinds tVar (variable, string constant) and tFunc
     // (function), as answered by TokenScope / TokenContext; null otherwise.
     void* m_pRef = nullptr;

@@ -6,11 +6,11 @@ namespace script {
 // "&" before "&&", "<" before "<=", ">" before ">=", so those two-character
 // entries are never reached by a run that begins with the shorter one.
 const TokenOp kDefaultOperators[] = {
-    {"-", tSub},       {"+", tAdd},       {"*", tMul},      {"/", tDiv},          {"&", tAnd},
-    {"&&", tAndIf},    {"||", tOrIf},     {"^", tXor},      {"%", tMod},          {"(", tLParen},
-    {")", tRParen},    {"-", tNeg},       {"{", tBegin},    {"}", tEnd},          {":=", tAssign},
-    {":", tColon},     {";", tDelimExpr}, {"==", tEqual},   {"!=", tNotEqual},    {"!", tNot},
-    {"<>", tNotEqual}, {"<", tLess},      {">", tGreater},  {"<=", tLessEqual},   {">=", tGreaterEqual},
+    {"-", tSub},       {"+", tAdd},       {"*", tMul},     {"/", tDiv},        {"&", tAnd},
+    {"&&", tAndIf},    {"||", tOrIf},     {"^", tXor},     {"%", tMod},        {"(", tLParen},
+    {")", tRParen},    {"-", tNeg},       {"{", tBegin},   {"}", tEnd},        {":=", tAssign},
+    {":", tColon},     {";", tDelimExpr}, {"==", tEqual},  {"!=", tNotEqual},  {"!", tNot},
+    {"<>", tNotEqual}, {"<", tLess},      {">", tGreater}, {"<=", tLessEqual}, {">=", tGreaterEqual},
     {"@", tTakeAddr},  {",", tComma},
 };
 const int kDefaultOperatorCount = static_cast<int>(sizeof kDefaultOperators / sizeof kDefaultOperators[0]);

@@ -2,10 +2,10 @@
 
 namespace script {
 
-std::string toUpper(const std::string &s)
+std::string toUpper(const std::string& s)
 {
     std::string u = s;
-    for (char &c : u)
+    for (char& c : u)
     {
         if (c >= 'a' && c <= 'z')
         {
@@ -15,7 +15,7 @@ std::string toUpper(const std::string &s)
     return u;
 }
 
-int TypeList::add(const std::string &name, int bits, bool isSigned, int arrayDim)
+int TypeList::add(const std::string& name, int bits, bool isSigned, int arrayDim)
 {
     TypeInfo t;
     t.name = name;
@@ -29,7 +29,7 @@ int TypeList::add(const std::string &name, int bits, bool isSigned, int arrayDim
     return code;
 }
 
-int TypeList::find(const std::string &name) const
+int TypeList::find(const std::string& name) const
 {
     auto it = m_byName.find(std::string_view(name));
     return it == m_byName.end() ? kTypeNone : it->second;

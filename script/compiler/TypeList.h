@@ -12,7 +12,7 @@
 
 namespace script {
 
-std::string toUpper(const std::string &s);
+std::string toUpper(const std::string& s);
 
 // Hash and equality of names without regard to ASCII letter case, usable with
 // any string view (so a lookup needs no upper-cased copy).
@@ -74,8 +74,7 @@ using NameMap = std::unordered_map<std::string, T, NameHash, NameEqual>;
 // then compares stored hashes instead of hashing every entry it passes.
 template <>
 struct std::__is_fast_hash<script::NameHash> : std::false_type
-{
-};
+{};
 #endif
 
 namespace script {
@@ -118,12 +117,12 @@ enum OverloadOperator : int
 // node kind `rewriteNode`.
 struct OverloadRow
 {
-    int ownerPointer = 0;   // pointer depth of the owner (char * rows: 1)
+    int ownerPointer = 0; // pointer depth of the owner (char * rows: 1)
     int op = 0;
     int otherType = kTypeNone;
     int otherPointer = 0;
     int resultType = kTypeNone;
-    const char *builtin = nullptr; // name of the built-in, or null
+    const char* builtin = nullptr; // name of the built-in, or null
     int rewriteNode = 0;           // node kind when builtin is null
     bool leftByAddress = false;    // x is passed as its address (&x)
 };
@@ -134,7 +133,7 @@ struct TypeInfo
     std::string upper;
     int bits = 32;
     bool isSigned = true;
-    int arrayDim = 0;   // elements of the one array dimension, 0 for scalars
+    int arrayDim = 0; // elements of the one array dimension, 0 for scalars
     bool strict = false;
     bool isFloat = false;
     std::vector<OverloadRow> overloads;
@@ -150,13 +149,13 @@ struct TypeInfo
 class TypeList
 {
 public:
-    int add(const std::string &name, int bits, bool isSigned, int arrayDim = 0);
+    int add(const std::string& name, int bits, bool isSigned, int arrayDim = 0);
     // Case-insensitive lookup; kTypeNone when unknown.
-    int find(const std::string &name) const;
+    int find(const std::string& name) const;
     int count() const { return int(m_types.size()); }
     bool valid(int code) const { return code >= 0 && code < count(); }
-    TypeInfo &at(int code) { return m_types[size_t(code)]; }
-    const TypeInfo &at(int code) const { return m_types[size_t(code)]; }
+    TypeInfo& at(int code) { return m_types[size_t(code)]; }
+    const TypeInfo& at(int code) const { return m_types[size_t(code)]; }
 
     // Registers the base types in their fixed order.
     void addBaseTypes();
@@ -165,6 +164,5 @@ private:
     std::vector<TypeInfo> m_types;
     NameMap<int> m_byName;
 };
-
 
 } // namespace script

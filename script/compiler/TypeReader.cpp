@@ -4,9 +4,9 @@
 
 namespace script {
 
-Token &NextToken(CToken &tok)
+Token& NextToken(CToken& tok)
 {
-    Token *t = tok.GetToken(false);
+    Token* t = tok.GetToken(false);
     if (!t)
     {
         throw ErrType{ERR_PREMATURE_EOF};
@@ -20,21 +20,25 @@ int unsignedOf(int kind)
 {
     switch (kind)
     {
-    case tInteger: return kTypeUInt;
-    case tLong: return kTypeULong;
-    case tChar: return kTypeUChar;
-    default: return kTypeNone;
+    case tInteger:
+        return kTypeUInt;
+    case tLong:
+        return kTypeULong;
+    case tChar:
+        return kTypeUChar;
+    default:
+        return kTypeNone;
     }
 }
 
 } // namespace
 
-TypeSpec GetTypeString(CToken &tok, const TypeList &types, const char *unknownTypeText, bool checkSides)
+TypeSpec GetTypeString(CToken& tok, const TypeList& types, const char* unknownTypeText, bool checkSides)
 {
     cError err("GetTypeString");
     TypeSpec spec;
     int before = 0;
-    Token *t = &NextToken(tok);
+    Token* t = &NextToken(tok);
     while (t->m_iKind == tMul)
     {
         ++before;
@@ -42,12 +46,17 @@ TypeSpec GetTypeString(CToken &tok, const TypeList &types, const char *unknownTy
     }
     switch (t->m_iKind)
     {
-    case tInteger: spec.type = kTypeInt; break;
-    case tLong: spec.type = kTypeLong; break;
-    case tChar: spec.type = kTypeChar; break;
-    case tUnsigned:
-    {
-        Token &n = NextToken(tok);
+    case tInteger:
+        spec.type = kTypeInt;
+        break;
+    case tLong:
+        spec.type = kTypeLong;
+        break;
+    case tChar:
+        spec.type = kTypeChar;
+        break;
+    case tUnsigned: {
+        Token& n = NextToken(tok);
         if (n.m_iKind == tUnsigned)
         {
             err.Fail("Can't have type 'unsigned unsigned'.");

@@ -25,13 +25,14 @@ struct TypeSpec
 // raised in the scope "GetTypeString". `unknownTypeText` is the message for a
 // type name that is not in the list.
 // With `checkSides` false, marks on both sides are left for the caller to judge.
-TypeSpec GetTypeString(CToken &tok, const TypeList &types, const char *unknownTypeText = "Couldn't find type",
+TypeSpec GetTypeString(CToken& tok, const TypeList& types, const char* unknownTypeText = "Couldn't find type",
                        bool checkSides = true);
 
-constexpr const char *kBothSidesText = "Pointer specifiers can only be made before or after type, but not both.";
+constexpr const char* kBothSidesText =
+    "Pointer specifiers can only be made before or after type, but not both.";
 
 // Reads the next token; a tokenizer error that stopped without throwing
 // becomes "Premature EOF." so callers never see a null token.
-Token &NextToken(CToken &tok);
+Token& NextToken(CToken& tok);
 
 } // namespace script

@@ -15,12 +15,12 @@ float BuiltinCall::floatArg(uint32_t offset) const
 
 std::string BuiltinCall::stringArg(uint32_t offset) const
 {
-    const uint8_t *p = memory.resolve(sp + offset, kStringRecordSize, false);
+    const uint8_t* p = memory.resolve(sp + offset, kStringRecordSize, false);
     if (!p)
     {
         memory.fault("reading", sp + offset, kStringRecordSize);
     }
-    const char *text = reinterpret_cast<const char *>(p + 1);
+    const char* text = reinterpret_cast<const char*>(p + 1);
     return std::string(text, strnlen(text, kStringRecordSize - 1));
 }
 
@@ -29,7 +29,7 @@ bool BuiltinCall::pointerOk(uint32_t address, uint32_t length) const
     return memory.inProgramAreas(address, length) || memory.inStack(threadNumber, address, length);
 }
 
-bool BuiltinCall::textAt(uint32_t address, std::string &out) const
+bool BuiltinCall::textAt(uint32_t address, std::string& out) const
 {
     // The text, its NUL included, must lie inside the area the pointer is in.
     uint32_t avail = memory.available(address);
@@ -37,7 +37,7 @@ bool BuiltinCall::textAt(uint32_t address, std::string &out) const
     {
         return false;
     }
-    const char *p = reinterpret_cast<const char *>(memory.resolve(address, avail, false));
+    const char* p = reinterpret_cast<const char*>(memory.resolve(address, avail, false));
     size_t n = strnlen(p, avail);
     if (n == avail)
     {
@@ -47,20 +47,20 @@ bool BuiltinCall::textAt(uint32_t address, std::string &out) const
     return true;
 }
 
-bool BuiltinCall::stringAt(uint32_t address, std::string &out) const
+bool BuiltinCall::stringAt(uint32_t address, std::string& out) const
 {
     if (!pointerOk(address, kStringRecordSize))
     {
         return false;
     }
-    const char *p = reinterpret_cast<const char *>(memory.resolve(address, kStringRecordSize, false)) + 1;
+    const char* p = reinterpret_cast<const char*>(memory.resolve(address, kStringRecordSize, false)) + 1;
     out.assign(p, strnlen(p, kStringRecordSize - 1));
     return true;
 }
 
 namespace {
 
-void fillRecord(uint8_t *rec, std::string_view text)
+void fillRecord(uint8_t* rec, std::string_view text)
 {
     size_t n = std::min<size_t>(text.size(), kStringMaxLength);
     rec[0] = uint8_t(n);
@@ -76,7 +76,7 @@ bool BuiltinCall::storeStringAt(uint32_t address, std::string_view text)
     {
         return false;
     }
-    uint8_t *rec = memory.resolve(address, kStringRecordSize, true);
+    uint8_t* rec = memory.resolve(address, kStringRecordSize, true);
     if (!rec)
     {
         return false; // the code area passes the check but is never written
@@ -91,7 +91,7 @@ bool BuiltinCall::storeWordAt(uint32_t address, uint32_t value)
     {
         return false;
     }
-    uint8_t *p = memory.resolve(address, 4, true);
+    uint8_t* p = memory.resolve(address, 4, true);
     if (!p)
     {
         return false;
@@ -108,7 +108,7 @@ void BuiltinCall::returnFloat(float value)
 void BuiltinCall::returnString(std::string_view text)
 {
     uint32_t at = sp - kStringRecordSize;
-    uint8_t *rec = memory.resolve(at, kStringRecordSize, true);
+    uint8_t* rec = memory.resolve(at, kStringRecordSize, true);
     if (!rec || !memory.inStack(threadNumber, at, kStringRecordSize))
     {
         memory.fault("writing", at, kStringRecordSize);
@@ -123,12 +123,12 @@ void BuiltinCall::postRequest(int command, int32_t value)
     slot.request.value = value;
 }
 
-void BuiltinRegistry::add(int32_t number, const char *name, uint32_t argBytes, BuiltinHandler handler)
+void BuiltinRegistry::add(int32_t number, const char* name, uint32_t argBytes, BuiltinHandler handler)
 {
     m_entries[number] = Entry{name, argBytes, std::move(handler)};
 }
 
-const BuiltinRegistry::Entry *BuiltinRegistry::find(int32_t number) const
+const BuiltinRegistry::Entry* BuiltinRegistry::find(int32_t number) const
 {
     auto it = m_entries.find(number);
     return it == m_entries.end() ? nullptr : &it->second;
@@ -144,7 +144,7 @@ void BuiltinRegistry::setRequestExecutor(int command, RequestExecutor executor)
     m_executors[command] = std::move(executor);
 }
 
-const RequestExecutor *BuiltinRegistry::requestExecutor(int command) const
+const RequestExecutor* BuiltinRegistry::requestExecutor(int command) const
 {
     auto it = m_executors.find(command);
     return it == m_executors.end() ? nullptr : &it->second;
@@ -152,13 +152,13 @@ const RequestExecutor *BuiltinRegistry::requestExecutor(int command) const
 
 void BuiltinRegistry::runStartHooks() const
 {
-    for (const auto &hook : m_runStart)
+    for (const auto& hook : m_runStart)
     {
         hook();
     }
 }
 
-void registerAllBuiltins(BuiltinRegistry &registry)
+void registerAllBuiltins(BuiltinRegistry& registry)
 {
     registerCoreBuiltins(registry);
     registerSystemBuiltins(registry);

@@ -54,7 +54,7 @@ struct BuiltinHost
     std::function<void(std::string_view)> text;
     // The process command line as scripts see it: word 0 is the program.
     std::vector<std::string> commandLine;
-    CWebDriver *engine = nullptr;
+    CWebDriver* engine = nullptr;
     // Redraws the host window's children; called at most every 50 ms of a run.
     std::function<void()> redraw;
     // Process-clock millisecond at which a drawing built-in set the drawing
@@ -68,16 +68,15 @@ struct BuiltinHost
 class BuiltinCall
 {
 public:
-    BuiltinCall(ScriptMemory &memory, ThreadSlot &slot, BuiltinHost &host, int32_t number, uint32_t sp, uint32_t r0,
-                int threadNumber, int threadsActive)
+    BuiltinCall(ScriptMemory& memory, ThreadSlot& slot, BuiltinHost& host, int32_t number, uint32_t sp,
+                uint32_t r0, int threadNumber, int threadsActive)
         : memory(memory), slot(slot), host(host), number(number), sp(sp), r0(r0), threadNumber(threadNumber),
           threadsActive(threadsActive)
-    {
-    }
+    {}
 
-    ScriptMemory &memory;
-    ThreadSlot &slot;
-    BuiltinHost &host;
+    ScriptMemory& memory;
+    ThreadSlot& slot;
+    BuiltinHost& host;
     const int32_t number;
     const uint32_t sp;      // the argument area: the last argument is at sp
     uint32_t r0;            // in: the caller's R0; out: the result
@@ -101,9 +100,9 @@ public:
     // code or global data area or in the calling thread's stack. A failed check
     // returns false; the handler then does nothing (the call has no effect).
     // Zero-ended text at a `char *`.
-    bool textAt(uint32_t address, std::string &out) const;
+    bool textAt(uint32_t address, std::string& out) const;
     // The String record at an @String address (all 256 bytes checked).
-    bool stringAt(uint32_t address, std::string &out) const;
+    bool stringAt(uint32_t address, std::string& out) const;
     // Stores text (cut to 254 characters) as a String record at an @String address.
     bool storeStringAt(uint32_t address, std::string_view text);
     // Stores a word through an `int *` / @Integer address.
@@ -124,33 +123,33 @@ public:
     [[noreturn]] void fail(std::string message) const { throwFault(std::move(message)); }
 };
 
-using BuiltinHandler = std::function<void(BuiltinCall &)>;
+using BuiltinHandler = std::function<void(BuiltinCall&)>;
 
 // Executes one blocking request; runs on the interpreter's thread when no
 // script thread is active, else on a worker thread of its own. Returns the
 // request's result (it becomes the slot's R0).
-using RequestExecutor = std::function<int32_t(ThreadSlot &slot, RequestState &request)>;
+using RequestExecutor = std::function<int32_t(ThreadSlot& slot, RequestState& request)>;
 
 class BuiltinRegistry
 {
 public:
     struct Entry
     {
-        const char *name = "";
+        const char* name = "";
         uint32_t argBytes = 0;
         BuiltinHandler handler;
     };
 
     // Registers (or replaces) the handler of one built-in number.
-    void add(int32_t number, const char *name, uint32_t argBytes, BuiltinHandler handler);
-    const Entry *find(int32_t number) const;
+    void add(int32_t number, const char* name, uint32_t argBytes, BuiltinHandler handler);
+    const Entry* find(int32_t number) const;
 
     // True for numbers of a family whose missing entries are reported as
     // "not available in this host".
     static bool isReservedNumber(int32_t number);
 
     void setRequestExecutor(int command, RequestExecutor executor);
-    const RequestExecutor *requestExecutor(int command) const;
+    const RequestExecutor* requestExecutor(int command) const;
 
     // Called at the start of every run (for example to reset the downloader's
     // per-run objects).
@@ -164,13 +163,13 @@ private:
 };
 
 // The groups; the engine calls each once when it is created.
-void registerCoreBuiltins(BuiltinRegistry &registry);
-void registerSystemBuiltins(BuiltinRegistry &registry);
-void registerMathBuiltins(BuiltinRegistry &registry);
+void registerCoreBuiltins(BuiltinRegistry& registry);
+void registerSystemBuiltins(BuiltinRegistry& registry);
+void registerMathBuiltins(BuiltinRegistry& registry);
 // Defined in WebBuiltins.cpp.
-void registerWebBuiltins(BuiltinRegistry &registry);
+void registerWebBuiltins(BuiltinRegistry& registry);
 
 // Registers every group above.
-void registerAllBuiltins(BuiltinRegistry &registry);
+void registerAllBuiltins(BuiltinRegistry& registry);
 
 } // namespace vm

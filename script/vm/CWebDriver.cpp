@@ -11,11 +11,11 @@ namespace vm {
 
 namespace {
 
-std::atomic<CWebDriver *> g_current{nullptr};
+std::atomic<CWebDriver*> g_current{nullptr};
 
 // "Line #1 (col 9):\n--> Message.\n(error name = ...)\n" gives "Message.";
 // a free-text report is its own message.
-std::string reportMessage(const std::string &report)
+std::string reportMessage(const std::string& report)
 {
     size_t at = report.find("-->");
     if (at == std::string::npos)
@@ -33,7 +33,7 @@ std::string reportMessage(const std::string &report)
 
 } // namespace
 
-CWebDriver *CWebDriver::Current()
+CWebDriver* CWebDriver::Current()
 {
     return g_current.load();
 }
@@ -46,11 +46,11 @@ CWebDriver::CWebDriver()
 
 CWebDriver::~CWebDriver()
 {
-    CWebDriver *self = this;
+    CWebDriver* self = this;
     g_current.compare_exchange_strong(self, nullptr);
 }
 
-int CWebDriver::Init(ErrorRecord *errors, void *hostWindow, int)
+int CWebDriver::Init(ErrorRecord* errors, void* hostWindow, int)
 {
     script::cError err("Init");
     g_current.store(this);
@@ -67,7 +67,7 @@ int CWebDriver::Init(ErrorRecord *errors, void *hostWindow, int)
     return 0;
 }
 
-void CWebDriver::SetSourceFile(const std::string &name)
+void CWebDriver::SetSourceFile(const std::string& name)
 {
     m_sSourceFile = name.substr(0, kSourceFileSize);
 }
@@ -98,7 +98,7 @@ int CWebDriver::Compile(bool run)
     return 1;
 }
 
-int CWebDriver::CompileText(const std::string &text)
+int CWebDriver::CompileText(const std::string& text)
 {
     script::SendEngineMessage("Starting Compile.");
     m_program = m_compiler.compileText(text);
@@ -112,7 +112,7 @@ int CWebDriver::CompileText(const std::string &text)
     return 1;
 }
 
-int CWebDriver::Execute(const std::string &statements)
+int CWebDriver::Execute(const std::string& statements)
 {
     if (!m_program)
     {
@@ -173,8 +173,8 @@ void CWebDriver::Run()
         m_sStatus = "Exit... not sure.";
         break;
     case RunStatus::ThreadsActive:
-        script::SendEngineMessage(
-            "Program was Halted while threads still active.\n  Use WaitforThreads; to keep this from happening.");
+        script::SendEngineMessage("Program was Halted while threads still active.\n  Use WaitforThreads; to "
+                                  "keep this from happening.");
         m_sStatus = "Program was Halted while threads still active.";
         break;
     case RunStatus::Fault:

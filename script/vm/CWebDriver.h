@@ -44,40 +44,40 @@ public:
 
     CWebDriver();
     ~CWebDriver();
-    CWebDriver(const CWebDriver &) = delete;
-    CWebDriver &operator=(const CWebDriver &) = delete;
+    CWebDriver(const CWebDriver&) = delete;
+    CWebDriver& operator=(const CWebDriver&) = delete;
 
     // 0 on success, 1 on failure. Makes this engine current, creates the
     // compiler and the main stack; "Compiler Initialized." to the message output.
-    int Init(ErrorRecord *errors, void *hostWindow, int value);
-    void SetSourceFile(const std::string &name);
+    int Init(ErrorRecord* errors, void* hostWindow, int value);
+    void SetSourceFile(const std::string& name);
     // Compiles the source file as a new program. run = false: 1 when it
     // compiled, 0 when not. run = true: also runs it, then the source text in
     // continue mode, then cuts the code back.
     int Compile(bool run);
     // As Compile(false), for a script held in memory instead of a file.
-    int CompileText(const std::string &text);
+    int CompileText(const std::string& text);
     // Compiles "Begin <statements> End;" against the program and runs it. 1 on
     // success; 0 with "Error: Column N -> text" as status text otherwise.
-    int Execute(const std::string &statements);
+    int Execute(const std::string& statements);
     // Runs the program; the outcome goes to the status text.
     void Run();
     void Release();
 
-    const std::string &StatusText() const { return m_sStatus; }
-    const RunOutcome &LastOutcome() const { return m_outcome; }
-    const std::string &SourceText() const { return m_sSource; }
-    script::Compiler &compiler() { return m_compiler; }
-    script::Program *program() { return m_program.get(); }
+    const std::string& StatusText() const { return m_sStatus; }
+    const RunOutcome& LastOutcome() const { return m_outcome; }
+    const std::string& SourceText() const { return m_sSource; }
+    script::Compiler& compiler() { return m_compiler; }
+    script::Program* program() { return m_program.get(); }
     // What the built-ins see of the host (text output, command line, redraw).
-    BuiltinHost &host() { return m_host; }
-    BuiltinRegistry &registry() { return m_registry; }
+    BuiltinHost& host() { return m_host; }
+    BuiltinRegistry& registry() { return m_registry; }
     void setInstructionBudget(uint64_t n) { m_interpreter.setInstructionBudget(n); }
-    Interpreter &interpreter() { return m_interpreter; }
+    Interpreter& interpreter() { return m_interpreter; }
     // The formatted report of the last failed compile.
-    const std::string &CompileErrorText() const { return m_compiler.lastErrorText(); }
+    const std::string& CompileErrorText() const { return m_compiler.lastErrorText(); }
 
-    static CWebDriver *Current();
+    static CWebDriver* Current();
 
 private:
     void runProgram();
@@ -90,8 +90,8 @@ private:
     std::unique_ptr<script::Program> m_program;
     uint32_t m_uSavedCodeLength = 0;
     std::unique_ptr<uint8_t[]> m_stack;
-    void *m_hostWindow = nullptr;
-    ErrorRecord *m_pErrors = nullptr;
+    void* m_hostWindow = nullptr;
+    ErrorRecord* m_pErrors = nullptr;
     ErrorRecord m_ownErrors;
     BuiltinRegistry m_registry;
     BuiltinHost m_host;

@@ -17,7 +17,7 @@ uint32_t decodeRegister(uint32_t word)
     return script::isSP(word) ? (kBankSP << 16) : (kBankBP << 16);
 }
 
-void DecodedCode::decode(const script::ProgramImage &image, bool fuseSequences)
+void DecodedCode::decode(const script::ProgramImage& image, bool fuseSequences)
 {
     m_uWords = image.codeLength() / 4;
     m_ins.assign(m_uWords + 2, Ins{kHandlerUnknownOpcode, kHandlerUnknownOpcode, 1, 1, 0, 0, 0});
@@ -31,15 +31,15 @@ void DecodedCode::decode(const script::ProgramImage &image, bool fuseSequences)
         {
             continue;
         }
-        const script::OpcodeInfo &info = script::opcodeInfo(d->opcode);
+        const script::OpcodeInfo& info = script::opcodeInfo(d->opcode);
         if (!info.executed)
         {
             continue;
         }
-        Ins &ins = m_ins[w];
+        Ins& ins = m_ins[w];
         ins.handler = Handler(d->opcode);
         ins.words = uint8_t(d->length / 4);
-        uint32_t *out[3] = {&ins.a, &ins.b, &ins.c};
+        uint32_t* out[3] = {&ins.a, &ins.b, &ins.c};
         for (int i = 0; i < d->operandCount; ++i)
         {
             bool reg = script::operandKind(info.format, i) == script::OperandKind::Register;
@@ -82,19 +82,19 @@ void DecodedCode::fuse()
         Handler fused;
         std::vector<Opcode> ops;
         // Extra conditions on the operands (null: none).
-        bool (*fits)(const Ins *const *seq) = nullptr;
+        bool (*fits)(const Ins* const* seq) = nullptr;
     };
     constexpr uint32_t kGlobalLimit = script::ProgramImage::kGlobalAreaSize - 4;
     // The FOR step on a global counter: the address register and the value
     // registers are the ones the sequence itself loads, and both globals lie
     // inside the area, so the handler reads and writes them directly.
-    auto forStepFits = [](const Ins *const *q) {
+    auto forStepFits = [](const Ins* const* q) {
         return regBank(q[0]->a) == kBankA && q[2]->a == q[0]->a && regBank(q[1]->a) == kBankD &&
                q[2]->b == q[1]->a && regBank(q[3]->a) == kBankD && q[5]->a == q[3]->a &&
                regBank(q[4]->a) == kBankD && q[5]->b == q[4]->a && q[0]->b <= kGlobalLimit &&
                q[3]->b <= kGlobalLimit;
     };
-    auto addStoreFits = [](const Ins *const *q) {
+    auto addStoreFits = [](const Ins* const* q) {
         return regBank(q[0]->a) == kBankD && regBank(q[1]->a) == kBankD && q[2]->a == q[0]->a &&
                q[2]->b == q[1]->a && regBank(q[3]->a) == kBankA && q[4]->a == q[3]->a && q[4]->b == q[0]->a &&
                q[0]->b <= kGlobalLimit && q[1]->b <= kGlobalLimit && q[3]->b <= kGlobalLimit;
@@ -126,11 +126,11 @@ void DecodedCode::fuse()
     };
     for (uint32_t w = 0; w < m_uWords; ++w)
     {
-        for (const Rule &rule : rules)
+        for (const Rule& rule : rules)
         {
             uint32_t at = w;
             bool match = true;
-            const Ins *seq[8] = {};
+            const Ins* seq[8] = {};
             size_t n = 0;
             for (Opcode op : rule.ops)
             {

@@ -35,7 +35,7 @@ constexpr Handler kHandlerBadTarget = script::kOpcodeLimit + 3;
 // of a sequence lands on that word's own, plain entry.
 enum FusedHandler : Handler
 {
-    kFuseStoreGlobal = script::kOpcodeLimit + 4,  // gmovr A, g; movrir A, D
+    kFuseStoreGlobal = script::kOpcodeLimit + 4, // gmovr A, g; movrir A, D
     kFuseAddToGlobal,                            // gmovr A, g; movr D, v; PlusEqual A, D
     kFuseGlobalAboveJz,                          // gmovrmi D, g; movr D', v; cmpgt D, D'; jz t
     kFuseLoadGlobals,                            // gmovrmi D, g; gmovrmi D', g'
@@ -48,7 +48,7 @@ enum FusedHandler : Handler
     kFusePrologue,                               // pushr BP; movrr BP, SP; addr BP, n
     kFuseLocalImmSubPush,                        // movrbpi D, o; movr D', v; sub D, D'; pushr D
     kFusePopReturn,                              // popr BP; ret (returning from a call)
-    kFuseForStep,        // gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D, g; movr D', v'; cmpgt D, D'; jz t
+    kFuseForStep, // gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D, g; movr D', v'; cmpgt D, D'; jz t
     kFuseGlobalAddStore, // gmovrmi D, g; gmovrmi D', g'; add D, D'; gmovr A, g''; movrir A, D
     kHandlerCount
 };
@@ -59,26 +59,32 @@ constexpr uint32_t kBankD = 0;
 constexpr uint32_t kBankA = 1;
 constexpr uint32_t kBankSP = 2;
 constexpr uint32_t kBankBP = 3;
-constexpr uint32_t regBank(uint32_t r) { return r >> 16; }
-constexpr uint32_t regCell(uint32_t r) { return r & 0xFFFF; }
+constexpr uint32_t regBank(uint32_t r)
+{
+    return r >> 16;
+}
+constexpr uint32_t regCell(uint32_t r)
+{
+    return r & 0xFFFF;
+}
 uint32_t decodeRegister(uint32_t word);
 
 struct Ins
 {
-    Handler handler;   // what runs (may be a fused handler)
-    Handler plain;     // the instruction's own handler
-    uint8_t words;     // length in words, opcode word included
-    uint8_t fused;     // instructions a fused handler covers (1 when not fused)
-    uint32_t a, b, c;  // operands in order (registers decoded, jump targets as table indices)
+    Handler handler;  // what runs (may be a fused handler)
+    Handler plain;    // the instruction's own handler
+    uint8_t words;    // length in words, opcode word included
+    uint8_t fused;    // instructions a fused handler covers (1 when not fused)
+    uint32_t a, b, c; // operands in order (registers decoded, jump targets as table indices)
 };
 
 class DecodedCode
 {
 public:
     // fuse = false leaves every instruction on its own handler (tests compare both).
-    void decode(const script::ProgramImage &image, bool fuse = true);
+    void decode(const script::ProgramImage& image, bool fuse = true);
 
-    const Ins *begin() const { return m_ins.data(); }
+    const Ins* begin() const { return m_ins.data(); }
     uint32_t wordCount() const { return m_uWords; }
     // Table index of a code offset, or the "outside the code" entry.
     uint32_t indexOf(uint32_t offset) const

@@ -18,12 +18,18 @@ using script::Opcode;
 
 namespace {
 
-float asFloat(uint32_t bits) { return std::bit_cast<float>(bits); }
-uint32_t asBits(float f) { return std::bit_cast<uint32_t>(f); }
+float asFloat(uint32_t bits)
+{
+    return std::bit_cast<float>(bits);
+}
+uint32_t asBits(float f)
+{
+    return std::bit_cast<uint32_t>(f);
+}
 
 } // namespace
 
-Interpreter::Interpreter(BuiltinRegistry &registry, BuiltinHost &host) : m_registry(registry), m_host(host)
+Interpreter::Interpreter(BuiltinRegistry& registry, BuiltinHost& host) : m_registry(registry), m_host(host)
 {
     for (int i = 0; i < kThreadSlots; ++i)
     {
@@ -41,7 +47,7 @@ void Interpreter::resetSlots()
 {
     for (int i = 0; i < kInitialisedSlots; ++i)
     {
-        ThreadSlot &s = *m_slots[i];
+        ThreadSlot& s = *m_slots[i];
         if (s.worker.joinable())
         {
             s.worker.join();
@@ -60,7 +66,7 @@ void Interpreter::resetSlots()
             m_memory.unmapStack(i);
         }
     }
-    ThreadSlot &main = *m_slots[0];
+    ThreadSlot& main = *m_slots[0];
     main.dBank.assign(kBankCells, 0);
     main.aBank.assign(kBankCells, 0);
 }
@@ -69,11 +75,11 @@ void Interpreter::finishRun()
 {
     // Workers still executing a request are told the run is over and waited
     // for; a sleep ends early, a download polls the slot's flags.
-    for (auto &s : m_slots)
+    for (auto& s : m_slots)
     {
         s->runEnded.store(1);
     }
-    for (auto &s : m_slots)
+    for (auto& s : m_slots)
     {
         if (s->worker.joinable())
         {
@@ -88,23 +94,23 @@ void Interpreter::finishRun()
     }
 }
 
-RunOutcome Interpreter::run(script::ProgramImage &image, uint8_t *mainStack, uint32_t stackSize)
+RunOutcome Interpreter::run(script::ProgramImage& image, uint8_t* mainStack, uint32_t stackSize)
 {
     RunOutcome outcome;
     try
     {
         outcome = execute(image, mainStack, stackSize);
     }
-    catch (const VmFault &f)
+    catch (const VmFault& f)
     {
         outcome = RunOutcome{RunStatus::Fault, f.message};
     }
-    catch (const script::ErrType &e)
+    catch (const script::ErrType& e)
     {
-        const char *text = e.m_iErr == -2 ? script::FreeTextMessage() : "";
+        const char* text = e.m_iErr == -2 ? script::FreeTextMessage() : "";
         outcome = RunOutcome{RunStatus::Fault, *text ? text : "Error #" + std::to_string(e.m_iErr)};
     }
-    catch (const std::bad_alloc &)
+    catch (const std::bad_alloc&)
     {
         outcome = RunOutcome{RunStatus::Fault, "Out of memory."};
     }
@@ -113,12 +119,12 @@ RunOutcome Interpreter::run(script::ProgramImage &image, uint8_t *mainStack, uin
     return outcome;
 }
 
-uint32_t *Interpreter::badRegister(uint32_t reg, uint32_t dBase, uint32_t aBase) const
+uint32_t* Interpreter::badRegister(uint32_t reg, uint32_t dBase, uint32_t aBase) const
 {
     char buf[160];
     bool d = regBank(reg) == kBankD;
-    std::snprintf(buf, sizeof buf, "Register %c%u lies outside its bank (window base %u, %u cells).", d ? 'D' : 'A',
-                  regCell(reg), d ? dBase : aBase, kBankCells);
+    std::snprintf(buf, sizeof buf, "Register %c%u lies outside its bank (window base %u, %u cells).",
+                  d ? 'D' : 'A', regCell(reg), d ? dBase : aBase, kBankCells);
     throwFault(buf);
 }
 
@@ -147,7 +153,7 @@ void Interpreter::checkClock()
     }
 }
 
-RunOutcome Interpreter::execute(script::ProgramImage &image, uint8_t *mainStack, uint32_t stackSize)
+RunOutcome Interpreter::execute(script::ProgramImage& image, uint8_t* mainStack, uint32_t stackSize)
 {
     m_registry.runStartHooks();
     resetSlots();
@@ -165,11 +171,11 @@ RunOutcome Interpreter::execute(script::ProgramImage &image, uint8_t *mainStack,
     // The running thread's registers live in locals whose addresses never
     // leave this function, so the compiler keeps them in machine registers;
     // they go to the slot's saved registers only around calls that need them.
-    const Ins *const code = m_code.begin();
-    ScriptMemory &mem = m_memory;
-    uint8_t *const globals = image.globals();
+    const Ins* const code = m_code.begin();
+    ScriptMemory& mem = m_memory;
+    uint8_t* const globals = image.globals();
     constexpr uint32_t kGlobalLimit = script::ProgramImage::kGlobalAreaSize - 4;
-    ThreadSlot *cur = m_slots[0].get();
+    ThreadSlot* cur = m_slots[0].get();
 
     uint32_t spbp[2] = {ScriptMemory::stackBase(0) + stackSize, 0}; // SP, BP
     uint32_t r0 = 0;
@@ -179,65 +185,65 @@ RunOutcome Interpreter::execute(script::ProgramImage &image, uint8_t *mainStack,
     uint32_t depth = 0;
     uint32_t *dw = nullptr, *aw = nullptr;
     uint32_t dRoom = 0, aRoom = 0;
-    const Ins *ip = code + m_code.indexOf(image.entryOffset());
+    const Ins* ip = code + m_code.indexOf(image.entryOffset());
     uint32_t countdown = kClockCheckInterval;
     uint32_t segment = countdown;
 
 #define SP spbp[0]
 #define BP spbp[1]
-#define SYNC_WINDOWS()                         \
-    do                                         \
-    {                                          \
-        dw = cur->dBank.data() + dBase;        \
-        aw = cur->aBank.data() + aBase;        \
-        dRoom = kBankCells - dBase;            \
-        aRoom = kBankCells - aBase;            \
+#define SYNC_WINDOWS()                                                                                       \
+    do                                                                                                       \
+    {                                                                                                        \
+        dw = cur->dBank.data() + dBase;                                                                      \
+        aw = cur->aBank.data() + aBase;                                                                      \
+        dRoom = kBankCells - dBase;                                                                          \
+        aRoom = kBankCells - aBase;                                                                          \
     } while (0)
-#define SAVE_STATE()                                \
-    do                                              \
-    {                                               \
-        ThreadRegisters &sv = cur->saved;           \
-        sv.ip = uint32_t(ip - code);                \
-        sv.sp = SP;                                 \
-        sv.bp = BP;                                 \
-        sv.r0 = r0;                                 \
-        sv.flag = flag;                             \
-        sv.dBase = dBase;                           \
-        sv.aBase = aBase;                           \
-        sv.dTop = dTop;                             \
-        sv.aTop = aTop;                             \
-        sv.depth = depth;                           \
+#define SAVE_STATE()                                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        ThreadRegisters& sv = cur->saved;                                                                    \
+        sv.ip = uint32_t(ip - code);                                                                         \
+        sv.sp = SP;                                                                                          \
+        sv.bp = BP;                                                                                          \
+        sv.r0 = r0;                                                                                          \
+        sv.flag = flag;                                                                                      \
+        sv.dBase = dBase;                                                                                    \
+        sv.aBase = aBase;                                                                                    \
+        sv.dTop = dTop;                                                                                      \
+        sv.aTop = aTop;                                                                                      \
+        sv.depth = depth;                                                                                    \
     } while (0)
-#define LOAD_STATE()                                \
-    do                                              \
-    {                                               \
-        const ThreadRegisters &sv = cur->saved;     \
-        ip = code + sv.ip;                          \
-        SP = sv.sp;                                 \
-        BP = sv.bp;                                 \
-        r0 = sv.r0;                                 \
-        flag = sv.flag;                             \
-        dBase = sv.dBase;                           \
-        aBase = sv.aBase;                           \
-        dTop = sv.dTop;                             \
-        aTop = sv.aTop;                             \
-        depth = sv.depth;                           \
-        SYNC_WINDOWS();                             \
-        SYNC_STACK();                               \
+#define LOAD_STATE()                                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        const ThreadRegisters& sv = cur->saved;                                                              \
+        ip = code + sv.ip;                                                                                   \
+        SP = sv.sp;                                                                                          \
+        BP = sv.bp;                                                                                          \
+        r0 = sv.r0;                                                                                          \
+        flag = sv.flag;                                                                                      \
+        dBase = sv.dBase;                                                                                    \
+        aBase = sv.aBase;                                                                                    \
+        dTop = sv.dTop;                                                                                      \
+        aTop = sv.aTop;                                                                                      \
+        depth = sv.depth;                                                                                    \
+        SYNC_WINDOWS();                                                                                      \
+        SYNC_STACK();                                                                                        \
     } while (0)
     // The running thread's stack and the global data area are reached without
     // the general area lookup; every other address goes through ScriptMemory.
     uint32_t stkBase = 0, stkLimit = 0;
-    uint8_t *stkHost = nullptr;
-#define SYNC_STACK()                                                       \
-    do                                                                     \
-    {                                                                      \
-        stkBase = ScriptMemory::stackBase(cur->number);                    \
-        uint32_t size_ = mem.available(stkBase);                           \
-        stkHost = mem.resolve(stkBase, 0, true);                           \
-        stkLimit = size_ >= 4 ? size_ - 4 : 0;                             \
-        if (size_ < 4)                                                     \
-            stkBase = 0; /* address 0 is never mapped: no fast path */     \
+    uint8_t* stkHost = nullptr;
+#define SYNC_STACK()                                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        stkBase = ScriptMemory::stackBase(cur->number);                                                      \
+        uint32_t size_ = mem.available(stkBase);                                                             \
+        stkHost = mem.resolve(stkBase, 0, true);                                                             \
+        stkLimit = size_ >= 4 ? size_ - 4 : 0;                                                               \
+        if (size_ < 4)                                                                                       \
+            stkBase = 0; /* address 0 is never mapped: no fast path */                                       \
     } while (0)
     auto loadWord = [&](uint32_t a) -> uint32_t {
         uint32_t v;
@@ -272,15 +278,15 @@ RunOutcome Interpreter::execute(script::ProgramImage &image, uint8_t *mainStack,
     // Register operands: RP gives the cell, FP also makes it its bank's top
     // (the first register operand of an instruction does).
 #define BANK(k) ((k) >> 16)
-#define CELL(k) ((k) & 0xFFFF)
+#define CELL(k) ((k)&0xFFFF)
 #define BAD(k) badRegister((k), dBase, aBase)
-#define RP(k)                                                                                  \
-    (BANK(k) == kBankD   ? (CELL(k) < dRoom ? dw + CELL(k) : BAD(k))                           \
-     : BANK(k) == kBankA ? (CELL(k) < aRoom ? aw + CELL(k) : BAD(k))                           \
+#define RP(k)                                                                                                \
+    (BANK(k) == kBankD   ? (CELL(k) < dRoom ? dw + CELL(k) : BAD(k))                                         \
+     : BANK(k) == kBankA ? (CELL(k) < aRoom ? aw + CELL(k) : BAD(k))                                         \
                          : &spbp[BANK(k) - kBankSP])
-#define FP(k)                                                                                  \
-    (BANK(k) == kBankD   ? (CELL(k) < dRoom ? (dTop = int32_t(dBase + CELL(k)), dw + CELL(k)) : BAD(k)) \
-     : BANK(k) == kBankA ? (CELL(k) < aRoom ? (aTop = int32_t(aBase + CELL(k)), aw + CELL(k)) : BAD(k)) \
+#define FP(k)                                                                                                \
+    (BANK(k) == kBankD   ? (CELL(k) < dRoom ? (dTop = int32_t(dBase + CELL(k)), dw + CELL(k)) : BAD(k))      \
+     : BANK(k) == kBankA ? (CELL(k) < aRoom ? (aTop = int32_t(aBase + CELL(k)), aw + CELL(k)) : BAD(k))      \
                          : &spbp[BANK(k) - kBankSP])
 #define REG(k) (*RP(k))
 #define FIRST(k) (*FP(k))
@@ -288,8 +294,8 @@ RunOutcome Interpreter::execute(script::ProgramImage &image, uint8_t *mainStack,
 
     // The dispatch table: every executed opcode of Opcodes.def under its own
     // number, every reserved one to the unknown-opcode handler.
-    void *labels[kHandlerCount];
-    for (auto &l : labels)
+    void* labels[kHandlerCount];
+    for (auto& l : labels)
     {
         l = &&L_unknownOpcode;
     }
@@ -319,34 +325,32 @@ RunOutcome Interpreter::execute(script::ProgramImage &image, uint8_t *mainStack,
     labels[kFusePopReturn] = &&L_fusePopReturn;
     labels[kFuseGlobalAddStore] = &&L_fuseGlobalAddStore;
 
-#define DISPATCH() goto *labels[ip->handler]
-#define NEXT(words)                                  \
-    do                                               \
-    {                                                \
-        ip += (words);                               \
-        if (__builtin_expect(--countdown == 0, 0))   \
-            goto slow_path;                          \
-        DISPATCH();                                  \
+#define DISPATCH() goto* labels[ip->handler]
+#define NEXT(words)                                                                                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        ip += (words);                                                                                       \
+        if (__builtin_expect(--countdown == 0, 0))                                                           \
+            goto slow_path;                                                                                  \
+        DISPATCH();                                                                                          \
     } while (0)
-#define JUMP(index)                                  \
-    do                                               \
-    {                                                \
-        ip = code + (index);                         \
-        if (__builtin_expect(--countdown == 0, 0))   \
-            goto slow_path;                          \
-        DISPATCH();                                  \
+#define JUMP(index)                                                                                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        ip = code + (index);                                                                                 \
+        if (__builtin_expect(--countdown == 0, 0))                                                           \
+            goto slow_path;                                                                                  \
+        DISPATCH();                                                                                          \
     } while (0)
 
     DISPATCH();
 
-L_op_QuickCopy:
-{
+L_op_QuickCopy : {
     uint32_t d = FIRST(ip->a);
     mem.copy(d, REG(ip->b), ip->c);
     NEXT(4);
 }
-L_op_PlusEqual:
-{
+L_op_PlusEqual : {
     uint32_t addr = FIRST(ip->a);
     uint32_t v = REG(ip->b);
     storeWord(addr, loadWord(addr) + v);
@@ -366,16 +370,14 @@ L_op_jnz:
         JUMP(ip->a);
     }
     NEXT(2);
-L_op_orl:
-{
-    uint32_t *d = FP(ip->a);
+L_op_orl : {
+    uint32_t* d = FP(ip->a);
     *d = (*d != 0 || REG(ip->b) != 0) ? 1 : 0;
     SETFLAG(*d);
     NEXT(3);
 }
-L_op_cmpbool:
-{
-    uint32_t *d = FP(ip->a);
+L_op_cmpbool : {
+    uint32_t* d = FP(ip->a);
     *d = *d != 0;
     SETFLAG(*d);
     NEXT(2);
@@ -386,57 +388,48 @@ L_op_movr:
 L_op_gmovr:
     FIRST(ip->a) = ScriptMemory::kGlobalBase + ip->b;
     NEXT(3);
-L_op_fadd:
-{
-    uint32_t *d = FP(ip->a);
+L_op_fadd : {
+    uint32_t* d = FP(ip->a);
     *d = asBits(asFloat(*d) + asFloat(REG(ip->b)));
     NEXT(3);
 }
-L_op_fsub:
-{
-    uint32_t *d = FP(ip->a);
+L_op_fsub : {
+    uint32_t* d = FP(ip->a);
     *d = asBits(asFloat(*d) - asFloat(REG(ip->b)));
     NEXT(3);
 }
-L_op_fmul:
-{
-    uint32_t *d = FP(ip->a);
+L_op_fmul : {
+    uint32_t* d = FP(ip->a);
     *d = asBits(asFloat(*d) * asFloat(REG(ip->b)));
     NEXT(3);
 }
-L_op_fdiv:
-{
-    uint32_t *d = FP(ip->a);
+L_op_fdiv : {
+    uint32_t* d = FP(ip->a);
     *d = asBits(asFloat(*d) / asFloat(REG(ip->b)));
     NEXT(3);
 }
-L_op_fneg:
-{
-    uint32_t *d = FP(ip->a);
+L_op_fneg : {
+    uint32_t* d = FP(ip->a);
     *d = asBits(-asFloat(*d));
     NEXT(2);
 }
-L_op_sub:
-{
-    uint32_t *d = FP(ip->a);
+L_op_sub : {
+    uint32_t* d = FP(ip->a);
     *d -= REG(ip->b);
     NEXT(3);
 }
-L_op_add:
-{
-    uint32_t *d = FP(ip->a);
+L_op_add : {
+    uint32_t* d = FP(ip->a);
     *d += REG(ip->b);
     NEXT(3);
 }
-L_op_mul:
-{
-    uint32_t *d = FP(ip->a);
+L_op_mul : {
+    uint32_t* d = FP(ip->a);
     *d *= REG(ip->b);
     NEXT(3);
 }
-L_op_div:
-{
-    uint32_t *d = FP(ip->a);
+L_op_div : {
+    uint32_t* d = FP(ip->a);
     int32_t s = int32_t(REG(ip->b));
     if (s == 0)
     {
@@ -446,36 +439,31 @@ L_op_div:
     *d = (v == INT_MIN && s == -1) ? uint32_t(INT_MIN) : uint32_t(v / s);
     NEXT(3);
 }
-L_op_xor:
-{
-    uint32_t *d = FP(ip->a);
+L_op_xor : {
+    uint32_t* d = FP(ip->a);
     *d ^= REG(ip->b);
     SETFLAG(*d);
     NEXT(3);
 }
-L_op_and:
-{
-    uint32_t *d = FP(ip->a);
+L_op_and : {
+    uint32_t* d = FP(ip->a);
     *d &= REG(ip->b);
     SETFLAG(*d);
     NEXT(3);
 }
-L_op_or:
-{
-    uint32_t *d = FP(ip->a);
+L_op_or : {
+    uint32_t* d = FP(ip->a);
     *d |= REG(ip->b);
     SETFLAG(*d);
     NEXT(3);
 }
-L_op_neg:
-{
-    uint32_t *d = FP(ip->a);
+L_op_neg : {
+    uint32_t* d = FP(ip->a);
     *d = 0u - *d;
     NEXT(2);
 }
-L_op_mod:
-{
-    uint32_t *d = FP(ip->a);
+L_op_mod : {
+    uint32_t* d = FP(ip->a);
     uint32_t s = REG(ip->b);
     if (s == 0)
     {
@@ -484,44 +472,38 @@ L_op_mod:
     *d %= s;
     NEXT(3);
 }
-L_op_not:
-{
-    uint32_t *d = FP(ip->a);
+L_op_not : {
+    uint32_t* d = FP(ip->a);
     *d = *d == 0;
     SETFLAG(*d);
     NEXT(2);
 }
-L_op_cmpeq:
-{
-    uint32_t *d = FP(ip->a);
+L_op_cmpeq : {
+    uint32_t* d = FP(ip->a);
     *d = *d == REG(ip->b);
     SETFLAG(*d);
     NEXT(3);
 }
-L_op_cmpneq:
-{
-    uint32_t *d = FP(ip->a);
+L_op_cmpneq : {
+    uint32_t* d = FP(ip->a);
     *d = *d != REG(ip->b);
     SETFLAG(*d);
     NEXT(3);
 }
-L_op_cmplt:
-{
-    uint32_t *d = FP(ip->a);
+L_op_cmplt : {
+    uint32_t* d = FP(ip->a);
     *d = *d < REG(ip->b);
     SETFLAG(*d);
     NEXT(3);
 }
-L_op_cmpgt:
-{
-    uint32_t *d = FP(ip->a);
+L_op_cmpgt : {
+    uint32_t* d = FP(ip->a);
     *d = *d > REG(ip->b);
     SETFLAG(*d);
     NEXT(3);
 }
-L_op_fcmpgt:
-{
-    uint32_t *d = FP(ip->a);
+L_op_fcmpgt : {
+    uint32_t* d = FP(ip->a);
     *d = asFloat(*d) > asFloat(REG(ip->b));
     SETFLAG(*d);
     NEXT(3);
@@ -532,23 +514,20 @@ L_op_subr:
 L_op_addr:
     FIRST(ip->a) += ip->b;
     NEXT(3);
-L_op_pushr:
-{
-    uint32_t *s = FP(ip->a);
+L_op_pushr : {
+    uint32_t* s = FP(ip->a);
     SP -= 4;
     storeWord(SP, *s);
     NEXT(2);
 }
-L_op_popr:
-{
-    uint32_t *d = FP(ip->a);
+L_op_popr : {
+    uint32_t* d = FP(ip->a);
     uint32_t v = loadWord(SP);
     *d = v;
     SP += 4;
     NEXT(2);
 }
-L_op_call:
-{
+L_op_call : {
     if (depth >= kMaxCallDepth)
     {
         throwFault("Call depth above " + std::to_string(kMaxCallDepth) + ": too many nested function calls.");
@@ -565,8 +544,7 @@ L_op_call:
     SYNC_WINDOWS();
     JUMP(ip->a);
 }
-L_callBuiltin:
-{
+L_callBuiltin : {
     cur->saved.sp = SP;
     cur->saved.r0 = r0;
     Action a = callBuiltin(int32_t(ip->a));
@@ -582,8 +560,7 @@ L_callBuiltin:
     }
     NEXT(2);
 }
-L_op_callThr:
-{
+L_op_callThr : {
     bool wasSingle = m_active == 0 && !m_threadEnded;
     bool retry = false;
     cur->saved.sp = SP;
@@ -603,8 +580,7 @@ L_op_callThr:
     }
     NEXT(retry ? 0 : 3);
 }
-L_op_ret:
-{
+L_op_ret : {
     if (depth > 0)
     {
         depth--;
@@ -641,23 +617,20 @@ L_op_movrsr:
 L_op_movrrs:
     FIRST(ip->a) = r0;
     NEXT(2);
-L_op_movrr:
-{
-    uint32_t *d = FP(ip->a);
+L_op_movrr : {
+    uint32_t* d = FP(ip->a);
     *d = REG(ip->b);
     NEXT(3);
 }
-L_op_movrmi:
-{
-    uint32_t *d = FP(ip->a);
+L_op_movrmi : {
+    uint32_t* d = FP(ip->a);
     *d = loadWord(ip->b);
     NEXT(3);
 }
 L_op_gmovrmi:
 L_op_gmovrmiw:
-L_op_gmovrmib:
-{
-    uint32_t *d = FP(ip->a);
+L_op_gmovrmib : {
+    uint32_t* d = FP(ip->a);
     uint32_t g = ip->b;
     if (g <= kGlobalLimit)
     {
@@ -669,16 +642,14 @@ L_op_gmovrmib:
     }
     NEXT(3);
 }
-L_op_movrri:
-{
-    uint32_t *d = FP(ip->a);
+L_op_movrri : {
+    uint32_t* d = FP(ip->a);
     *d = loadWord(REG(ip->b));
     NEXT(3);
 }
 L_op_movrir:
 L_op_movrirw:
-L_op_movrirb:
-{
+L_op_movrirb : {
     uint32_t addr = FIRST(ip->a);
     storeWord(addr, REG(ip->b));
     NEXT(3);
@@ -691,81 +662,78 @@ L_op_addsp:
     NEXT(2);
 L_op_movrbpi:
 L_op_movrbpiw:
-L_op_movrbpib:
-{
-    uint32_t *d = FP(ip->a);
+L_op_movrbpib : {
+    uint32_t* d = FP(ip->a);
     *d = loadWord(BP + ip->b);
     NEXT(3);
 }
-    // ---- Fused sequences: the same effects as their instructions one after
-    // the other, without dispatching in between.
+// ---- Fused sequences: the same effects as their instructions one after
+// the other, without dispatching in between.
 #define B_movr(I) FIRST((I)->a) = (I)->b
 #define B_gmovr(I) FIRST((I)->a) = ScriptMemory::kGlobalBase + (I)->b
-#define B_gmovrmi(I)                                                   \
-    do                                                                 \
-    {                                                                  \
-        uint32_t *d_ = FP((I)->a);                                     \
-        uint32_t g_ = (I)->b;                                          \
-        if (g_ <= kGlobalLimit)                                        \
-            std::memcpy(d_, globals + g_, 4);                          \
-        else                                                           \
-            *d_ = loadWord(ScriptMemory::kGlobalBase + g_);          \
+#define B_gmovrmi(I)                                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t* d_ = FP((I)->a);                                                                           \
+        uint32_t g_ = (I)->b;                                                                                \
+        if (g_ <= kGlobalLimit)                                                                              \
+            std::memcpy(d_, globals + g_, 4);                                                                \
+        else                                                                                                 \
+            *d_ = loadWord(ScriptMemory::kGlobalBase + g_);                                                  \
     } while (0)
-#define B_movrir(I)                                                    \
-    do                                                                 \
-    {                                                                  \
-        uint32_t a_ = FIRST((I)->a);                                   \
-        storeWord(a_, REG((I)->b));                                  \
+#define B_movrir(I)                                                                                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t a_ = FIRST((I)->a);                                                                         \
+        storeWord(a_, REG((I)->b));                                                                          \
     } while (0)
-#define B_PlusEqual(I)                                                 \
-    do                                                                 \
-    {                                                                  \
-        uint32_t a_ = FIRST((I)->a);                                   \
-        uint32_t v_ = REG((I)->b);                                     \
-        storeWord(a_, loadWord(a_) + v_);                          \
+#define B_PlusEqual(I)                                                                                       \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t a_ = FIRST((I)->a);                                                                         \
+        uint32_t v_ = REG((I)->b);                                                                           \
+        storeWord(a_, loadWord(a_) + v_);                                                                    \
     } while (0)
-#define B_CMP(I, OP)                                                   \
-    do                                                                 \
-    {                                                                  \
-        uint32_t *d_ = FP((I)->a);                                     \
-        *d_ = *d_ OP REG((I)->b);                                      \
-        SETFLAG(*d_);                                                  \
+#define B_CMP(I, OP)                                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t* d_ = FP((I)->a);                                                                           \
+        *d_ = *d_ OP REG((I)->b);                                                                            \
+        SETFLAG(*d_);                                                                                        \
     } while (0)
-#define B_sub(I)                                                       \
-    do                                                                 \
-    {                                                                  \
-        uint32_t *d_ = FP((I)->a);                                     \
-        *d_ -= REG((I)->b);                                            \
+#define B_sub(I)                                                                                             \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t* d_ = FP((I)->a);                                                                           \
+        *d_ -= REG((I)->b);                                                                                  \
     } while (0)
-#define B_cmpbool(I)                                                   \
-    do                                                                 \
-    {                                                                  \
-        uint32_t *d_ = FP((I)->a);                                     \
-        *d_ = *d_ != 0;                                                \
-        SETFLAG(*d_);                                                  \
+#define B_cmpbool(I)                                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t* d_ = FP((I)->a);                                                                           \
+        *d_ = *d_ != 0;                                                                                      \
+        SETFLAG(*d_);                                                                                        \
     } while (0)
-#define B_movrbpi(I)                                                   \
-    do                                                                 \
-    {                                                                  \
-        uint32_t *d_ = FP((I)->a);                                     \
-        *d_ = loadWord(BP + (I)->b);                                 \
+#define B_movrbpi(I)                                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t* d_ = FP((I)->a);                                                                           \
+        *d_ = loadWord(BP + (I)->b);                                                                         \
     } while (0)
-#define FUSED_ENTRY(n)                                                 \
-    if (countdown <= (n) - 1)                                          \
-        goto *labels[ip->plain];                                       \
-    countdown -= (n) - 1
+#define FUSED_ENTRY(n)                                                                                       \
+    if (countdown <= (n)-1)                                                                                  \
+        goto* labels[ip->plain];                                                                             \
+    countdown -= (n)-1
 
-L_fuseStoreGlobal:
-{
+L_fuseStoreGlobal : {
     FUSED_ENTRY(2);
-    const Ins *i1 = ip + 3;
+    const Ins* i1 = ip + 3;
     B_gmovr(ip);
     B_movrir(i1);
     ip = i1;
     NEXT(i1->words);
 }
-L_fuseAddToGlobal:
-{
+L_fuseAddToGlobal : {
     FUSED_ENTRY(3);
     const Ins *i1 = ip + 3, *i2 = i1 + 3;
     B_gmovr(ip);
@@ -774,8 +742,7 @@ L_fuseAddToGlobal:
     ip = i2;
     NEXT(i2->words);
 }
-L_fuseGlobalAboveJz:
-{
+L_fuseGlobalAboveJz : {
     FUSED_ENTRY(4);
     const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3;
     B_gmovrmi(ip);
@@ -788,37 +755,33 @@ L_fuseGlobalAboveJz:
     }
     NEXT(i3->words);
 }
-L_fuseLoadGlobals:
-{
+L_fuseLoadGlobals : {
     FUSED_ENTRY(2);
-    const Ins *i1 = ip + 3;
+    const Ins* i1 = ip + 3;
     B_gmovrmi(ip);
     B_gmovrmi(i1);
     ip = i1;
     NEXT(i1->words);
 }
-L_fuseImmSub:
-{
+L_fuseImmSub : {
     FUSED_ENTRY(2);
-    const Ins *i1 = ip + 3;
+    const Ins* i1 = ip + 3;
     B_movr(ip);
     B_sub(i1);
     ip = i1;
     NEXT(i1->words);
 }
-L_fuseImmCmplt:
-{
+L_fuseImmCmplt : {
     FUSED_ENTRY(2);
-    const Ins *i1 = ip + 3;
+    const Ins* i1 = ip + 3;
     B_movr(ip);
     B_CMP(i1, <);
     ip = i1;
     NEXT(i1->words);
 }
-L_fuseBoolJz:
-{
+L_fuseBoolJz : {
     FUSED_ENTRY(2);
-    const Ins *i1 = ip + 2;
+    const Ins* i1 = ip + 2;
     B_cmpbool(ip);
     ip = i1;
     if (flag == 0)
@@ -827,8 +790,7 @@ L_fuseBoolJz:
     }
     NEXT(i1->words);
 }
-L_fuseLocalImmSub:
-{
+L_fuseLocalImmSub : {
     FUSED_ENTRY(3);
     const Ins *i1 = ip + 3, *i2 = i1 + 3;
     B_movrbpi(ip);
@@ -837,8 +799,7 @@ L_fuseLocalImmSub:
     ip = i2;
     NEXT(i2->words);
 }
-L_fuseLocalImmCmplt:
-{
+L_fuseLocalImmCmplt : {
     FUSED_ENTRY(3);
     const Ins *i1 = ip + 3, *i2 = i1 + 3;
     B_movrbpi(ip);
@@ -847,58 +808,54 @@ L_fuseLocalImmCmplt:
     ip = i2;
     NEXT(i2->words);
 }
-L_fuseDropArgsResult:
-{
+L_fuseDropArgsResult : {
     FUSED_ENTRY(2);
-    const Ins *i1 = ip + 2;
+    const Ins* i1 = ip + 2;
     SP += ip->a;
     FIRST(i1->a) = r0;
     ip = i1;
     NEXT(i1->words);
 }
-L_fusePrologue:
-{
+L_fusePrologue : {
     FUSED_ENTRY(3);
     const Ins *i1 = ip + 2, *i2 = i1 + 3;
     {
-        uint32_t *s_ = FP(ip->a);
+        uint32_t* s_ = FP(ip->a);
         SP -= 4;
         storeWord(SP, *s_);
     }
     {
-        uint32_t *d_ = FP(i1->a);
+        uint32_t* d_ = FP(i1->a);
         *d_ = REG(i1->b);
     }
     FIRST(i2->a) += i2->b;
     ip = i2;
     NEXT(i2->words);
 }
-L_fuseLocalImmSubPush:
-{
+L_fuseLocalImmSubPush : {
     FUSED_ENTRY(4);
     const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3;
     B_movrbpi(ip);
     B_movr(i1);
     B_sub(i2);
     {
-        uint32_t *s_ = FP(i3->a);
+        uint32_t* s_ = FP(i3->a);
         SP -= 4;
         storeWord(SP, *s_);
     }
     ip = i3;
     NEXT(2);
 }
-L_fusePopReturn:
-{
+L_fusePopReturn : {
     // Only the return from a call is fused; the end of a thread or of the
     // program takes the plain path.
     if (depth == 0)
     {
-        goto *labels[ip->plain];
+        goto* labels[ip->plain];
     }
     FUSED_ENTRY(2);
     {
-        uint32_t *d_ = FP(ip->a);
+        uint32_t* d_ = FP(ip->a);
         uint32_t v_ = loadWord(SP);
         *d_ = v_;
         SP += 4;
@@ -918,8 +875,7 @@ L_fusePopReturn:
     }
     JUMP(index);
 }
-L_fuseForStep:
-{
+L_fuseForStep : {
     // gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D', g'; movr D'', v'; cmpgt D', D''; jz t
     // with the registers and globals the decoder checked (see DecodedCode.cpp).
     FUSED_ENTRY(7);
@@ -956,8 +912,7 @@ L_fuseForStep:
     }
     NEXT(2);
 }
-L_fuseGlobalAddStore:
-{
+L_fuseGlobalAddStore : {
     // gmovrmi D, g; gmovrmi D', g'; add D, D'; gmovr A, g''; movrir A, D (checked by the decoder)
     FUSED_ENTRY(5);
     const Ins *i1 = ip + 3, *i3 = ip + 9;
@@ -1001,8 +956,7 @@ L_pastEnd:
 L_badTarget:
     throwFault("Jump to an address outside the code.");
 
-slow_path:
-{
+slow_path : {
     m_uExecuted += segment;
     if (m_uBudget != 0 && m_uExecuted >= m_uBudget)
     {
@@ -1071,7 +1025,7 @@ int Interpreter::pickNextSlot()
             }
         }
         justEnded = false;
-        ThreadSlot &s = *m_slots[next];
+        ThreadSlot& s = *m_slots[next];
         if (s.waiting.load(std::memory_order_acquire) == kRequestFinished)
         {
             // The worker is done: its result becomes the thread's R0.
@@ -1095,7 +1049,7 @@ int Interpreter::pickNextSlot()
     }
 }
 
-void Interpreter::endThread(ThreadSlot &slot)
+void Interpreter::endThread(ThreadSlot& slot)
 {
     slot.stack.reset();
     m_memory.unmapStack(slot.number);
@@ -1103,7 +1057,7 @@ void Interpreter::endThread(ThreadSlot &slot)
     m_threadEnded = true;
 }
 
-Interpreter::Action Interpreter::startThread(uint32_t target, uint32_t bytes, bool &retry)
+Interpreter::Action Interpreter::startThread(uint32_t target, uint32_t bytes, bool& retry)
 {
     if (m_current != 0)
     {
@@ -1144,7 +1098,7 @@ Interpreter::Action Interpreter::startThread(uint32_t target, uint32_t bytes, bo
     m_slots[0]->saved.r0 = 1;
     m_active++;
 
-    ThreadSlot &s = *m_slots[slotNumber];
+    ThreadSlot& s = *m_slots[slotNumber];
     s.stack.reset(new (std::nothrow) uint8_t[kThreadStackAllocation]());
     if (!s.stack)
     {
@@ -1171,7 +1125,7 @@ Interpreter::Action Interpreter::startThread(uint32_t target, uint32_t bytes, bo
 
 Interpreter::Action Interpreter::callBuiltin(int32_t number)
 {
-    const BuiltinRegistry::Entry *entry = m_registry.find(number);
+    const BuiltinRegistry::Entry* entry = m_registry.find(number);
     if (!entry)
     {
         if (BuiltinRegistry::isReservedNumber(number))
@@ -1180,7 +1134,7 @@ Interpreter::Action Interpreter::callBuiltin(int32_t number)
         }
         return Action::Continue; // numbers outside the table do nothing
     }
-    ThreadSlot &slot = *m_slots[m_current];
+    ThreadSlot& slot = *m_slots[m_current];
     slot.request.command = kRequestNone;
     BuiltinCall call(m_memory, slot, m_host, number, slot.saved.sp, slot.saved.r0, m_current, m_active);
     entry->handler(call);
@@ -1233,9 +1187,9 @@ Interpreter::Action Interpreter::callBuiltin(int32_t number)
     return action;
 }
 
-int32_t Interpreter::executeRequest(ThreadSlot &slot, RequestState &req)
+int32_t Interpreter::executeRequest(ThreadSlot& slot, RequestState& req)
 {
-    if (const RequestExecutor *ex = m_registry.requestExecutor(req.command))
+    if (const RequestExecutor* ex = m_registry.requestExecutor(req.command))
     {
         return (*ex)(slot, req);
     }
@@ -1262,7 +1216,7 @@ int32_t Interpreter::executeRequest(ThreadSlot &slot, RequestState &req)
     return -1;
 }
 
-void Interpreter::handleRequest(ThreadSlot &slot, RequestState request)
+void Interpreter::handleRequest(ThreadSlot& slot, RequestState request)
 {
     if (slot.worker.joinable())
     {

@@ -29,12 +29,12 @@ namespace vm {
 // How a run ended.
 enum class RunStatus : int
 {
-    Ok = 0,             // the main program returned
-    Exit = 2,           // a built-in asked to stop (FatalError)
-    ThreadsActive = 3,  // the main program returned while threads were running
-    Fault = -1,         // a run-time error; message says which
-    ThreadEnded = -2,   // the engine's thread was to end (StopScript, unknown opcode)
-    BudgetSpent = -3,   // the instruction budget ran out
+    Ok = 0,            // the main program returned
+    Exit = 2,          // a built-in asked to stop (FatalError)
+    ThreadsActive = 3, // the main program returned while threads were running
+    Fault = -1,        // a run-time error; message says which
+    ThreadEnded = -2,  // the engine's thread was to end (StopScript, unknown opcode)
+    BudgetSpent = -3,  // the instruction budget ran out
 };
 
 struct RunOutcome
@@ -46,15 +46,15 @@ struct RunOutcome
 class Interpreter
 {
 public:
-    Interpreter(BuiltinRegistry &registry, BuiltinHost &host);
+    Interpreter(BuiltinRegistry& registry, BuiltinHost& host);
     ~Interpreter();
-    Interpreter(const Interpreter &) = delete;
-    Interpreter &operator=(const Interpreter &) = delete;
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
 
     // Runs `image` from its entry offset on the calling thread with the given
     // main stack. Globals are read and written in the image itself, so they
     // keep their values from one run to the next.
-    RunOutcome run(script::ProgramImage &image, uint8_t *mainStack, uint32_t stackSize);
+    RunOutcome run(script::ProgramImage& image, uint8_t* mainStack, uint32_t stackSize);
 
     // Stops runs after about this many instructions (0: no limit).
     void setInstructionBudget(uint64_t instructions) { m_uBudget = instructions; }
@@ -65,7 +65,7 @@ public:
     // Runs every instruction on its own handler (fused sequences off).
     void setFusion(bool on) { m_bFusion = on; }
 
-    const ThreadSlot &slot(int index) const { return *m_slots[index]; }
+    const ThreadSlot& slot(int index) const { return *m_slots[index]; }
 
 private:
     enum class Action
@@ -75,28 +75,28 @@ private:
         End,    // the run is over; m_outcome says how
     };
 
-    RunOutcome execute(script::ProgramImage &image, uint8_t *mainStack, uint32_t stackSize);
+    RunOutcome execute(script::ProgramImage& image, uint8_t* mainStack, uint32_t stackSize);
     void resetSlots();
     void finishRun();
     // Built-in calls and thread starts work on the current slot's saved SP and R0.
     Action callBuiltin(int32_t number);
-    Action startThread(uint32_t target, uint32_t bytes, bool &retry);
-    void handleRequest(ThreadSlot &slot, RequestState request);
-    int32_t executeRequest(ThreadSlot &slot, RequestState &request);
-    void endThread(ThreadSlot &slot);
+    Action startThread(uint32_t target, uint32_t bytes, bool& retry);
+    void handleRequest(ThreadSlot& slot, RequestState request);
+    int32_t executeRequest(ThreadSlot& slot, RequestState& request);
+    void endThread(ThreadSlot& slot);
     int pickNextSlot();
     void checkClock();
-    [[noreturn]] uint32_t *badRegister(uint32_t reg, uint32_t dBase, uint32_t aBase) const;
+    [[noreturn]] uint32_t* badRegister(uint32_t reg, uint32_t dBase, uint32_t aBase) const;
     [[noreturn]] void badReturn(uint32_t address) const;
 
-    BuiltinRegistry &m_registry;
-    BuiltinHost &m_host;
+    BuiltinRegistry& m_registry;
+    BuiltinHost& m_host;
     ScriptMemory m_memory;
     DecodedCode m_code;
     std::array<std::unique_ptr<ThreadSlot>, kThreadSlots> m_slots;
 
-    int m_current = 0;       // slot running now
-    int m_active = 0;        // script threads active (the main program not counted)
+    int m_current = 0; // slot running now
+    int m_active = 0;  // script threads active (the main program not counted)
     bool m_threadEnded = false;
     RunOutcome m_outcome;
     int64_t m_lastRedraw = 0;

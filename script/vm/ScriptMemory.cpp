@@ -12,18 +12,18 @@ void throwFault(std::string message)
 
 ScriptMemory::ScriptMemory() = default;
 
-void ScriptMemory::mapCode(const uint8_t *host, uint32_t size)
+void ScriptMemory::mapCode(const uint8_t* host, uint32_t size)
 {
     // The code is only ever read through this mapping.
-    m_areas[kCodeBase >> 24] = Area{const_cast<uint8_t *>(host), size, false};
+    m_areas[kCodeBase >> 24] = Area{const_cast<uint8_t*>(host), size, false};
 }
 
-void ScriptMemory::mapGlobals(uint8_t *host, uint32_t size)
+void ScriptMemory::mapGlobals(uint8_t* host, uint32_t size)
 {
     m_areas[kGlobalBase >> 24] = Area{host, size, true};
 }
 
-void ScriptMemory::mapStack(int slot, uint8_t *host, uint32_t size)
+void ScriptMemory::mapStack(int slot, uint8_t* host, uint32_t size)
 {
     m_areas[stackBase(slot) >> 24] = Area{host, size, true};
 }
@@ -39,12 +39,12 @@ void ScriptMemory::copy(uint32_t dst, uint32_t src, uint32_t n)
     {
         return;
     }
-    const uint8_t *s = resolve(src, n, false);
+    const uint8_t* s = resolve(src, n, false);
     if (!s)
     {
         fault("copying from", src, n);
     }
-    uint8_t *d = resolve(dst, n, true);
+    uint8_t* d = resolve(dst, n, true);
     if (!d)
     {
         fault("copying to", dst, n);
@@ -63,11 +63,11 @@ bool ScriptMemory::inStack(int slot, uint32_t addr, uint32_t len) const
     return (addr >> 24) == (stackBase(slot) >> 24) && resolve(addr, len, false) != nullptr;
 }
 
-void ScriptMemory::fault(const char *what, uint32_t addr, uint32_t len) const
+void ScriptMemory::fault(const char* what, uint32_t addr, uint32_t len) const
 {
     char buf[160];
     uint32_t top = addr >> 24;
-    const Area &below = m_areas[(top + 1) & 0xFF];
+    const Area& below = m_areas[(top + 1) & 0xFF];
     bool stackArea = (top + 1 == (kMainStackBase >> 24)) || (top + 1 >= 0x11 && top + 1 <= 0x28);
     if (stackArea && below.size != 0 && (addr & (kAreaSpan - 1)) >= kAreaSpan - 0x10000)
     {
@@ -81,8 +81,8 @@ void ScriptMemory::fault(const char *what, uint32_t addr, uint32_t len) const
     }
     else
     {
-        std::snprintf(buf, sizeof buf, "Memory fault: %s %u bytes at 0x%08x outside the program's memory", what,
-                      len, addr);
+        std::snprintf(buf, sizeof buf, "Memory fault: %s %u bytes at 0x%08x outside the program's memory",
+                      what, len, addr);
     }
     throwFault(buf);
 }

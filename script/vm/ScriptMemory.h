@@ -37,17 +37,17 @@ public:
 
     ScriptMemory();
 
-    void mapCode(const uint8_t *host, uint32_t size);
-    void mapGlobals(uint8_t *host, uint32_t size);
+    void mapCode(const uint8_t* host, uint32_t size);
+    void mapGlobals(uint8_t* host, uint32_t size);
     // Slot 0 is the main program's stack.
-    void mapStack(int slot, uint8_t *host, uint32_t size);
+    void mapStack(int slot, uint8_t* host, uint32_t size);
     void unmapStack(int slot);
 
     // Host pointer for [addr, addr + len), or null when that range is not
     // wholly inside one mapped area (or not writable when write is set).
-    uint8_t *resolve(uint32_t addr, uint32_t len, bool write) const
+    uint8_t* resolve(uint32_t addr, uint32_t len, bool write) const
     {
-        const Area &a = m_areas[addr >> 24];
+        const Area& a = m_areas[addr >> 24];
         uint32_t off = addr & (kAreaSpan - 1);
         if (uint64_t(off) + len > a.size || (write && !a.writable))
         {
@@ -59,14 +59,14 @@ public:
     // Bytes from addr to the end of the area it lies in (0 when unmapped).
     uint32_t available(uint32_t addr) const
     {
-        const Area &a = m_areas[addr >> 24];
+        const Area& a = m_areas[addr >> 24];
         uint32_t off = addr & (kAreaSpan - 1);
         return off < a.size ? a.size - off : 0;
     }
 
     uint32_t load32(uint32_t addr) const
     {
-        const uint8_t *p = resolve(addr, 4, false);
+        const uint8_t* p = resolve(addr, 4, false);
         if (!p)
         {
             fault("reading", addr, 4);
@@ -78,7 +78,7 @@ public:
 
     void store32(uint32_t addr, uint32_t v)
     {
-        uint8_t *p = resolve(addr, 4, true);
+        uint8_t* p = resolve(addr, 4, true);
         if (!p)
         {
             fault("writing", addr, 4);
@@ -97,12 +97,12 @@ public:
 
     // Stops the run with a message such as
     // "Memory fault: writing 4 bytes at 0x02fffffc outside the program's memory".
-    [[noreturn]] void fault(const char *what, uint32_t addr, uint32_t len) const;
+    [[noreturn]] void fault(const char* what, uint32_t addr, uint32_t len) const;
 
 private:
     struct Area
     {
-        uint8_t *host = nullptr;
+        uint8_t* host = nullptr;
         uint32_t size = 0;
         bool writable = false;
     };

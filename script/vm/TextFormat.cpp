@@ -35,21 +35,21 @@ std::string formatLeadingZeros(int32_t width, int32_t value)
     return buf;
 }
 
-bool readIntegerLiteral(const std::string &text, int32_t &value)
+bool readIntegerLiteral(const std::string& text, int32_t& value)
 {
     script::cError err("isValidNumber");
     err.MakeSoft();
     try
     {
         script::CToken tokenizer(text.c_str());
-        script::Token *tok = tokenizer.GetToken();
+        script::Token* tok = tokenizer.GetToken();
         if (tok && tok->m_iKind == script::tNum && tok->m_iType != script::kTypeCodeChar)
         {
             value = int32_t(tok->m_uValue);
             return true;
         }
     }
-    catch (const script::ErrType &)
+    catch (const script::ErrType&)
     {
         err.Propagate();
     }

@@ -37,7 +37,7 @@ constexpr int kRequestFinished = -1;
 
 struct ThreadRegisters
 {
-    uint32_t ip = 0;      // decoded-code index of the next instruction
+    uint32_t ip = 0; // decoded-code index of the next instruction
     uint32_t sp = 0;
     uint32_t bp = 0;
     uint32_t r0 = 0;
@@ -46,15 +46,15 @@ struct ThreadRegisters
     uint32_t aBase = 0;
     int32_t dTop = -1;
     int32_t aTop = -1;
-    uint32_t depth = 0;   // user-function calls not yet returned
+    uint32_t depth = 0; // user-function calls not yet returned
 };
 
 struct RequestState
 {
     int command = kRequestNone;
-    int32_t value = 0;     // milliseconds for a sleep
+    int32_t value = 0; // milliseconds for a sleep
     int32_t result = 0;
-    std::string url;       // download: the address and the target file
+    std::string url; // download: the address and the target file
     std::string file;
 };
 
@@ -63,7 +63,7 @@ struct ThreadSlot
     int number = 0;
     bool active = false;
 
-    ThreadRegisters saved;           // the registers while another thread runs
+    ThreadRegisters saved; // the registers while another thread runs
     std::atomic<int> waiting{kRunnable};
     std::atomic<int> killRequest{0}; // set by KillSubProcesses; the downloader may poll it
     RequestState request;
@@ -77,7 +77,7 @@ struct ThreadSlot
     std::unique_ptr<uint8_t[]> stack; // script threads only; the main stack belongs to the engine
     uint32_t stackSize = 0;
 
-    std::string textBuilder;          // per-thread message text (kTextBuilderSize)
+    std::string textBuilder; // per-thread message text (kTextBuilderSize)
 
     // The operating-system worker executing this slot's request, and the flag
     // that tells it the run is over (a sleep then ends early).

@@ -81,7 +81,8 @@ void registerWebBuiltins(BuiltinRegistry& r)
         Slots().ResetForRun();
         // The downloader's log lines (status messages and its own diagnostics)
         // go to the engine's message output, which the host chooses.
-        web::CWebState::Instance().SetLogSink([](const std::string& line) { script::SendEngineMessage(line); });
+        web::CWebState::Instance().SetLogSink(
+            [](const std::string& line) { script::SendEngineMessage(line); });
     });
 
     r.add(-800, "Web.WritetoLog", 0, [](BuiltinCall&) {});
@@ -89,7 +90,8 @@ void registerWebBuiltins(BuiltinRegistry& r)
           [](BuiltinCall& c) { c.returnInt(web::CWebState::Instance().LastErrorCode()); });
     r.add(-802, "Web.SetPrefix", kStringArg,
           [](BuiltinCall& c) { web::CWebState::Instance().SetPrefix(c.stringArg(0)); });
-    r.add(-803, "Web.GetPrefix", 0, [](BuiltinCall& c) { c.returnString(web::CWebState::Instance().Prefix()); });
+    r.add(-803, "Web.GetPrefix", 0,
+          [](BuiltinCall& c) { c.returnString(web::CWebState::Instance().Prefix()); });
     r.add(-804, "Web.ResetPrefix", 0, [](BuiltinCall&) { web::CWebState::Instance().SetPrefix(""); });
     r.add(-805, "Web.DownloadFile", 2 * kStringArg, [](BuiltinCall& c) {
         // (url, file): the first argument lies highest.

@@ -11,11 +11,11 @@ using namespace script;
 
 namespace {
 
-const Function *byNumber(const Program &p, int32_t number, const char *name)
+const Function* byNumber(const Program& p, int32_t number, const char* name)
 {
     for (size_t i = 0; i < p.functions().size(); ++i)
     {
-        const Function &f = p.functions().at(i);
+        const Function& f = p.functions().at(i);
         if (f.target == number && f.name == name)
         {
             return &f;
@@ -35,7 +35,7 @@ TEST(BuiltinTable, EverySignatureRegistersWithItsNumber)
     std::map<int32_t, int> uses;
     for (size_t i = 0; i < kBuiltinCount; ++i)
     {
-        const Function &f = p.functions().at(i);
+        const Function& f = p.functions().at(i);
         EXPECT_TRUE(f.isBuiltin);
         EXPECT_EQ(f.target, kBuiltinTable[i].number) << kBuiltinTable[i].signature;
         // The registered name is the signature's text before "(".
@@ -50,7 +50,7 @@ TEST(BuiltinTable, EverySignatureRegistersWithItsNumber)
         ++uses[f.target];
     }
     // Two numbers are registered twice, under different names.
-    for (auto &[number, count] : uses)
+    for (auto& [number, count] : uses)
     {
         EXPECT_EQ(count, (number == -519 || number == -3131) ? 2 : 1) << number;
     }
@@ -64,7 +64,7 @@ TEST(BuiltinTable, ParameterAndResultTypes)
 {
     Program p;
     p.AddLibrary();
-    const Function *f = byNumber(p, -5, "ConvertChartoString");
+    const Function* f = byNumber(p, -5, "ConvertChartoString");
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->paramList[0]->isReference);
     EXPECT_EQ(f->paramList[0]->type, kTypeString);
@@ -117,15 +117,15 @@ TEST(BuiltinTable, SameNamedEntriesResolveByCount)
 TEST(BuiltinTable, GlobalStringConstants)
 {
     Program p;
-    Variable *a = p.DeclareGlobalString("ab\\ncd");
-    Variable *b = p.DeclareGlobalString("");
+    Variable* a = p.DeclareGlobalString("ab\\ncd");
+    Variable* b = p.DeclareGlobalString("");
     // "ab\ncd" written with 6 characters: 6 + 4 rounded down to 8 bytes.
     EXPECT_EQ(a->name, "__$$global_charstring_0000");
     EXPECT_EQ(a->offset, 0);
     EXPECT_EQ(b->name, "__$$global_charstring_0001");
     EXPECT_EQ(b->offset, 8);
     EXPECT_EQ(p.image().globalUsed(), 12u);
-    EXPECT_STREQ(reinterpret_cast<const char *>(p.image().globals()), "ab\ncd");
+    EXPECT_STREQ(reinterpret_cast<const char*>(p.image().globals()), "ab\ncd");
     EXPECT_TRUE(a->isConstant);
     EXPECT_EQ(a->type, kTypeChar);
 }
@@ -133,7 +133,8 @@ TEST(BuiltinTable, GlobalStringConstants)
 TEST(BuiltinTable, BaseTypesInOrderAndCaseInsensitive)
 {
     Program p;
-    const char *names[] = {"char", "uchar", "short", "ushort", "int", "uint", "long", "ulong", "String", "Float",
+    const char* names[] = {"char",        "uchar", "short",    "ushort",       "int",
+                           "uint",        "long",  "ulong",    "String",       "Float",
                            "WebDefaults", "Color", "RgbColor", "WindowHandle", "WinSettings"};
     for (int i = 0; i < 15; ++i)
     {

@@ -18,7 +18,7 @@ using script::Variable;
 
 namespace {
 
-Variable *global(Program &p, const char *name)
+Variable* global(Program& p, const char* name)
 {
     return p.globals().find(script::toUpper(name));
 }
@@ -34,7 +34,7 @@ TEST(Compile, BeginEndIsASingleRet)
 
 TEST(Compile, ScriptWithoutMainBlockFailsWithStar)
 {
-    for (const char *src : {"", "x := 5;", "VAR a : int;", "FUNCTION F; BEGIN END;"})
+    for (const char* src : {"", "x := 5;", "VAR a : int;", "FUNCTION F; BEGIN END;"})
     {
         auto r = compile(src);
         EXPECT_FALSE(r.ok()) << src;
@@ -47,13 +47,14 @@ TEST(Compile, TopLevelAutoGlobalIsInitialisedBeforeMain)
 {
     auto r = compile("x := 5;\nBegin x := x + 1; End;");
     ASSERT_TRUE(r.ok()) << r.errorText;
-    Variable *x = global(*r.program, "x");
+    Variable* x = global(*r.program, "x");
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->type, script::kTypeInt);
     // The initializer runs first, at the entry offset, then the block.
-    EXPECT_EQ(mainListing(*r.program),
-              (std::vector<std::string>{"movr 0, 05h", "gmovr 16384, 00h", "movrir 16384, 0", "gmovrmi 0, 00h",
-                                        "movr 1, 01h", "add 0, 1", "gmovr 16384, 00h", "movrir 16384, 0", "ret"}));
+    EXPECT_EQ(
+        mainListing(*r.program),
+        (std::vector<std::string>{"movr 0, 05h", "gmovr 16384, 00h", "movrir 16384, 0", "gmovrmi 0, 00h",
+                                  "movr 1, 01h", "add 0, 1", "gmovr 16384, 00h", "movrir 16384, 0", "ret"}));
 }
 
 TEST(Compile, VarBlockInitialValuesJoinTheGlobalInitializer)
@@ -73,7 +74,7 @@ TEST(Compile, DeclarationTypes)
     auto r = compile("VAR x, y : UNSIGNED;\n u : UNSIGNED LONG; c : unsigned char; p : **INTEGER; q : Char*;"
                      " f : float; k : rgbcolor;\nBEGIN END;");
     ASSERT_TRUE(r.ok()) << r.errorText;
-    Program &p = *r.program;
+    Program& p = *r.program;
     EXPECT_EQ(global(p, "x")->type, script::kTypeUInt);
     EXPECT_EQ(global(p, "y")->type, script::kTypeUInt);
     EXPECT_EQ(global(p, "u")->type, script::kTypeULong);
@@ -90,18 +91,17 @@ TEST(Compile, DeclarationTypes)
 
 struct FailCase
 {
-    const char *source;
-    int error;          // expected error number
-    const char *text;   // expected free text (for error -2), or null
+    const char* source;
+    int error;        // expected error number
+    const char* text; // expected free text (for error -2), or null
 };
 
 class CompileFailure : public testing::TestWithParam<FailCase>
-{
-};
+{};
 
 TEST_P(CompileFailure, ReportsTheExactError)
 {
-    const FailCase &c = GetParam();
+    const FailCase& c = GetParam();
     auto r = compile(c.source);
     ASSERT_FALSE(r.ok()) << c.source;
     EXPECT_EQ(r.error, c.error) << c.source << "\n" << r.errorText;
@@ -146,8 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"VAR a : int; BEGIN IF a THEN BEGIN a := 1; END; ELSE a := 2; END;", -2,
                  "End cannot end with ';' with IF expressions."},
         FailCase{"BEGIN IF THEN x := 1; END;", -2, "IF needs expression - Expected form IF <exp> then"},
-        FailCase{"VAR a : int; BEGIN FOR a TO 3 DO a := 1; END;", -2,
-                 "FOR..TO must assign an int, long, short, etc. as firt parameter.  Otherwise use FOR..UNTIL."},
+        FailCase{
+            "VAR a : int; BEGIN FOR a TO 3 DO a := 1; END;", -2,
+            "FOR..TO must assign an int, long, short, etc. as firt parameter.  Otherwise use FOR..UNTIL."},
         FailCase{"VAR f : Float; BEGIN FOR f := 1.5 TO 3 DO f := 2.0; END;", -2,
                  "FOR..TO must assign an int, long, short variable as first parameter."},
         FailCase{"VAR p : *int; BEGIN FOR p := p TO 3 DO x := 1; END;", -2,
@@ -177,7 +178,7 @@ TEST(Compile, FunctionWithoutParenthesesHasNoParameters)
 {
     auto r = compile("FUNCTION F; BEGIN END;\nBEGIN F; F(); END;");
     ASSERT_TRUE(r.ok()) << r.errorText;
-    const script::Function *f = r.program->functions().find("F");
+    const script::Function* f = r.program->functions().find("F");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->paramCount, 0);
     EXPECT_EQ(f->paramArea, 4u);
@@ -197,7 +198,7 @@ TEST(Compile, CallingConventionOfAFunctionWithParametersLocalsAndResult)
                      "VAR g : String;\n"
                      "BEGIN g := \"x\"; Add(2, g); END;");
     ASSERT_TRUE(r.ok()) << r.errorText;
-    const script::Function *f = r.program->functions().find("ADD");
+    const script::Function* f = r.program->functions().find("ADD");
     ASSERT_NE(f, nullptr);
     // 4 + 4 (int) + 256 (String record)
     EXPECT_EQ(f->paramArea, 264u);
@@ -227,7 +228,7 @@ TEST(Compile, IfElseJumpsArePatched)
     auto code = mainListing(*r.program);
     // cond; cmpbool; jz else; then; jmp end; else: ...; end: ret
     uint32_t entry = r.program->image().entryOffset();
-    const auto &img = r.program->image();
+    const auto& img = r.program->image();
     uint32_t at = entry;
     uint32_t jzTarget = 0, jmpTarget = 0, jmpAt = 0;
     while (at < img.codeLength())
@@ -245,8 +246,8 @@ TEST(Compile, IfElseJumpsArePatched)
         }
         at += insn->length;
     }
-    EXPECT_EQ(jzTarget, jmpAt + 8);                 // the ELSE statement follows the jmp
-    EXPECT_EQ(jmpTarget, img.codeLength() - 4);     // the final ret
+    EXPECT_EQ(jzTarget, jmpAt + 8);             // the ELSE statement follows the jmp
+    EXPECT_EQ(jmpTarget, img.codeLength() - 4); // the final ret
     EXPECT_NE(std::find(code.begin(), code.end(), "and 0, 1"), code.end());
 }
 
@@ -255,14 +256,14 @@ TEST(Compile, ForLoopShapeIncrementsTheVariableInPlace)
     auto r = compile("VAR x : int;\nBEGIN FOR i := 1 TO 3 DO x := x + i; END;");
     ASSERT_TRUE(r.ok()) << r.errorText;
     EXPECT_EQ(mainListing(*r.program),
-              (std::vector<std::string>{
-                  "movr 0, 01h", "gmovr 16384, 04h", "movrir 16384, 0", // i := 1
-                  "jmp 08ch",                                             // to the test
-                  "gmovrmi 0, 00h", "gmovrmi 1, 04h", "add 0, 1", "gmovr 16384, 00h", "movrir 16384, 0", // body
-                  "gmovr 16384, 04h", "movr 0, 01h", "PlusEqual 16384, 0", // [&i] += 1
-                  "gmovrmi 0, 04h", "movr 1, 03h", "cmpgt 0, 1",          // test: i > 3
-                  "jz 02ch",                                              // back to the body while false
-                  "ret"}));
+              (std::vector<std::string>{"movr 0, 01h", "gmovr 16384, 04h", "movrir 16384, 0", // i := 1
+                                        "jmp 08ch",                                           // to the test
+                                        "gmovrmi 0, 00h", "gmovrmi 1, 04h", "add 0, 1", "gmovr 16384, 00h",
+                                        "movrir 16384, 0",                                       // body
+                                        "gmovr 16384, 04h", "movr 0, 01h", "PlusEqual 16384, 0", // [&i] += 1
+                                        "gmovrmi 0, 04h", "movr 1, 03h", "cmpgt 0, 1", // test: i > 3
+                                        "jz 02ch", // back to the body while false
+                                        "ret"}));
 }
 
 TEST(Compile, ForWithStepAndRepeatForms)
@@ -273,7 +274,7 @@ TEST(Compile, ForWithStepAndRepeatForms)
     std::string text = cctest::joined(mainListing(*r.program));
     EXPECT_NE(text.find("movr 0, 05h\nPlusEqual 16384, 0\n"), std::string::npos) << text;
     // REPEAT UNTIL; jumps to itself for ever.
-    const auto &img = r.program->image();
+    const auto& img = r.program->image();
     bool selfJump = false;
     for (uint32_t at = img.entryOffset(); at < img.codeLength();)
     {
@@ -313,9 +314,9 @@ TEST(Compile, ResolutionByArgumentCountAndOverloadedUserFunctions)
                      "BEGIN x := G(1) + G(1, 2); Cls(); Cls(1); Cls(1, 2); END;");
     ASSERT_TRUE(r.ok()) << r.errorText;
     std::string text = cctest::joined(mainListing(*r.program));
-    const auto &fl = r.program->functions();
-    const script::Function *g1 = fl.findByCount("G", 1);
-    const script::Function *g2 = fl.findByCount("G", 2);
+    const auto& fl = r.program->functions();
+    const script::Function* g1 = fl.findByCount("G", 1);
+    const script::Function* g2 = fl.findByCount("G", 2);
     ASSERT_TRUE(g1 && g2);
     char buf[64];
     std::snprintf(buf, sizeof buf, "call 0%xh\naddsp 04h", g1->target);
@@ -454,7 +455,8 @@ TEST(Compile, ListingNamesGlobalsAndLocals)
     script::Compiler c;
     c.setEcho(false);
     c.setListing(true);
-    auto p = c.compileText("VAR g : int;\nFUNCTION F(a : int) : int; BEGIN F := a + g; END;\nBEGIN g := F(1); END;");
+    auto p = c.compileText(
+        "VAR g : int;\nFUNCTION F(a : int) : int; BEGIN F := a + g; END;\nBEGIN g := F(1); END;");
     script::SetMessageSink(nullptr);
     ASSERT_TRUE(p) << c.lastErrorText();
     std::string all = cctest::joined(lines);

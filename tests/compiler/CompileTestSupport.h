@@ -23,7 +23,7 @@ struct Result
     bool ok() const { return program != nullptr; }
 };
 
-inline Result compile(const std::string &source)
+inline Result compile(const std::string& source)
 {
     script::Compiler c;
     c.setEcho(false);
@@ -36,7 +36,7 @@ inline Result compile(const std::string &source)
 }
 
 // The instructions between two code offsets, as "name op, op" lines.
-inline std::vector<std::string> listing(const script::Program &p, uint32_t from, uint32_t to)
+inline std::vector<std::string> listing(const script::Program& p, uint32_t from, uint32_t to)
 {
     std::vector<std::string> out;
     std::istringstream in(script::listCode(p.image(), from, to));
@@ -71,15 +71,15 @@ inline std::vector<std::string> listing(const script::Program &p, uint32_t from,
 }
 
 // The main block's code (entry offset to the end).
-inline std::vector<std::string> mainListing(const script::Program &p)
+inline std::vector<std::string> mainListing(const script::Program& p)
 {
     return listing(p, p.image().entryOffset(), p.image().codeLength());
 }
 
-inline std::string joined(const std::vector<std::string> &lines)
+inline std::string joined(const std::vector<std::string>& lines)
 {
     std::string s;
-    for (const auto &l : lines)
+    for (const auto& l : lines)
     {
         s += l;
         s += '\n';

@@ -65,10 +65,12 @@ TEST(ErrorCatalogue, StoredTextsAreTheSystemsOwn)
         {3, "[LF/W1-ERR_TOKEN_TOO_LARGE] Input String is too large."},
         {4100, "[LF/W1-ERR_TOKEN_SQUOTE_MISMATCH] Couldn't find mathcing sinqle-quote."},
         {4102, "[L1/W1-ERR_TOKEN_UNKNOWN_CHAR] Unrecognized character/garbage in input stream."},
-        {4109, "[LF/P0-ERR_TOKEN_BAD_NODE] Couldn't Identify token from Token Translate List (programmer error)."},
+        {4109,
+         "[LF/P0-ERR_TOKEN_BAD_NODE] Couldn't Identify token from Token Translate List (programmer error)."},
         {4115, "[LW/W2-ERR_VAR_TOKEN_UNREC] Found Unrecognized text in Var block."},
-        {4116, "[LF/W2-ERR_BAR_BAD_VARSTRING] Vars start with numbers or contain certain characers such as '%%', "
-               "'#', '!', etc."},
+        {4116,
+         "[LF/W2-ERR_BAR_BAD_VARSTRING] Vars start with numbers or contain certain characers such as '%%', "
+         "'#', '!', etc."},
         {4121, "[LW/W1-ERR_VAR_EXPECTED_TYPE] Expected variable type (i.e. Integer, Long, etc.) after ':'"},
         {4127, "[LF/W1-ERR_EMPTY_PARENS] Empty Expressions not allowed (i.e. '()')"},
     };
@@ -108,8 +110,9 @@ TEST(ErrorCatalogue, ReportFormats)
                  "Line #3 (col 8):\n--> Number is too large.\n(error name = err_token_number_too_large)\n");
     EXPECT_STREQ(ErrorText(4123), "Line #3 (Col 7): Unknown Error #4123 (0x101b).");
     EXPECT_STREQ(ErrorText(7), "Line #3 (Col 7): Unknown Error #7 (0x0007).");
-    EXPECT_STREQ(ErrorText(4116), "Line #3 (col 8):\n--> Vars start with numbers or contain certain characers such "
-                                  "as '%%', '#', '!', etc.\n(error name = err_bar_bad_varstring)\n");
+    EXPECT_STREQ(ErrorText(4116),
+                 "Line #3 (col 8):\n--> Vars start with numbers or contain certain characers such "
+                 "as '%%', '#', '!', etc.\n(error name = err_bar_bad_varstring)\n");
     SetFreeTextMessage("Expected THEN");
     EXPECT_STREQ(ErrorText(-2), "Expected THEN");
 }

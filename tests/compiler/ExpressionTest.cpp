@@ -14,9 +14,10 @@ namespace {
 
 // The main block's code for one statement over the globals a..d (int),
 // f, g (Float), s (String), p (pointer to int).
-std::vector<std::string> codeOf(const std::string &statement)
+std::vector<std::string> codeOf(const std::string& statement)
 {
-    auto r = compile("VAR a, b, c, d : int; f, g : Float; s : String; p : *int;\nBEGIN " + statement + " END;");
+    auto r =
+        compile("VAR a, b, c, d : int; f, g : Float; s : String; p : *int;\nBEGIN " + statement + " END;");
     EXPECT_TRUE(r.ok()) << statement << "\n" << r.errorText;
     if (!r.ok())
     {
@@ -27,19 +28,20 @@ std::vector<std::string> codeOf(const std::string &statement)
     return code;
 }
 
-std::string failureOf(const std::string &statement)
+std::string failureOf(const std::string& statement)
 {
-    auto r = compile("VAR a, b, c, d : int; f, g : Float; s : String; p : *int;\nBEGIN " + statement + " END;");
+    auto r =
+        compile("VAR a, b, c, d : int; f, g : Float; s : String; p : *int;\nBEGIN " + statement + " END;");
     EXPECT_FALSE(r.ok()) << statement;
     return r.errorText;
 }
 
 // Global offsets: a 0, b 4, c 8, d 0ch, f 10h, g 14h, s 18h, p 118h.
-std::string load(const char *name)
+std::string load(const char* name)
 {
-    static const std::pair<const char *, const char *> offsets[] = {
+    static const std::pair<const char*, const char*> offsets[] = {
         {"a", "00h"}, {"b", "04h"}, {"c", "08h"}, {"d", "0ch"}, {"f", "010h"}, {"g", "014h"}, {"p", "0118h"}};
-    for (auto &o : offsets)
+    for (auto& o : offsets)
     {
         if (std::string(o.first) == name)
         {
@@ -61,27 +63,28 @@ std::string callTo(int number)
 TEST(Expression, MultiplicationBindsTighterThanAddition)
 {
     EXPECT_EQ(codeOf("a := b + c * d;"),
-              (std::vector<std::string>{"gmovrmi 0, 04h", "gmovrmi 1, 08h", "gmovrmi 2, 0ch", "mul 1, 2", "add 0, 1",
-                                        "gmovr 16384, 00h", "movrir 16384, 0"}));
+              (std::vector<std::string>{"gmovrmi 0, 04h", "gmovrmi 1, 08h", "gmovrmi 2, 0ch", "mul 1, 2",
+                                        "add 0, 1", "gmovr 16384, 00h", "movrir 16384, 0"}));
     EXPECT_EQ(codeOf("a := (b + c) * d;"),
-              (std::vector<std::string>{"gmovrmi 0, 04h", "gmovrmi 1, 08h", "add 0, 1", "gmovrmi 1, 0ch", "mul 0, 1",
-                                        "gmovr 16384, 00h", "movrir 16384, 0"}));
+              (std::vector<std::string>{"gmovrmi 0, 04h", "gmovrmi 1, 08h", "add 0, 1", "gmovrmi 1, 0ch",
+                                        "mul 0, 1", "gmovr 16384, 00h", "movrir 16384, 0"}));
 }
 
 TEST(Expression, EqualStrengthsGroupToTheLeft)
 {
     // a - b * c - d is (a - (b * c)) - d
     EXPECT_EQ(codeOf("a := a - b * c - d;"),
-              (std::vector<std::string>{"gmovrmi 0, 00h", "gmovrmi 1, 04h", "gmovrmi 2, 08h", "mul 1, 2", "sub 0, 1",
-                                        "gmovrmi 1, 0ch", "sub 0, 1", "gmovr 16384, 00h", "movrir 16384, 0"}));
+              (std::vector<std::string>{"gmovrmi 0, 00h", "gmovrmi 1, 04h", "gmovrmi 2, 08h", "mul 1, 2",
+                                        "sub 0, 1", "gmovrmi 1, 0ch", "sub 0, 1", "gmovr 16384, 00h",
+                                        "movrir 16384, 0"}));
     // a - b - c is (a - b) - c; a / b / c likewise.
     EXPECT_EQ(codeOf("a := a / b / c;"),
-              (std::vector<std::string>{"gmovrmi 0, 00h", "gmovrmi 1, 04h", "div 0, 1", "gmovrmi 1, 08h", "div 0, 1",
-                                        "gmovr 16384, 00h", "movrir 16384, 0"}));
+              (std::vector<std::string>{"gmovrmi 0, 00h", "gmovrmi 1, 04h", "div 0, 1", "gmovrmi 1, 08h",
+                                        "div 0, 1", "gmovr 16384, 00h", "movrir 16384, 0"}));
     // Assignment groups to the right: a := b := 3.
     EXPECT_EQ(codeOf("a := b := 3;"),
-              (std::vector<std::string>{"movr 0, 03h", "gmovr 16384, 04h", "movrir 16384, 0", "gmovr 16384, 00h",
-                                        "movrir 16384, 0"}));
+              (std::vector<std::string>{"movr 0, 03h", "gmovr 16384, 04h", "movrir 16384, 0",
+                                        "gmovr 16384, 00h", "movrir 16384, 0"}));
 }
 
 TEST(Expression, ComparisonsBindTighterThanAndOr)
@@ -90,8 +93,9 @@ TEST(Expression, ComparisonsBindTighterThanAndOr)
     EXPECT_EQ(codeOf("IF a > 1 AND b > 2 THEN a := 0;").size(), 12u);
     auto code = codeOf("IF a > 1 AND b > 2 THEN a := 0;");
     std::vector<std::string> cond(code.begin(), code.begin() + 9);
-    EXPECT_EQ(cond, (std::vector<std::string>{"gmovrmi 0, 00h", "movr 1, 01h", "cmpgt 0, 1", "gmovrmi 1, 04h",
-                                              "movr 2, 02h", "cmpgt 1, 2", "and 0, 1", "cmpbool 0", "jz 088h"}));
+    EXPECT_EQ(cond,
+              (std::vector<std::string>{"gmovrmi 0, 00h", "movr 1, 01h", "cmpgt 0, 1", "gmovrmi 1, 04h",
+                                        "movr 2, 02h", "cmpgt 1, 2", "and 0, 1", "cmpbool 0", "jz 088h"}));
     code = codeOf("IF a < 1 OR b == 2 THEN a := 0;");
     EXPECT_EQ(code[2], "cmplt 0, 1");
     EXPECT_EQ(code[5], "cmpeq 1, 2");
@@ -101,8 +105,9 @@ TEST(Expression, ComparisonsBindTighterThanAndOr)
 TEST(Expression, LogicalAndOrGiveTruthValues)
 {
     auto code = codeOf("a := b ANDIF c;");
-    EXPECT_EQ(std::vector<std::string>(code.begin(), code.begin() + 5),
-              (std::vector<std::string>{"gmovrmi 0, 04h", "gmovrmi 1, 08h", "cmpbool 0", "cmpbool 1", "and 0, 1"}));
+    EXPECT_EQ(
+        std::vector<std::string>(code.begin(), code.begin() + 5),
+        (std::vector<std::string>{"gmovrmi 0, 04h", "gmovrmi 1, 08h", "cmpbool 0", "cmpbool 1", "and 0, 1"}));
     code = codeOf("a := b || c;");
     EXPECT_EQ(code[2], "orl 0, 1");
     code = codeOf("a := b OR IF c;");
@@ -117,16 +122,18 @@ TEST(Expression, EveryOperatorHasItsInstruction)
 {
     struct Case
     {
-        const char *statement;
-        const char *instruction;
+        const char* statement;
+        const char* instruction;
     } cases[] = {
-        {"a := b ^ c;", "xor 0, 1"},     {"a := b MOD c;", "mod 0, 1"},   {"a := b % c;", "mod 0, 1"},
-        {"a := b DIV c;", "div 0, 1"},   {"a := b & c;", "and 0, 1"},     {"a := b <> c;", "cmpneq 0, 1"},
-        {"a := -b;", "neg 0"},           {"a := NOT b;", "not 0"},        {"f := f - g;", "fsub 0, 1"},
-        {"f := f * g;", "fmul 0, 1"},    {"f := f / g;", "fdiv 0, 1"},    {"f := -f;", "fneg 0"},
-        {"a := *p;", "movrri 0, 0"},     {"IF f > g THEN a := 1;", "fcmpgt 0, 1"},
+        {"a := b ^ c;", "xor 0, 1"},  {"a := b MOD c;", "mod 0, 1"},
+        {"a := b % c;", "mod 0, 1"},  {"a := b DIV c;", "div 0, 1"},
+        {"a := b & c;", "and 0, 1"},  {"a := b <> c;", "cmpneq 0, 1"},
+        {"a := -b;", "neg 0"},        {"a := NOT b;", "not 0"},
+        {"f := f - g;", "fsub 0, 1"}, {"f := f * g;", "fmul 0, 1"},
+        {"f := f / g;", "fdiv 0, 1"}, {"f := -f;", "fneg 0"},
+        {"a := *p;", "movrri 0, 0"},  {"IF f > g THEN a := 1;", "fcmpgt 0, 1"},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         auto code = codeOf(c.statement);
         EXPECT_NE(std::find(code.begin(), code.end(), c.instruction), code.end()) << c.statement;
@@ -143,10 +150,11 @@ TEST(Expression, LiteralsAndAddresses)
     EXPECT_EQ(codeOf("a := 'A';")[0], "movr 0, 041h");
     EXPECT_EQ(codeOf("f := 1.5;")[0], "movr 0, 03fc00000h");
     EXPECT_EQ(codeOf("f := -1.5;")[0], "movr 0, 0bfc00000h");
-    EXPECT_EQ(codeOf("p := @a;"), (std::vector<std::string>{"gmovr 0, 00h", "gmovr 16384, 0118h", "movrir 16384, 0"}));
+    EXPECT_EQ(codeOf("p := @a;"),
+              (std::vector<std::string>{"gmovr 0, 00h", "gmovr 16384, 0118h", "movrir 16384, 0"}));
     // *p := 4 stores through the pointer's value.
-    EXPECT_EQ(codeOf("*p := 4;"),
-              (std::vector<std::string>{"movr 0, 04h", "gmovrmi 1, 0118h", "movrr 16384, 1", "movrir 16384, 0"}));
+    EXPECT_EQ(codeOf("*p := 4;"), (std::vector<std::string>{"movr 0, 04h", "gmovrmi 1, 0118h",
+                                                            "movrr 16384, 1", "movrir 16384, 0"}));
 }
 
 TEST(Expression, StringOverloadsBecomeBuiltinCalls)
@@ -154,24 +162,28 @@ TEST(Expression, StringOverloadsBecomeBuiltinCalls)
     // A string literal plus an integer: AddCharPtrandInt(x,y) (-7).
     auto code = codeOf("s := \"ab\" + 5;");
     EXPECT_EQ(std::vector<std::string>(code.begin(), code.begin() + 6),
-              (std::vector<std::string>{"gmovr 0, 011ch", "pushr 0", "movr 0, 05h", "pushr 0", callTo(-7), "movrrs 0"}));
+              (std::vector<std::string>{"gmovr 0, 011ch", "pushr 0", "movr 0, 05h", "pushr 0", callTo(-7),
+                                        "movrrs 0"}));
     EXPECT_EQ(code.back(), "QuickCopy 16384, 0, 0100h");
 
     struct Case
     {
-        const char *statement;
+        const char* statement;
         int builtin;
     } cases[] = {
-        {"s := s + \"x\";", -8},  {"s := s + a;", -9},          {"s := \"x\" + s;", -10}, {"s := s + s;", -11},
-        {"s := \"x\" + \"y\";", -15}, {"s := a + \"x\";", -18},   {"s := a + s;", -19},     {"s := f + s;", -21},
-        {"s := f + \"x\";", -22}, {"s := s + f;", -23},          {"s := \"x\" + f;", -24},  {"s := \"x\";", -5},
-        {"a := s;", -17},         {"Writeln(\"x\");", -6},       {"Writeln(a);", -16},      {"Writeln('c');", -20},
+        {"s := s + \"x\";", -8}, {"s := s + a;", -9},          {"s := \"x\" + s;", -10},
+        {"s := s + s;", -11},    {"s := \"x\" + \"y\";", -15}, {"s := a + \"x\";", -18},
+        {"s := a + s;", -19},    {"s := f + s;", -21},         {"s := f + \"x\";", -22},
+        {"s := s + f;", -23},    {"s := \"x\" + f;", -24},     {"s := \"x\";", -5},
+        {"a := s;", -17},        {"Writeln(\"x\");", -6},      {"Writeln(a);", -16},
+        {"Writeln('c');", -20},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         auto lines = codeOf(c.statement);
         EXPECT_NE(std::find(lines.begin(), lines.end(), callTo(c.builtin)), lines.end())
-            << c.statement << "\n" << cctest::joined(lines);
+            << c.statement << "\n"
+            << cctest::joined(lines);
     }
     // int := String passes the target by address: ConvertStringtoInt(&x, y).
     code = codeOf("a := s;");
@@ -183,8 +195,8 @@ TEST(Expression, TypingErrors)
 {
     struct Case
     {
-        const char *statement;
-        const char *error;
+        const char* statement;
+        const char* error;
     } cases[] = {
         {"f := a + f;", "Types are different"},
         {"f := f + a;", "Types are different"},
@@ -193,7 +205,8 @@ TEST(Expression, TypingErrors)
         {"a := *a;", "Couldn't de-reference value."},
         {"p := @5;", "Can't take address of non-variable"},
         {"Sin(1);", "Couldn't perform operation on var or function parameter due to different types"},
-        {"WriteInt(p);", "Could not assign variable (or function parameter) due to pointer level differences"},
+        {"WriteInt(p);",
+         "Could not assign variable (or function parameter) due to pointer level differences"},
         {"isStringEmpty(\"x\");", "Cannot make an assignment to this type"},
         {"Random(1, 2);", "Function takes different number of parameters than given."},
         {"a := Writeln() + 1;", "Unknown Type on Left"},
@@ -204,7 +217,7 @@ TEST(Expression, TypingErrors)
         {"a := THEN;", "Expected Value but found 'THEN"},
         {"a := Window;", "Undeclared Var or Function or otherwise unrecognized text."},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
     {
         EXPECT_EQ(failureOf(c.statement), c.error) << c.statement;
     }
@@ -228,7 +241,8 @@ TEST(Expression, TakeAddressOfReferenceParameterFails)
 TEST(Expression, IntegerLikeTypesMix)
 {
     // A colour parameter takes an integer; a char takes a character literal.
-    auto r = compile("VAR c : Color; k : char; n : long;\nBEGIN SetfgColor(255); c := 3; k := 'x'; n := c + k; END;");
+    auto r = compile(
+        "VAR c : Color; k : char; n : long;\nBEGIN SetfgColor(255); c := 3; k := 'x'; n := c + k; END;");
     EXPECT_TRUE(r.ok()) << r.errorText;
 }
 

@@ -58,7 +58,7 @@ TEST(ProgramImage, EmitPatchAndList)
     ProgramImage image;
     CodeWriter w(image);
     std::vector<std::string> lines;
-    w.setListing([&](const std::string &l) { lines.push_back(l); });
+    w.setListing([&](const std::string& l) { lines.push_back(l); });
     w.emit(Opcode::op_movr, {regD(0), 5});
     uint32_t jz = w.emit(Opcode::op_jz, {0});
     w.emit(Opcode::op_gmovrmi, {regD(1), 8}, {ListingNote::Global, 8, "x"});

@@ -135,7 +135,10 @@ std::string WriteFile(const std::string& sName, const std::string& sContent)
 class Messages : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetMessageSink([this](std::string_view s) { m_Lines.emplace_back(s); }); }
+    void SetUp() override
+    {
+        SetMessageSink([this](std::string_view s) { m_Lines.emplace_back(s); });
+    }
     void TearDown() override { SetMessageSink(nullptr); }
     std::vector<std::string> m_Lines;
 };
@@ -144,7 +147,8 @@ protected:
 
 TEST(Tokenizer, EmptyBlankAndCommentOnlyTextsEndAtOnce)
 {
-    for (const char* s : {"", "   \t\r\n  ", "/* a\n b */", "// line\n", "  /* a */ // b\n /**/ \n", "\x01\x1f\x80\xff"})
+    for (const char* s :
+         {"", "   \t\r\n  ", "/* a\n b */", "// line\n", "  /* a */ // b\n /**/ \n", "\x01\x1f\x80\xff"})
     {
         Lexed l = Lex(s);
         EXPECT_EQ(l.m_iErr, 0) << s;
@@ -164,8 +168,8 @@ TEST(Tokenizer, DefaultOperatorTable)
         {"&&", {tAnd, tAnd, tEOF}}, // the first prefix wins
         {"||", {tOrIf, tEOF}},
         {"+ - * / & ^ % ( ) { } : ; == < > @ ,",
-         {tAdd, tSub, tMul, tDiv, tAnd, tXor, tMod, tLParen, tRParen, tBegin, tEnd, tColon, tDelimExpr, tEqual,
-          tLess, tGreater, tTakeAddr, tComma, tEOF}},
+         {tAdd, tSub, tMul, tDiv, tAnd, tXor, tMod, tLParen, tRParen, tBegin, tEnd, tColon, tDelimExpr,
+          tEqual, tLess, tGreater, tTakeAddr, tComma, tEOF}},
         {"(-x)", {tLParen, tSub, tNone, tRParen, tEOF}},
         {"a:=(b)", {tNone, tAssign, tLParen, tNone, tRParen, tEOF}},
         {"f();", {tNone, tLParen, tRParen, tDelimExpr, tEOF}},
@@ -188,15 +192,15 @@ TEST(Tokenizer, BadCharactersAndOperators)
         int iErr;
         size_t iTokensBefore;
     } cases[] = {
-        {"a!=b", ERR_TOKEN_UNKNOWN_CHAR, 1},  // '!' is in neither class
+        {"a!=b", ERR_TOKEN_UNKNOWN_CHAR, 1}, // '!' is in neither class
         {"a\\b", ERR_TOKEN_UNKNOWN_CHAR, 1},
         {"a?b", ERR_TOKEN_UNKNOWN_CHAR, 1},
         {"a `b", ERR_TOKEN_UNKNOWN_CHAR, 1},
-        {"a<=b", ERR_TOKEN_BAD_TOKEN, 2},     // '<' then a run "=" that matches nothing
+        {"a<=b", ERR_TOKEN_BAD_TOKEN, 2}, // '<' then a run "=" that matches nothing
         {"a>=b", ERR_TOKEN_BAD_TOKEN, 2},
         {"a.b", ERR_TOKEN_BAD_TOKEN, 1},
         {"#", ERR_TOKEN_BAD_TOKEN, 0},
-        {"\xfd", 0, 1},                       // a blank where blanks are skipped
+        {"\xfd", 0, 1}, // a blank where blanks are skipped
     };
     for (const auto& c : cases)
     {
@@ -213,16 +217,43 @@ TEST(Tokenizer, KeywordsIgnoreCaseAndMatchWholeWords)
         const char* sText;
         int iKind;
     } cases[] = {
-        {"VAR", tVarBlock},      {"vars", tVarBlock},       {"Procedure", tFunction}, {"function", tFunction},
-        {"OVERLOAD", tOverload}, {"thread", tThread},       {"begin", tBegin},        {"Return", tReturn},
-        {"div", tDiv},           {"for", tFor},             {"repeat", tRepeat},      {"until", tUntil},
-        {"to", tTo},             {"do", tDo},               {"if", tIf},              {"then", tThen},
-        {"else", tElse},         {"step", tStep},           {"end", tEnd},            {"stopcalc", tStopCalc},
-        {"Integer", tInteger},   {"int", tInteger},         {"long", tLong},          {"unsigned", tUnsigned},
-        {"char", tChar},         {"mod", tMod},             {"not", tNot},            {"include", tInclude},
-        {"or", tOr},             {"and", tAnd},             {"orif", tOrIf},          {"andif", tAndIf},
+        {"VAR", tVarBlock},
+        {"vars", tVarBlock},
+        {"Procedure", tFunction},
+        {"function", tFunction},
+        {"OVERLOAD", tOverload},
+        {"thread", tThread},
+        {"begin", tBegin},
+        {"Return", tReturn},
+        {"div", tDiv},
+        {"for", tFor},
+        {"repeat", tRepeat},
+        {"until", tUntil},
+        {"to", tTo},
+        {"do", tDo},
+        {"if", tIf},
+        {"then", tThen},
+        {"else", tElse},
+        {"step", tStep},
+        {"end", tEnd},
+        {"stopcalc", tStopCalc},
+        {"Integer", tInteger},
+        {"int", tInteger},
+        {"long", tLong},
+        {"unsigned", tUnsigned},
+        {"char", tChar},
+        {"mod", tMod},
+        {"not", tNot},
+        {"include", tInclude},
+        {"or", tOr},
+        {"and", tAnd},
+        {"orif", tOrIf},
+        {"andif", tAndIf},
         {"stopcompile", tStopCompile},
-        {"BEGINX", tNone},       {"INTEGERS", tNone},       {"_VAR", tNone},          {"Foo", tNone},
+        {"BEGINX", tNone},
+        {"INTEGERS", tNone},
+        {"_VAR", tNone},
+        {"Foo", tNone},
         {"B\xc5GIN", tBegin}, // the high bit is cleared before comparing
     };
     for (const auto& c : cases)
@@ -408,7 +439,8 @@ TEST(Tokenizer, StringLiteralsBecomeGlobalConstants)
         {"\"abc", "Found EOF while looking for string."},
         {"\"ab\" \"cd", "Found EOF while looking for string."},
         {"\"" + std::string(10000, 'x') + "\"", "Exceeded static char array bounds"},
-        {"\"" + std::string(5000, 'x') + "\" \"" + std::string(5000, 'y') + "\"", "Exceeded static char array bounds"},
+        {"\"" + std::string(5000, 'x') + "\" \"" + std::string(5000, 'y') + "\"",
+         "Exceeded static char array bounds"},
     };
     for (const auto& c : bad)
     {
@@ -753,5 +785,6 @@ TEST(Tokenizer, ThreadsTokenizeIndependently)
     font.join();
     script.join();
     EXPECT_EQ(fontKinds, (std::vector<int>{0, 16, tNum, 10, tEOF}));
-    EXPECT_EQ(scriptKinds, (std::vector<int>{tBegin, tNone, tAssign, tNum, tDelimExpr, tEnd, tDelimExpr, tEOF}));
+    EXPECT_EQ(scriptKinds,
+              (std::vector<int>{tBegin, tNone, tAssign, tNum, tDelimExpr, tEnd, tDelimExpr, tEOF}));
 }

@@ -50,8 +50,8 @@ public:
 };
 
 const TokenKeyword kFontWords[] = {
-    {"!BOLD", 10}, {"!ITALIC", 11}, {"!UNDERLINE", 12}, {"!SEMIBOLD", 13}, {"!STRIKEOUT", 14},
-    {"!NORMAL", 15}, {"!N", 18}, {"!NAME", 18}, {nullptr, 0},
+    {"!BOLD", 10},   {"!ITALIC", 11}, {"!UNDERLINE", 12}, {"!SEMIBOLD", 13}, {"!STRIKEOUT", 14},
+    {"!NORMAL", 15}, {"!N", 18},      {"!NAME", 18},      {nullptr, 0},
 };
 const TokenOp kFontPunct[] = {{",", 16}, {"+", 17}, {"=", 19}};
 
@@ -96,8 +96,7 @@ void Tokenize(const char* sText, uint8_t uMode)
         }
     }
     catch (const ErrType&)
-    {
-    }
+    {}
     (void)ErrorText(top.Code());
 }
 

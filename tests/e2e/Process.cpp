@@ -28,8 +28,9 @@ int MillisecondsLeft(Clock::time_point deadline)
 // came in time (or poll failed).
 bool ReadMore(int& pipe, std::string& into, Clock::time_point deadline)
 {
-    for (;;) {
-        pollfd p { pipe, POLLIN, 0 };
+    for (;;)
+    {
+        pollfd p{pipe, POLLIN, 0};
         const int ready = poll(&p, 1, MillisecondsLeft(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
@@ -39,7 +40,8 @@ bool ReadMore(int& pipe, std::string& into, Clock::time_point deadline)
     }
     char chunk[65536];
     const ssize_t n = read(pipe, chunk, sizeof chunk);
-    if (n <= 0) {
+    if (n <= 0)
+    {
         close(pipe);
         pipe = -1;
         return true;
@@ -48,20 +50,22 @@ bool ReadMore(int& pipe, std::string& into, Clock::time_point deadline)
     return true;
 }
 
-}
+} // namespace
 
-bool Process::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int outputFd)
+bool Process::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                    int outputFd)
 {
     if (argv.empty())
         return false;
-    int fds[2] = { -1, -1 };
+    int fds[2] = {-1, -1};
     if (outputFd >= 0 && pipe2(fds, O_CLOEXEC) != 0)
         return false;
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         env.emplace_back(*e);
-    for (const std::string& extra : environment) {
+    for (const std::string& extra : environment)
+    {
         const std::string name = extra.substr(0, extra.find('=') + 1);
         std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
         env.push_back(extra);
@@ -78,9 +82,11 @@ bool Process::Start(const std::vector<std::string>& argv, const std::vector<std:
     const pid_t pid = fork();
     if (pid < 0)
         return false;
-    if (pid == 0) {
+    if (pid == 0)
+    {
         setpgid(0, 0);
-        if (outputFd >= 0) {
+        if (outputFd >= 0)
+        {
             dup2(fds[1], outputFd); // dup2 clears close-on-exec on the copy
         }
         execvpe(args[0], args.data(), envp.data());
@@ -88,7 +94,8 @@ bool Process::Start(const std::vector<std::string>& argv, const std::vector<std:
     }
     setpgid(pid, pid);
     m_pid = pid;
-    if (outputFd >= 0) {
+    if (outputFd >= 0)
+    {
         close(fds[1]);
         m_iPipe = fds[0];
     }
@@ -98,9 +105,11 @@ bool Process::Start(const std::vector<std::string>& argv, const std::vector<std:
 bool Process::ReadLine(std::string& line, std::chrono::milliseconds timeout)
 {
     const auto deadline = Clock::now() + timeout;
-    for (;;) {
+    for (;;)
+    {
         const std::size_t newline = m_sBuffered.find('\n');
-        if (newline != std::string::npos) {
+        if (newline != std::string::npos)
+        {
             line = m_sBuffered.substr(0, newline);
             m_sBuffered.erase(0, newline + 1);
             return true;
@@ -126,10 +135,12 @@ int Process::Wait(std::chrono::milliseconds timeout)
     if (m_pid <= 0)
         return -1;
     const auto deadline = Clock::now() + timeout;
-    for (;;) {
+    for (;;)
+    {
         int status = 0;
         const pid_t done = waitpid(m_pid, &status, WNOHANG);
-        if (done == m_pid) {
+        if (done == m_pid)
+        {
             m_pid = -1;
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
@@ -141,19 +152,22 @@ int Process::Wait(std::chrono::milliseconds timeout)
 
 void Process::Stop()
 {
-    if (m_pid > 0) {
+    if (m_pid > 0)
+    {
         kill(-m_pid, SIGTERM);
-        if (Wait(kGrace) == -1 && m_pid > 0) {
+        if (Wait(kGrace) == -1 && m_pid > 0)
+        {
             kill(-m_pid, SIGKILL);
             int status = 0;
             waitpid(m_pid, &status, 0);
             m_pid = -1;
         }
     }
-    if (m_iPipe >= 0) {
+    if (m_iPipe >= 0)
+    {
         close(m_iPipe);
         m_iPipe = -1;
     }
 }
 
-}
+} // namespace e2e

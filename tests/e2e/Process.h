@@ -22,7 +22,8 @@ public:
     // Starts the program with extra environment entries ("NAME=value"). When
     // `outputFd` is not -1 the child's output goes to a pipe that the child sees as
     // that descriptor (1 for its standard output).
-    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int outputFd);
+    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+               int outputFd);
 
     // Reads one line (without its newline) from the pipe; false at the deadline or end.
     bool ReadLine(std::string& line, std::chrono::milliseconds timeout);
@@ -41,4 +42,4 @@ private:
     std::string m_sBuffered;
 };
 
-}
+} // namespace e2e

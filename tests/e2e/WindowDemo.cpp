@@ -31,16 +31,16 @@ bool ParseBox(const char* text, Box& box)
 void PrintRect(const char* name, const platform::RECT& r)
 {
     std::printf(" %s %ld %ld %ld %ld", name, static_cast<long>(r.left), static_cast<long>(r.top),
-        static_cast<long>(r.right), static_cast<long>(r.bottom));
+                static_cast<long>(r.right), static_cast<long>(r.bottom));
 }
 
 platform::RECT ClientOnScreen(platform::HWND window)
 {
-    platform::RECT client {};
+    platform::RECT client{};
     platform::GetClientRect(window, &client);
-    platform::POINT origin {};
+    platform::POINT origin{};
     platform::ClientToScreen(window, &origin);
-    return platform::RECT { origin.x, origin.y, origin.x + client.right, origin.y + client.bottom };
+    return platform::RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
 }
 
 void LifetimeOver(platform::HWND, platform::UINT, platform::UINT_PTR, platform::DWORD)
@@ -48,33 +48,43 @@ void LifetimeOver(platform::HWND, platform::UINT, platform::UINT_PTR, platform::
     platform::PostQuitMessage(0);
 }
 
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
-    Box frame { 100, 80, 400, 300 };
-    Box child { 20, 30, 200, 120 };
+    Box frame{100, 80, 400, 300};
+    Box child{20, 30, 200, 120};
     int seconds = kDefaultSeconds;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i)
+    {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!std::strcmp(arg, "--help")) {
+        if (!std::strcmp(arg, "--help"))
+        {
             std::printf("usage: window_demo [--frame X,Y,W,H] [--child X,Y,W,H] [--seconds N]\n"
                         "Opens a first window and a child window and prints where they are.\n");
             return 0;
         }
-        if (!std::strcmp(arg, "--version")) {
+        if (!std::strcmp(arg, "--version"))
+        {
             std::printf("%s\n", kVersion);
             return 0;
         }
-        if (!std::strcmp(arg, "--frame") && ParseBox(value, frame)) {
+        if (!std::strcmp(arg, "--frame") && ParseBox(value, frame))
+        {
             ++i;
-        } else if (!std::strcmp(arg, "--child") && ParseBox(value, child)) {
+        }
+        else if (!std::strcmp(arg, "--child") && ParseBox(value, child))
+        {
             ++i;
-        } else if (!std::strcmp(arg, "--seconds") && value) {
+        }
+        else if (!std::strcmp(arg, "--seconds") && value)
+        {
             seconds = std::atoi(value);
             ++i;
-        } else {
+        }
+        else
+        {
             std::fprintf(stderr, "window_demo: bad argument '%s' (try --help)\n", arg);
             return 2;
         }
@@ -83,22 +93,25 @@ int main(int argc, char** argv)
     platform::UseRealDisplay();
     toolkit::WindowManager manager;
     const int first = manager.OpenFrame(frame.x, frame.y, frame.w, frame.h, "Tessera window test", "");
-    if (first == 0) {
+    if (first == 0)
+    {
         std::fprintf(stderr, "window_demo: cannot open the first window\n");
         return 1;
     }
     platform::SetTimer(nullptr, kLifetimeTimer, static_cast<platform::UINT>(seconds) * 1000, &LifetimeOver);
 
     std::thread worker([&] {
-        const int id = manager.CreateWindow(first, child.x, child.y, child.w, child.h, "Child", "child raised asdialog");
-        if (id == 0) {
+        const int id =
+            manager.CreateWindow(first, child.x, child.y, child.w, child.h, "Child", "child raised asdialog");
+        if (id == 0)
+        {
             std::fprintf(stderr, "window_demo: cannot open the child window\n");
             std::fflush(stderr);
             return;
         }
         const platform::HWND firstWindow = manager.Lookup(first)->m_hWnd;
         const platform::HWND childWindow = manager.Lookup(id)->m_hWnd;
-        platform::RECT frameRect {}, childRect {};
+        platform::RECT frameRect{}, childRect{};
         platform::GetWindowRect(firstWindow, &frameRect);
         platform::GetWindowRect(childWindow, &childRect);
         std::printf("READY");
@@ -106,13 +119,15 @@ int main(int argc, char** argv)
         PrintRect("client", ClientOnScreen(firstWindow));
         PrintRect("child", childRect);
         PrintRect("childclient", ClientOnScreen(childWindow));
-        std::printf(" background %06x childbackground %06x\n", manager.LookupUserWindow(first)->m_rgbBackground,
-            manager.LookupUserWindow(id)->m_rgbBackground);
+        std::printf(" background %06x childbackground %06x\n",
+                    manager.LookupUserWindow(first)->m_rgbBackground,
+                    manager.LookupUserWindow(id)->m_rgbBackground);
         std::fflush(stdout);
     });
 
-    platform::MSG message {};
-    while (platform::GetMessageA(&message, nullptr, 0, 0) > 0) {
+    platform::MSG message{};
+    while (platform::GetMessageA(&message, nullptr, 0, 0) > 0)
+    {
         platform::TranslateMessage(&message);
         platform::DispatchMessageA(&message);
     }

@@ -52,10 +52,12 @@ bool ParseReport(const std::string& line, Report& report)
     auto rect = [&](const char* name, Rect& r) {
         return (in >> word) && word == name && (in >> r.left >> r.top >> r.right >> r.bottom);
     };
-    auto colour = [&](const char* name, unsigned& c) { return (in >> word) && word == name && (in >> std::hex >> c >> std::dec); };
-    return rect("frame", report.frame) && rect("client", report.client) && rect("child", report.child)
-        && rect("childclient", report.childClient) && colour("background", report.background)
-        && colour("childbackground", report.childBackground);
+    auto colour = [&](const char* name, unsigned& c) {
+        return (in >> word) && word == name && (in >> std::hex >> c >> std::dec);
+    };
+    return rect("frame", report.frame) && rect("client", report.client) && rect("child", report.child) &&
+           rect("childclient", report.childClient) && colour("background", report.background) &&
+           colour("childbackground", report.childBackground);
 }
 
 // A COLORREF as the screen shows it, 0x00RRGGBB.
@@ -74,11 +76,13 @@ std::string Hex(std::uint32_t v)
 // Every pixel of the rectangle has the colour; the first one that does not, otherwise.
 std::string CheckFilled(const XwdImage& shot, const Rect& r, std::uint32_t colour)
 {
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
+    for (int y = r.top; y < r.bottom; ++y)
+    {
+        for (int x = r.left; x < r.right; ++x)
+        {
             if (shot.Pixel(x, y) != colour)
-                return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") is " + Hex(shot.Pixel(x, y))
-                    + ", not " + Hex(colour);
+                return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") is " +
+                       Hex(shot.Pixel(x, y)) + ", not " + Hex(colour);
         }
     }
     return "";
@@ -94,14 +98,16 @@ std::string CheckEdges(const XwdImage& shot, const Rect& r, std::uint32_t root)
         int insideX, insideY, outsideX, outsideY;
         const char* edge;
     } probes[] = {
-        { r.left, midY, r.left - 1, midY, "left" },
-        { r.right - 1, midY, r.right, midY, "right" },
-        { midX, r.top, midX, r.top - 1, "top" },
-        { midX, r.bottom - 1, midX, r.bottom, "bottom" },
+        {r.left, midY, r.left - 1, midY, "left"},
+        {r.right - 1, midY, r.right, midY, "right"},
+        {midX, r.top, midX, r.top - 1, "top"},
+        {midX, r.bottom - 1, midX, r.bottom, "bottom"},
     };
-    for (const auto& p : probes) {
+    for (const auto& p : probes)
+    {
         if (shot.Pixel(p.outsideX, p.outsideY) != root)
-            return std::string("outside the ") + p.edge + " edge is " + Hex(shot.Pixel(p.outsideX, p.outsideY));
+            return std::string("outside the ") + p.edge + " edge is " +
+                   Hex(shot.Pixel(p.outsideX, p.outsideY));
         if (shot.Pixel(p.insideX, p.insideY) == root)
             return std::string("inside the ") + p.edge + " edge is the root colour";
     }
@@ -115,21 +121,21 @@ TEST(WindowE2e, WindowsAppearOnARealDisplayWhereAndHowTheyWereAsked)
     // The X server picks a free display itself and tells us its number when it is ready.
     Process server;
     constexpr int kDisplayFd = 3;
-    ASSERT_TRUE(server.Start({ "Xvfb", "-displayfd", std::to_string(kDisplayFd), "-screen", "0",
-                                 std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-br",
-                                 "-nolisten", "tcp" },
-        {}, kDisplayFd));
+    ASSERT_TRUE(server.Start({"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-screen", "0",
+                              std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                              "-br", "-nolisten", "tcp"},
+                             {}, kDisplayFd));
     std::string displayNumber;
     ASSERT_TRUE(server.ReadLine(displayNumber, kServerStart)) << "Xvfb did not start";
     const std::string display = ":" + displayNumber;
 
     Process demo;
-    const std::string frame = std::to_string(kFrameX) + "," + std::to_string(kFrameY) + "," + std::to_string(kFrameW)
-        + "," + std::to_string(kFrameH);
-    const std::string child = std::to_string(kChildX) + "," + std::to_string(kChildY) + "," + std::to_string(kChildW)
-        + "," + std::to_string(kChildH);
-    ASSERT_TRUE(demo.Start({ g_sDemo, "--frame", frame, "--child", child, "--seconds", "90" },
-        { "DISPLAY=" + display, "QV_PRESENTER=sdl" }, 1));
+    const std::string frame = std::to_string(kFrameX) + "," + std::to_string(kFrameY) + "," +
+                              std::to_string(kFrameW) + "," + std::to_string(kFrameH);
+    const std::string child = std::to_string(kChildX) + "," + std::to_string(kChildY) + "," +
+                              std::to_string(kChildW) + "," + std::to_string(kChildH);
+    ASSERT_TRUE(demo.Start({g_sDemo, "--frame", frame, "--child", child, "--seconds", "90"},
+                           {"DISPLAY=" + display, "QV_PRESENTER=sdl"}, 1));
     std::string line;
     ASSERT_TRUE(demo.ReadLine(line, kDemoReady)) << "window_demo did not report its windows";
     Report report;
@@ -150,21 +156,25 @@ TEST(WindowE2e, WindowsAppearOnARealDisplayWhereAndHowTheyWereAsked)
     const std::uint32_t background = ScreenColour(report.background);
     const std::uint32_t childBackground = ScreenColour(report.childBackground);
     // The first window's client area, less the child's frame.
-    const Rect leftOfChild { report.client.left, report.client.top, report.child.left, report.client.bottom };
-    const Rect belowChild { report.client.left, report.child.bottom, report.client.right, report.client.bottom };
+    const Rect leftOfChild{report.client.left, report.client.top, report.child.left, report.client.bottom};
+    const Rect belowChild{report.client.left, report.child.bottom, report.client.right, report.client.bottom};
     std::string problem = "no screenshot";
     const auto deadline = std::chrono::steady_clock::now() + kPictureSettles;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < deadline)
+    {
         Process xwd;
-        ASSERT_TRUE(xwd.Start({ "xwd", "-root", "-silent", "-display", display }, {}, 1));
+        ASSERT_TRUE(xwd.Start({"xwd", "-root", "-silent", "-display", display}, {}, 1));
         std::string dump;
         const bool complete = xwd.ReadAll(dump, kShotTimeout);
         const int status = xwd.Wait(kShotTimeout);
         std::string error;
         const auto shot = complete && status == 0 ? XwdImage::Parse(dump, &error) : std::nullopt;
-        if (!shot) {
+        if (!shot)
+        {
             problem = "xwd failed: " + (error.empty() ? "status " + std::to_string(status) : error);
-        } else {
+        }
+        else
+        {
             const std::uint32_t root = shot->Pixel(0, 0);
             problem = CheckEdges(*shot, report.frame, root);
             if (problem.empty())
@@ -216,8 +226,8 @@ TEST(XwdImage, RefusesBrokenDumps)
     EXPECT_FALSE(XwdImage::Parse(header + pixels)) << "colour map beyond the end";
 }
 
-}
-}
+} // namespace
+} // namespace e2e
 
 int main(int argc, char** argv)
 {

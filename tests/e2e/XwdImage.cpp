@@ -14,21 +14,24 @@ constexpr std::uint32_t kMaxSide = 1 << 14;
 
 std::uint32_t BigEndian(const std::string& bytes, std::size_t offset)
 {
-    auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[offset + i])); };
+    auto b = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[offset + i]));
+    };
     return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
 }
 
 int Shift(std::uint32_t mask)
 {
     int shift = 0;
-    while (mask && !(mask & 1)) {
+    while (mask && !(mask & 1))
+    {
         mask >>= 1;
         ++shift;
     }
     return shift;
 }
 
-}
+} // namespace
 
 std::optional<XwdImage> XwdImage::Parse(const std::string& bytes, std::string* error)
 {
@@ -64,7 +67,8 @@ std::optional<XwdImage> XwdImage::Parse(const std::string& bytes, std::string* e
         return fail("bad picture size");
     if (image.m_iBitsPerPixel != 32 && image.m_iBitsPerPixel != 24)
         return fail("not 24 or 32 bits per pixel");
-    if (static_cast<std::uint64_t>(image.m_iBytesPerLine) * 8 < static_cast<std::uint64_t>(field[4]) * image.m_iBitsPerPixel)
+    if (static_cast<std::uint64_t>(image.m_iBytesPerLine) * 8 <
+        static_cast<std::uint64_t>(field[4]) * image.m_iBitsPerPixel)
         return fail("lines shorter than the picture");
     const std::uint64_t pixelOffset = headerSize + colours * kColourEntryBytes;
     const std::uint64_t pixelBytes = static_cast<std::uint64_t>(image.m_iBytesPerLine) * field[5];
@@ -82,7 +86,8 @@ std::uint32_t XwdImage::Pixel(int x, int y) const
     const std::size_t bytesPerPixel = m_iBitsPerPixel / 8;
     const std::size_t at = m_iPixelOffset + static_cast<std::size_t>(y) * m_iBytesPerLine + x * bytesPerPixel;
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < bytesPerPixel; ++i) {
+    for (std::size_t i = 0; i < bytesPerPixel; ++i)
+    {
         const std::uint32_t byte = static_cast<unsigned char>(m_sData[at + i]);
         value |= m_bMsbFirst ? byte << (8 * (bytesPerPixel - 1 - i)) : byte << (8 * i);
     }
@@ -90,4 +95,4 @@ std::uint32_t XwdImage::Pixel(int x, int y) const
     return (channel(m_iRedMask) << 16) | (channel(m_iGreenMask) << 8) | channel(m_iBlueMask);
 }
 
-}
+} // namespace e2e

@@ -29,4 +29,4 @@ private:
     std::uint32_t m_iRedMask = 0, m_iGreenMask = 0, m_iBlueMask = 0;
 };
 
-}
+} // namespace e2e

@@ -37,7 +37,8 @@ void reference_block_decipher(uint8_t* d, size_t length, uint32_t key)
     uint16_t h[2] = {uint16_t(key), uint16_t(key >> 16)};
     uint8_t a[11], b[11], r[18];
     uint16_t w[9];
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 11; ++i)
+    {
         a[i] = kBlockTableA[i] ^ k[i % 4];
         b[i] = kBlockTableB[i] ^ k[i % 4];
     }
@@ -45,9 +46,11 @@ void reference_block_decipher(uint8_t* d, size_t length, uint32_t key)
         r[i] = kBlockTableR[i] ^ k[i % 4];
     for (int i = 0; i < 9; ++i)
         w[i] = kBlockTableW[i] ^ h[i % 2];
-    if (length >= 2) {
+    if (length >= 2)
+    {
         size_t n = length / 2;
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n; ++i)
+        {
             uint16_t x = uint16_t(d[2 * i] | (d[2 * i + 1] << 8));
             x ^= uint16_t(n - i);
             x = swap(x);
@@ -73,7 +76,8 @@ std::vector<uint8_t> reference_unscramble(const std::string& t, size_t count, ui
         v[i] = uint8_t(uint8_t(t[i]) - 0x30);
     size_t m = 6 * chars / 8;
     std::vector<uint8_t> out;
-    for (size_t i = 0; out.size() < m; i += 4) {
+    for (size_t i = 0; out.size() < m; i += 4)
+    {
         out.push_back(uint8_t((v[i] << 2) | (v[i + 1] >> 4)));
         if (out.size() < m)
             out.push_back(uint8_t((v[i + 1] << 4) | (v[i + 2] >> 2)));
@@ -81,8 +85,10 @@ std::vector<uint8_t> reference_unscramble(const std::string& t, size_t count, ui
             out.push_back(uint8_t((v[i + 2] << 6) | v[i + 3]));
     }
     uint8_t mask = uint8_t(~key);
-    if (m >= 2) {
-        for (size_t i = 0; i < m / 2; ++i) {
+    if (m >= 2)
+    {
+        for (size_t i = 0; i < m / 2; ++i)
+        {
             uint16_t x = uint16_t(out[2 * i] | (out[2 * i + 1] << 8));
             x = swap(x);
             x = rotl(x, (kStringTableR[i % 5] ^ mask) & 15);
@@ -109,7 +115,8 @@ std::vector<uint8_t> random_bytes(size_t n, unsigned seed)
 
 TEST(KeyDerivation, FollowsTheRuntimeGenerator)
 {
-    for (uint32_t seed : {0u, 1u, 0x12345678u, 0xFFFFFFFFu}) {
+    for (uint32_t seed : {0u, 1u, 0x12345678u, 0xFFFFFFFFu})
+    {
         platform::crt_srand(seed);
         uint32_t r1 = uint32_t(platform::crt_rand());
         uint32_t r2 = uint32_t(platform::crt_rand());
@@ -130,8 +137,10 @@ TEST(NoiseTable, HoldsTheLowBytesOfTheSeededDraws)
 TEST(BlockCipher, MatchesTheRulesAndRoundTrips)
 {
     make_noise_table(kNoiseSeed);
-    for (size_t length : {0, 1, 2, 3, 41, 110, 1023, 1024, 1025, 4095, 4096, 4097, 9000}) {
-        for (uint32_t key : {0u, 0xDEADBEEFu, 0x7FFFFFFFu}) {
+    for (size_t length : {0, 1, 2, 3, 41, 110, 1023, 1024, 1025, 4095, 4096, 4097, 9000})
+    {
+        for (uint32_t key : {0u, 0xDEADBEEFu, 0x7FFFFFFFu})
+        {
             std::vector<uint8_t> original = random_bytes(length, unsigned(length) + key);
             std::vector<uint8_t> fast = original, slow = original;
             block_decipher(fast.data(), length, key);
@@ -165,7 +174,8 @@ TEST(BlockCipher, EntryDecipheredWholeOrStreamedAgrees)
 
     // Block by block, each with its own key and one call.
     std::vector<uint8_t> byBlock = stored;
-    for (size_t b = 0; b * kEntryBlockSize < length; ++b) {
+    for (size_t b = 0; b * kEntryBlockSize < length; ++b)
+    {
         size_t n = std::min(kEntryBlockSize, length - b * kEntryBlockSize);
         uint32_t key = derive_key((position + uint32_t(b * kEntryBlockSize)) ^ kBlockMask);
         EXPECT_EQ(key, entry_block_key(position, b));
@@ -185,14 +195,23 @@ TEST(BlockCipher, EntryDecipheredWholeOrStreamedAgrees)
 
 TEST(StringCipher, RoundTripsWithItsNul)
 {
-    const std::string texts[] = {"", "a", "ab", "abc", "Hello, World", "QuietVistas Setup",
-                                 std::string(200, 'x'), std::string(499, 'q'),
+    const std::string texts[] = {"",
+                                 "a",
+                                 "ab",
+                                 "abc",
+                                 "Hello, World",
+                                 "QuietVistas Setup",
+                                 std::string(200, 'x'),
+                                 std::string(499, 'q'),
                                  "\xC9t\xE9 \x80\xFF"};
-    for (uint32_t key : {0u, uint32_t(kStringKey), 0x1234u, 0xFFFFu}) {
-        for (const std::string& text : texts) {
+    for (uint32_t key : {0u, uint32_t(kStringKey), 0x1234u, 0xFFFFu})
+    {
+        for (const std::string& text : texts)
+        {
             std::string scrambled = scramble_text(text, key);
             EXPECT_EQ(scrambled.size(), scrambled_length(text.size() + 1));
-            for (char c : scrambled) {
+            for (char c : scrambled)
+            {
                 ASSERT_GE(c, '0');
                 ASSERT_LE(c, 'o');
             }
@@ -209,13 +228,15 @@ TEST(StringCipher, MatchesTheRules)
 {
     // Any characters, including ones outside "0".."o" whose values spill.
     std::mt19937 gen(5);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 200; ++round)
+    {
         size_t n = gen() % 40;
         std::string t;
         for (size_t i = 0; i < n; ++i)
             t += char(1 + gen() % 255);
         uint32_t key = gen() & 0xFFFF;
-        for (size_t count = 1; count <= n + 1; ++count) {
+        for (size_t count = 1; count <= n + 1; ++count)
+        {
             uint8_t out[kUnscrambleMax];
             size_t m = unscramble_string(t.c_str(), out, count, key);
             std::vector<uint8_t> expected = reference_unscramble(t, count, key);

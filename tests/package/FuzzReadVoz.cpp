@@ -25,31 +25,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
 
     std::vector<uint8_t> bytes(data + 1, data + size);
-    switch (data[0] % 3) {
-    case 0: package_test::fix_checksum(bytes); break;
-    case 1: package_test::encipher_tables(bytes); break;
-    default: break; // as given: mostly a checksum mismatch
+    switch (data[0] % 3)
+    {
+    case 0:
+        package_test::fix_checksum(bytes);
+        break;
+    case 1:
+        package_test::encipher_tables(bytes);
+        break;
+    default:
+        break; // as given: mostly a checksum mismatch
     }
     auto reader = package::CReadVOZ::over_memory(bytes.data(), bytes.size());
     int result = reader->ReadFile();
 
     const char* keys[] = {"SPECIALCASE", "Groups", "Program", "Welcome", "K", "G"};
     const char* subs[] = {nullptr, "Entry", "Target", "Folder", "S"};
-    for (const char* key : keys) {
-        for (const char* sub : subs) {
-            if (const char* v = reader->FindFirst(key, sub)) {
+    for (const char* key : keys)
+    {
+        for (const char* sub : subs)
+        {
+            if (const char* v = reader->FindFirst(key, sub))
+            {
                 volatile size_t n = std::string(v).size();
                 (void)n;
             }
-            for (int i = 0; i < 4 && reader->FindNext(key, sub); ++i) {
-            }
+            for (int i = 0; i < 4 && reader->FindNext(key, sub); ++i)
+            {}
         }
     }
     if (result != package::kVozOk)
         return 0;
 
     // Every entry by its name and by its position, read and deciphered.
-    for (const auto& record : reader->directory()) {
+    for (const auto& record : reader->directory())
+    {
         std::string name = reader->text_at(record.nameOffset, 0x81);
         int32_t entrySize = -1;
         int32_t position = reader->FindEntry(name.c_str(), &entrySize);
@@ -63,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (const uint8_t* stored = reader->entry_view(position, entrySize))
             package::decipher_entry_into(entry.data(), stored, entry.size(), uint32_t(position), 0);
     }
-    for (const auto& key : reader->key_table()) {
+    for (const auto& key : reader->key_table())
+    {
         reader->text_at(key.nameOffset);
         reader->text_at(key.valueOffset);
     }

@@ -34,7 +34,8 @@ std::vector<Run> table_runs(const VozHeader& h, size_t size)
         runs.push_back({start, end - start, key});
         at += length;
     };
-    add(h.directoryCount, sizeof(VozDirectoryRecord), derive_key(uint32_t(h.directoryCount) + kDirectorySeedConstant));
+    add(h.directoryCount, sizeof(VozDirectoryRecord),
+        derive_key(uint32_t(h.directoryCount) + kDirectorySeedConstant));
     add(h.keyCount, sizeof(VozKeyRecord), derive_key(uint32_t(h.keyCount) + kKeyTableSeedConstant));
     add(h.stringTableSize, 1, derive_key(uint32_t(h.stringTableSize) - kStringTableSeedConstant));
     return runs;
@@ -47,7 +48,8 @@ void fix_checksum(std::vector<uint8_t>& bytes)
     if (bytes.size() < 4)
         return;
     uint32_t sum = 0;
-    if (bytes.size() > kVozChecksumMinLength) {
+    if (bytes.size() > kVozChecksumMinLength)
+    {
         for (size_t i = 4; i < bytes.size(); ++i)
             sum += bytes[i];
     }
@@ -68,7 +70,8 @@ void decipher_tables(std::vector<uint8_t>& bytes)
 
 void encipher_tables(std::vector<uint8_t>& bytes)
 {
-    if (bytes.size() >= kVozHeaderSize) {
+    if (bytes.size() >= kVozHeaderSize)
+    {
         VozHeader h;
         std::memcpy(&h, bytes.data(), sizeof h);
         for (const Run& r : table_runs(h, bytes.size()))

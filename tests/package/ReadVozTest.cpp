@@ -81,8 +81,8 @@ protected:
         ASSERT_FALSE(m_path.empty());
         m_bytes = read_file(m_path);
         bool overMemory = GetParam();
-        m_reader = overMemory ? CReadVOZ::over_memory(m_bytes.data(), m_bytes.size())
-                              : CReadVOZ::over_file(m_path);
+        m_reader =
+            overMemory ? CReadVOZ::over_memory(m_bytes.data(), m_bytes.size()) : CReadVOZ::over_file(m_path);
     }
 
     TempDir m_dir;
@@ -112,7 +112,7 @@ TEST_P(ReadVozExample, LoadsLooksUpAndReadsEntries)
     EXPECT_STREQ(r.FindNext("Program", "Entry"), "#readme.txt");
     EXPECT_EQ(r.FindNext("Program", "Entry"), nullptr);
 
-    EXPECT_EQ(read_entry(r, "qv.scr"), m_files["files/qv.scr"]);       // scrambled name
+    EXPECT_EQ(read_entry(r, "qv.scr"), m_files["files/qv.scr"]);          // scrambled name
     EXPECT_EQ(read_entry(r, "#readme.txt"), m_files["files/readme.txt"]); // stored plain
     EXPECT_EQ(read_entry(r, "banner.jpg"), m_files["files/banner.jpg"]);
 
@@ -140,7 +140,8 @@ TEST(ReadVoz, EveryChangedByteIsAChecksumMismatch)
     TempDir dir;
     Bytes bytes = read_file(build_package(dir, readme_example_manifest(), readme_example_files()));
     ASSERT_GT(bytes.size(), 200u);
-    for (size_t i = 0; i < bytes.size(); i += (i < 1000 ? 1 : 97)) {
+    for (size_t i = 0; i < bytes.size(); i += (i < 1000 ? 1 : 97))
+    {
         Bytes damaged = bytes;
         damaged[i] = uint8_t(damaged[i] + 1);
         auto r = CReadVOZ::over_memory(damaged.data(), damaged.size());
@@ -164,7 +165,8 @@ TEST_P(ReadVozExample, SeekAndReadResults)
     EXPECT_EQ(r.Read(&byte, 1), kVozOk);
     r.Close();
     EXPECT_EQ(r.Read(&byte, 1), kVozNotOpen);
-    if (!GetParam()) {
+    if (!GetParam())
+    {
         std::filesystem::remove(m_path);
         EXPECT_EQ(r.SeekToEntry(0), kVozCannotReopen);
     }
@@ -177,12 +179,11 @@ TEST(ReadVoz, CursorPairsFollowTheTable)
 {
     make_noise_table(kNoiseSeed);
     TempDir dir;
-    std::string path = build_package(dir,
-        "key G S = a\n"
-        "key G T = ~ta\n"
-        "key Other = x\n"
-        "key ~G S = ~b\n"
-        "key G T = tb\n");
+    std::string path = build_package(dir, "key G S = a\n"
+                                          "key G T = ~ta\n"
+                                          "key Other = x\n"
+                                          "key ~G S = ~b\n"
+                                          "key G T = tb\n");
     auto r = CReadVOZ::over_file(path);
     ASSERT_EQ(r->ReadFile(), kVozOk);
 
@@ -195,7 +196,7 @@ TEST(ReadVoz, CursorPairsFollowTheTable)
         int cursorAfter;
     };
     const Step steps[] = {
-        {false, "G", "S", "b", 3},     // before any find-first the scan starts at record 1
+        {false, "G", "S", "b", 3}, // before any find-first the scan starts at record 1
         {true, "G", "S", "a", 0},
         {false, "G", "T", "ta", 1},
         {false, "G", "S", "b", 3},
@@ -207,7 +208,8 @@ TEST(ReadVoz, CursorPairsFollowTheTable)
         {false, "Other", nullptr, nullptr, 3},
         {true, "Other", nullptr, "x", 2},
     };
-    for (size_t i = 0; i < std::size(steps); ++i) {
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
         const Step& s = steps[i];
         const char* got = s.first ? r->FindFirst(s.key, s.sub) : r->FindNext(s.key, s.sub);
         if (s.expected)
@@ -331,24 +333,34 @@ TEST(ReadVoz, MalformedPackages)
     const Case cases[] = {
         {"negative key count", [](Parts& p) { p.editHeader = [](VozHeader& h) { h.keyCount = -1; }; }},
         {"huge key count", [](Parts& p) { p.editHeader = [](VozHeader& h) { h.keyCount = INT32_MAX; }; }},
-        {"negative directory count", [](Parts& p) { p.editHeader = [](VozHeader& h) { h.directoryCount = INT32_MIN; }; }},
-        {"huge directory count", [](Parts& p) { p.editHeader = [](VozHeader& h) { h.directoryCount = 0x10000000; }; }},
-        {"negative string table", [](Parts& p) { p.editHeader = [](VozHeader& h) { h.stringTableSize = -5; }; }},
-        {"huge string table", [](Parts& p) { p.editHeader = [](VozHeader& h) { h.stringTableSize = INT32_MAX; }; }},
-        {"data base past the end", [](Parts& p) { p.editHeader = [](VozHeader& h) { h.dataBase = 0xFFFFFFF0u; }; }},
+        {"negative directory count",
+         [](Parts& p) { p.editHeader = [](VozHeader& h) { h.directoryCount = INT32_MIN; }; }},
+        {"huge directory count",
+         [](Parts& p) { p.editHeader = [](VozHeader& h) { h.directoryCount = 0x10000000; }; }},
+        {"negative string table",
+         [](Parts& p) { p.editHeader = [](VozHeader& h) { h.stringTableSize = -5; }; }},
+        {"huge string table",
+         [](Parts& p) { p.editHeader = [](VozHeader& h) { h.stringTableSize = INT32_MAX; }; }},
+        {"data base past the end",
+         [](Parts& p) { p.editHeader = [](VozHeader& h) { h.dataBase = 0xFFFFFFF0u; }; }},
         {"key name outside the strings", [](Parts& p) { p.keys[0].nameOffset = 17; }},
         {"value outside the strings", [](Parts& p) { p.keys[0].valueOffset = 0xFFFFFFFFu; }},
         {"entry name outside the strings", [](Parts& p) { p.directory[0].nameOffset = 1000; }},
         {"negative entry size", [](Parts& p) { p.directory[0].size = -4; }},
         {"negative entry position", [](Parts& p) { p.directory[0].position = -1; }},
         {"entry past the end", [](Parts& p) { p.directory[0].size = 5; }},
-        {"entry far past the end", [](Parts& p) { p.directory[0].position = INT32_MAX; p.directory[0].size = INT32_MAX; }},
+        {"entry far past the end",
+         [](Parts& p) {
+             p.directory[0].position = INT32_MAX;
+             p.directory[0].size = INT32_MAX;
+         }},
     };
     {
         Bytes bytes = assemble(good());
         ASSERT_EQ(CReadVOZ::over_memory(bytes.data(), bytes.size())->ReadFile(), kVozOk);
     }
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Parts p = good();
         c.edit(p);
         Bytes bytes = assemble(p);
@@ -361,7 +373,8 @@ TEST(ReadVoz, MalformedPackages)
     }
     // Cut short behind a valid checksum.
     Bytes whole = assemble(good());
-    for (size_t length : {size_t(4), size_t(43), size_t(44), size_t(60), whole.size() - 1}) {
+    for (size_t length : {size_t(4), size_t(43), size_t(44), size_t(60), whole.size() - 1})
+    {
         Bytes cut(whole.begin(), whole.begin() + long(length));
         fix_checksum(cut);
         EXPECT_EQ(CReadVOZ::over_memory(cut.data(), cut.size())->ReadFile(), kVozMalformed) << length;

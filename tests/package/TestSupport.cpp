@@ -58,10 +58,10 @@ std::map<std::string, std::vector<uint8_t>> readme_example_files()
 }
 
 std::string build_package(const TempDir& dir, const std::string& manifest,
-                          const std::map<std::string, std::vector<uint8_t>>& files,
-                          const std::string& name)
+                          const std::map<std::string, std::vector<uint8_t>>& files, const std::string& name)
 {
-    for (const auto& [path, bytes] : files) {
+    for (const auto& [path, bytes] : files)
+    {
         std::filesystem::path full = std::filesystem::path(dir.path()) / path;
         std::filesystem::create_directories(full.parent_path());
         write_file(full.string(), bytes);

@@ -24,7 +24,8 @@ struct ToolRun
 std::string quote(const std::string& s)
 {
     std::string out = "'";
-    for (char c : s) {
+    for (char c : s)
+    {
         if (c == '\'')
             out += "'\\''";
         else
@@ -36,7 +37,8 @@ std::string quote(const std::string& s)
 ToolRun vozpack(const std::vector<std::string>& args)
 {
     std::string command = quote(VOZPACK_PATH);
-    for (const std::string& a : args) {
+    for (const std::string& a : args)
+    {
         command.push_back(' ');
         command.append(quote(a));
     }
@@ -102,7 +104,8 @@ TEST_F(VozpackTool, ListsGetsVerifiesAndExtracts)
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.output.find("no value"), std::string::npos);
 
-    for (const char* name : {"qv.scr", "#readme.txt", "banner.jpg"}) {
+    for (const char* name : {"qv.scr", "#readme.txt", "banner.jpg"})
+    {
         std::string out = m_dir.file("out.bin");
         ToolRun extract = vozpack({"extract", m_package, name, "-o", out});
         ASSERT_EQ(extract.status, 0) << extract.output;
@@ -125,7 +128,8 @@ TEST_F(VozpackTool, ReportsTheReadersResult)
     bytes[100] ^= 0x40;
     std::string damaged = m_dir.file("damaged.voz");
     write_file(damaged, bytes);
-    for (const char* command : {"verify", "list"}) {
+    for (const char* command : {"verify", "list"})
+    {
         ToolRun run = vozpack({command, damaged});
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find("checksum mismatch (reader result 6)"), std::string::npos) << run.output;
@@ -167,7 +171,8 @@ TEST(VozpackCli, ArgumentsAndFiles)
         {"scramble", "x", "--key", "abc"},
         {"unscramble"},
     };
-    for (const auto& args : bad) {
+    for (const auto& args : bad)
+    {
         ToolRun run = vozpack(args);
         EXPECT_EQ(run.status, 2) << (args.empty() ? "" : args[0]);
         EXPECT_NE(run.output.find("vozpack: "), std::string::npos);
@@ -188,13 +193,13 @@ TEST(Manifest, ParsesFieldsAndMarks)
 {
     vozpack::Manifest m;
     std::string error;
-    ASSERT_TRUE(vozpack::parse_manifest(
-        "  # comment\n"
-        "\n"
-        "key \"two words\" ~sub = \"tab\\there \\\"q\\\" \\x41\\\\\"\r\n"
-        "key A:B = ~\"\"\n"
-        "file \"#plain\" = \"dir with space/f.txt\"\n",
-        m, error)) << error;
+    ASSERT_TRUE(vozpack::parse_manifest("  # comment\n"
+                                        "\n"
+                                        "key \"two words\" ~sub = \"tab\\there \\\"q\\\" \\x41\\\\\"\r\n"
+                                        "key A:B = ~\"\"\n"
+                                        "file \"#plain\" = \"dir with space/f.txt\"\n",
+                                        m, error))
+        << error;
     ASSERT_EQ(m.keys.size(), 2u);
     EXPECT_EQ(m.keys[0].name.text, "two words:sub");
     EXPECT_TRUE(m.keys[0].name.scrambled);
@@ -225,7 +230,8 @@ TEST(Manifest, RejectsBadLinesWithTheirNumber)
         {"file x = ~p\n", "line 1: a file's path"},
         {"key A = ab\"c\n", "line 1: a quote inside"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         vozpack::Manifest m;
         std::string error;
         EXPECT_FALSE(vozpack::parse_manifest(c.text, m, error)) << c.text;
@@ -264,7 +270,8 @@ TEST(EmbeddedPackage, FindsOnlyAWholeTrailer)
         {"wrong magic", 2, 0, 3},
         {"cut short", 2, image.size() - 15, 99},
     };
-    for (const auto& c : bad) {
+    for (const auto& c : bad)
+    {
         std::vector<uint8_t> copy(image.begin(), image.end() - long(sizeof trailer));
         package::EmbeddedTrailer tr = package::make_embedded_trailer(c.length);
         if (c.magicByte < 8)
@@ -338,8 +345,8 @@ TEST(VozpackCli, ExtractAllKeepsEveryEntryInsideItsFolder)
     EXPECT_EQ(read_file(dir.file("out/sub_name")), (std::vector<uint8_t>{1, 2, 3}));
 
     // Two names that end up as one file name are refused, not overwritten.
-    std::string clash = build_package(dir, "file a/b = f\nfile a_b = f\n",
-                                      {{"f", std::vector<uint8_t>{1}}}, "clash.voz");
+    std::string clash =
+        build_package(dir, "file a/b = f\nfile a_b = f\n", {{"f", std::vector<uint8_t>{1}}}, "clash.voz");
     ToolRun refused = vozpack({"extract", clash, "--all", "-o", dir.file("out2")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.output.find("two entries"), std::string::npos) << refused.output;

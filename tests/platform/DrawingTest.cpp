@@ -208,7 +208,7 @@ TEST_F(Canvas, ClippingAndDibCopies)
 
     // 24-bit bottom-up rows, padded to 4 bytes, as a decoded picture is.
     const unsigned char rows[2][8] = {
-        {0, 0, 255, 255, 0, 0, 0, 0}, // bottom row: red, blue
+        {0, 0, 255, 255, 0, 0, 0, 0},     // bottom row: red, blue
         {0, 255, 0, 255, 255, 255, 0, 0}, // top row: green, white
     };
     BITMAPINFO info{};

@@ -14,10 +14,10 @@ using namespace platform::test;
 
 namespace {
 
-constexpr UINT kAsk = WM_USER + 1; // answers wParam * 2 after a pause
+constexpr UINT kAsk = WM_USER + 1;           // answers wParam * 2 after a pause
 constexpr UINT kSuspendSender = WM_USER + 2; // suspends the thread in lParam
-constexpr UINT kNote = WM_USER + 3; // counts
-constexpr UINT kForward = WM_USER + 4; // sends kAsk to the window in lParam
+constexpr UINT kNote = WM_USER + 3;          // counts
+constexpr UINT kForward = WM_USER + 4;       // sends kAsk to the window in lParam
 
 std::atomic<int> g_handled{0};
 std::atomic<int> g_notes{0};
@@ -25,7 +25,8 @@ std::atomic<DWORD> g_handlerThread{0};
 
 LRESULT CALLBACK_Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    switch (msg) {
+    switch (msg)
+    {
     case kAsk:
         g_handlerThread = GetCurrentThreadId();
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -46,7 +47,8 @@ LRESULT CALLBACK_Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 HWND MakeWindow()
 {
     RegisterTestClass("MessageTestWindow", CALLBACK_Proc);
-    return CreateWindowExA(0, "MessageTestWindow", "m", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowExA(0, "MessageTestWindow", "m", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                           nullptr);
 }
 
 } // namespace
@@ -121,16 +123,21 @@ TEST(Messages, SuspendInsideASendHoldsTheSenderUntilResumed)
     HWND hwnd = MakeWindow();
     std::atomic<HANDLE> workerHandle{nullptr};
     std::atomic<int> stage{0};
-    HANDLE t = CreateThread(nullptr, 100000, [](LPVOID arg) -> DWORD {
-        std::unique_ptr<std::pair<HWND, std::atomic<int>*>> p(static_cast<std::pair<HWND, std::atomic<int>*>*>(arg));
-        HANDLE self;
-        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE, DUPLICATE_SAME_ACCESS);
-        p->second->store(1);
-        SendMessageA(p->first, kSuspendSender, 0, reinterpret_cast<LPARAM>(self));
-        p->second->store(2); // only after ResumeThread
-        CloseHandle(self);
-        return 0;
-    }, new std::pair<HWND, std::atomic<int>*>(hwnd, &stage), 0, nullptr);
+    HANDLE t = CreateThread(
+        nullptr, 100000,
+        [](LPVOID arg) -> DWORD {
+            std::unique_ptr<std::pair<HWND, std::atomic<int>*>> p(
+                static_cast<std::pair<HWND, std::atomic<int>*>*>(arg));
+            HANDLE self;
+            DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS);
+            p->second->store(1);
+            SendMessageA(p->first, kSuspendSender, 0, reinterpret_cast<LPARAM>(self));
+            p->second->store(2); // only after ResumeThread
+            CloseHandle(self);
+            return 0;
+        },
+        new std::pair<HWND, std::atomic<int>*>(hwnd, &stage), 0, nullptr);
     ASSERT_TRUE(t);
     // Pump until the send was handled, then give the worker time to run on
     // if it were not suspended.
@@ -155,14 +162,17 @@ TEST(Threads, ResumeBeforeTheSuspensionPointCancelsIt)
         std::atomic<bool>* go;
         std::atomic<bool>* finished;
     } args{&go, &finished};
-    HANDLE t = CreateThread(nullptr, 0, [](LPVOID a) -> DWORD {
-        auto* p = static_cast<Args*>(a);
-        while (!p->go->load())
-            std::this_thread::yield();
-        Sleep(1); // suspension point
-        p->finished->store(true);
-        return 7;
-    }, &args, 0, nullptr);
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](LPVOID a) -> DWORD {
+            auto* p = static_cast<Args*>(a);
+            while (!p->go->load())
+                std::this_thread::yield();
+            Sleep(1); // suspension point
+            p->finished->store(true);
+            return 7;
+        },
+        &args, 0, nullptr);
     EXPECT_EQ(SuspendThread(t), 0u);
     EXPECT_EQ(SuspendThread(t), 1u);
     EXPECT_EQ(ResumeThread(t), 2u);
@@ -180,10 +190,13 @@ TEST(Threads, ResumeBeforeTheSuspensionPointCancelsIt)
 TEST(Threads, CreateSuspendedStartsAtResumeAndExitThreadSetsTheCode)
 {
     std::atomic<int> ran{0};
-    HANDLE t = CreateThread(nullptr, 100000, [](LPVOID a) -> DWORD {
-        static_cast<std::atomic<int>*>(a)->store(1);
-        ExitThread(99);
-    }, &ran, CREATE_SUSPENDED, nullptr);
+    HANDLE t = CreateThread(
+        nullptr, 100000,
+        [](LPVOID a) -> DWORD {
+            static_cast<std::atomic<int>*>(a)->store(1);
+            ExitThread(99);
+        },
+        &ran, CREATE_SUSPENDED, nullptr);
     ASSERT_TRUE(t);
     Sleep(50);
     EXPECT_EQ(ran, 0);
@@ -201,11 +214,14 @@ TEST(Threads, CreateSuspendedStartsAtResumeAndExitThreadSetsTheCode)
 TEST(Threads, RequestedStackSizeIsAvailable)
 {
     // A worker asking for 2 MiB may use most of it.
-    HANDLE t = CreateThread(nullptr, 2u << 20, [](LPVOID) -> DWORD {
-        volatile char big[1u << 20];
-        std::memset(const_cast<char*>(big), 1, sizeof big);
-        return big[12345];
-    }, nullptr, 0, nullptr);
+    HANDLE t = CreateThread(
+        nullptr, 2u << 20,
+        [](LPVOID) -> DWORD {
+            volatile char big[1u << 20];
+            std::memset(const_cast<char*>(big), 1, sizeof big);
+            return big[12345];
+        },
+        nullptr, 0, nullptr);
     ASSERT_TRUE(t);
     EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
     DWORD code = 0;
@@ -219,7 +235,8 @@ std::atomic<int> g_ticks{0};
 std::atomic<int> g_procTicks{0};
 LRESULT TimerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_TIMER && wParam == 7) {
+    if (msg == WM_TIMER && wParam == 7)
+    {
         if (++g_ticks == 3)
             KillTimer(hwnd, 7);
         return 0;
@@ -231,7 +248,8 @@ LRESULT TimerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 TEST(Timers, FireRepeatedlyUntilKilledAndCallTheirProcedure)
 {
     RegisterTestClass("TimerTestWindow", TimerProc);
-    HWND hwnd = CreateWindowExA(0, "TimerTestWindow", "t", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExA(0, "TimerTestWindow", "t", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                nullptr);
     g_ticks = 0;
     DWORD start = GetTickCount();
     EXPECT_NE(SetTimer(hwnd, 7, 20, nullptr), 0u);
@@ -263,10 +281,13 @@ TEST(Messages, QuitEndsGetMessage)
 TEST(Messages, SendToAWindowWhoseThreadEndedAnswersZero)
 {
     std::atomic<HWND> hwnd{nullptr};
-    HANDLE t = CreateThread(nullptr, 0, [](LPVOID a) -> DWORD {
-        static_cast<std::atomic<HWND>*>(a)->store(MakeWindow());
-        return 0;
-    }, &hwnd, 0, nullptr);
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](LPVOID a) -> DWORD {
+            static_cast<std::atomic<HWND>*>(a)->store(MakeWindow());
+            return 0;
+        },
+        &hwnd, 0, nullptr);
     WaitForSingleObject(t, 5000);
     CloseHandle(t);
     ASSERT_TRUE(hwnd.load());
@@ -286,13 +307,17 @@ TEST(Threads, SleepIsASuspensionPoint)
     static std::atomic<bool> stop{false};
     counter = 0;
     stop = false;
-    HANDLE t = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
-        while (!stop) {
-            ++counter;
-            Sleep(1);
-        }
-        return 0;
-    }, nullptr, 0, nullptr);
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            while (!stop)
+            {
+                ++counter;
+                Sleep(1);
+            }
+            return 0;
+        },
+        nullptr, 0, nullptr);
     ASSERT_TRUE(PumpUntil([] { return counter > 3; }));
     SuspendThread(t);
     Sleep(30); // the worker reaches its next Sleep and stops there
@@ -310,12 +335,15 @@ TEST(Threads, SuspendingItselfWaitsForAnotherThreadsResume)
 {
     static std::atomic<int> stage{0};
     stage = 0;
-    HANDLE t = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
-        stage = 1;
-        SuspendThread(GetCurrentThread());
-        stage = 2;
-        return 0;
-    }, nullptr, 0, nullptr);
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            stage = 1;
+            SuspendThread(GetCurrentThread());
+            stage = 2;
+            return 0;
+        },
+        nullptr, 0, nullptr);
     ASSERT_TRUE(PumpUntil([] { return stage == 1; }));
     Sleep(50);
     EXPECT_EQ(stage, 1);

@@ -16,11 +16,13 @@ namespace platform::test {
 inline bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
+    while (!done())
+    {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
@@ -33,7 +35,8 @@ inline bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000
 inline void PumpPending()
 {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

@@ -21,7 +21,8 @@ std::vector<MSG> g_clicks;
 
 LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_PAINT) {
+    if (msg == WM_PAINT)
+    {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
         RECT r;
@@ -42,7 +43,8 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 bool StartSdl()
 {
-    for (const char* driver : {"dummy", "offscreen"}) {
+    for (const char* driver : {"dummy", "offscreen"})
+    {
         setenv("SDL_VIDEODRIVER", driver, 1);
         unsetenv("QV_PRESENTER");
         if (SelectPresenter(PresenterKind::Sdl) == PresenterKind::Sdl)
@@ -84,9 +86,12 @@ TEST(SdlPresenter, ShowsTheComposedPixelsAndDeliversInput)
     ASSERT_TRUE(copy);
     int differences = 0;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < w; ++x)
+        {
             uint32_t a = reinterpret_cast<const uint32_t*>(ours.data())[y * w + x] & 0xFFFFFF;
-            uint32_t b = reinterpret_cast<const uint32_t*>(static_cast<const char*>(copy->pixels) + y * copy->pitch)[x] & 0xFFFFFF;
+            uint32_t b = reinterpret_cast<const uint32_t*>(static_cast<const char*>(copy->pixels) +
+                                                           y * copy->pitch)[x] &
+                         0xFFFFFF;
             differences += a != b;
         }
     SDL_FreeSurface(copy);

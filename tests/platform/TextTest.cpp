@@ -20,17 +20,23 @@ TEST(Fonts, FaceExistence)
     found = 0;
     LOGFONTA lf{};
     std::strcpy(lf.lfFaceName, "Arial");
-    EnumFontFamiliesExA(nullptr, &lf, [](const LOGFONTA* f, const TEXTMETRICA*, DWORD, LPARAM) -> int {
-        found += std::strcmp(f->lfFaceName, "Arial") == 0;
-        return 1;
-    }, 0, 0);
+    EnumFontFamiliesExA(
+        nullptr, &lf,
+        [](const LOGFONTA* f, const TEXTMETRICA*, DWORD, LPARAM) -> int {
+            found += std::strcmp(f->lfFaceName, "Arial") == 0;
+            return 1;
+        },
+        0, 0);
     EXPECT_EQ(found, 1);
     std::strcpy(lf.lfFaceName, "NoSuchFace");
     found = 0;
-    EnumFontFamiliesExA(nullptr, &lf, [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM) -> int {
-        ++found;
-        return 1;
-    }, 0, 0);
+    EnumFontFamiliesExA(
+        nullptr, &lf,
+        [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM) -> int {
+            ++found;
+            return 1;
+        },
+        0, 0);
     EXPECT_EQ(found, 0);
 }
 
@@ -86,7 +92,8 @@ TEST(Fonts, TextIsDrawnInTheTextColourAndDrawTextMeasures)
     ASSERT_TRUE(TextOutA(dc, 2, 2, "WWW", 3));
     int red = 0, other = 0;
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 100; ++x) {
+        for (int x = 0; x < 100; ++x)
+        {
             COLORREF c = GetPixel(dc, x, y);
             if (c == RGB(255, 0, 0))
                 ++red;

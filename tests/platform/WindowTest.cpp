@@ -34,7 +34,8 @@ LRESULT LoggingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 // Fills its client area with the colour in its user data when painted.
 LRESULT SolidProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_PAINT) {
+    if (msg == WM_PAINT)
+    {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
         HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)));
@@ -53,7 +54,8 @@ LRESULT SolidProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 HWND Solid(HWND parent, DWORD style, DWORD exStyle, int x, int y, int w, int h, COLORREF colour)
 {
     RegisterTestClass("SolidWindow", SolidProc);
-    HWND hwnd = CreateWindowExA(exStyle, "SolidWindow", "Solid", style, x, y, w, h, parent, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExA(exStyle, "SolidWindow", "Solid", style, x, y, w, h, parent, nullptr, nullptr,
+                                nullptr);
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
     InvalidateRect(hwnd, nullptr, TRUE);
     return hwnd;
@@ -96,9 +98,15 @@ TEST(Windows, CreationSendsItsMessagesAndDestructionInvalidatesTheHandle)
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_FALSE(DestroyWindow(hwnd));
 
-    EXPECT_EQ(CreateWindowExA(0, "LoggingWindow", "fail", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
-    EXPECT_EQ(CreateWindowExA(0, "LoggingWindow", "x", WS_CHILD, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(CreateWindowExA(0, "LoggingWindow", "fail", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                              nullptr),
+              nullptr);
+    EXPECT_EQ(
+        CreateWindowExA(0, "NoSuchClass", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
+    EXPECT_EQ(
+        CreateWindowExA(0, "LoggingWindow", "x", WS_CHILD, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
 }
 
 TEST(Windows, FrameStylesGiveTheClassicClientArea)
@@ -117,7 +125,8 @@ TEST(Windows, FrameStylesGiveTheClassicClientArea)
         {WS_POPUP | WS_DLGFRAME, WS_EX_CLIENTEDGE, {0, 0, 190, 90}},
         {WS_POPUP, WS_EX_STATICEDGE, {0, 0, 198, 98}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         HWND hwnd = Solid(nullptr, c.style, c.exStyle, 0, 0, 200, 100, 0);
         RECT r;
         ASSERT_TRUE(GetClientRect(hwnd, &r));
@@ -169,7 +178,8 @@ TEST(Windows, ChildIsComposedIntoItsParentAtItsPlace)
 
 TEST(Windows, ActiveCaptionIsTheClassicBlueGradient)
 {
-    HWND hwnd = Solid(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 0, 300, 100, RGB(255, 255, 255));
+    HWND hwnd = Solid(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 0, 300, 100,
+                      RGB(255, 255, 255));
     SetActiveWindow(hwnd);
     PumpPending();
     // Raised frame: light grey outer top-left edge, dark bottom-right.
@@ -203,7 +213,8 @@ TEST(Windows, SaveAsPngWritesTheComposedPicture)
     EXPECT_EQ(cairo_image_surface_get_width(png), 40);
     EXPECT_EQ(cairo_image_surface_get_height(png), 30);
     auto pixel = [&](int x, int y) {
-        auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png));
+        auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(png) +
+                                                y * cairo_image_surface_get_stride(png));
         return row[x] & 0xFFFFFF;
     };
     EXPECT_EQ(pixel(1, 1), 0x0A141Eu);
@@ -216,7 +227,8 @@ TEST(Windows, SaveAsPngWritesTheComposedPicture)
 
 TEST(Windows, SystemClassesCanBeReadAndSubclassed)
 {
-    for (const char* name : {"Button", "edit", "ListBox", "ScrollBar", "BUTTON"}) {
+    for (const char* name : {"Button", "edit", "ListBox", "ScrollBar", "BUTTON"})
+    {
         WNDCLASSEXA wc{};
         ASSERT_TRUE(GetClassInfoExA(nullptr, name, &wc)) << name;
         EXPECT_TRUE(wc.lpfnWndProc) << name;
@@ -239,8 +251,8 @@ TEST(Windows, SystemClassesCanBeReadAndSubclassed)
     };
     ASSERT_NE(RegisterClassExA(&wc), 0);
     HWND parent = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 500, 500, 200, 100, RGB(0, 0, 0));
-    HWND button = CreateWindowExA(0, "TestSuperButton", "OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 24,
-                                  parent, reinterpret_cast<HMENU>(101), nullptr, nullptr);
+    HWND button = CreateWindowExA(0, "TestSuperButton", "OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10,
+                                  80, 24, parent, reinterpret_cast<HMENU>(101), nullptr, nullptr);
     ASSERT_TRUE(button);
     PumpPending();
     g_commands.clear();
@@ -308,8 +320,10 @@ TEST(Windows, ScrollBarAnswersItsMessagesAndTellsItsParent)
             scrolls.push_back(w);
         return DefWindowProcA(h, m, w, l);
     });
-    HWND parent = CreateWindowExA(0, "ScrollParent", "p", WS_POPUP | WS_VISIBLE, 300, 300, 100, 200, nullptr, nullptr, nullptr, nullptr);
-    HWND bar = CreateWindowExA(0, "ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 84, 0, 16, 200, parent, nullptr, nullptr, nullptr);
+    HWND parent = CreateWindowExA(0, "ScrollParent", "p", WS_POPUP | WS_VISIBLE, 300, 300, 100, 200, nullptr,
+                                  nullptr, nullptr, nullptr);
+    HWND bar = CreateWindowExA(0, "ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 84, 0, 16, 200, parent,
+                               nullptr, nullptr, nullptr);
     ASSERT_TRUE(bar);
     SetScrollRange(bar, SB_CTL, 0, 100, TRUE);
     EXPECT_EQ(SetScrollPos(bar, SB_CTL, 50, TRUE), 0);
@@ -322,7 +336,7 @@ TEST(Windows, ScrollBarAnswersItsMessagesAndTellsItsParent)
     EXPECT_EQ(hi, 100);
     PumpPending();
     scrolls.clear();
-    InjectClick(300 + 90, 300 + 5); // the up arrow
+    InjectClick(300 + 90, 300 + 5);   // the up arrow
     InjectClick(300 + 90, 300 + 195); // the down arrow
     PumpPending();
     ASSERT_EQ(scrolls.size(), 4u);
@@ -341,7 +355,8 @@ TEST(Windows, ScrollBarAnswersItsMessagesAndTellsItsParent)
 
 TEST(Windows, MenuBarClickSendsTheItemsCommand)
 {
-    HWND hwnd = Solid(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 50, 50, 300, 200, RGB(255, 255, 255));
+    HWND hwnd = Solid(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 50, 50, 300, 200,
+                      RGB(255, 255, 255));
     RECT before;
     GetClientRect(hwnd, &before);
     HMENU menu = CreateMenu();
@@ -370,11 +385,13 @@ TEST(Windows, InputGoesToTheWindowUnderThePointerAndTheFocus)
 {
     static std::vector<MSG> got;
     RegisterTestClass("InputWindow", [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_LBUTTONDOWN || m == WM_MOUSEMOVE || m == WM_KEYDOWN || m == WM_CHAR || m == WM_NCLBUTTONDOWN)
+        if (m == WM_LBUTTONDOWN || m == WM_MOUSEMOVE || m == WM_KEYDOWN || m == WM_CHAR ||
+            m == WM_NCLBUTTONDOWN)
             got.push_back(MSG{h, m, w, l, 0, {}});
         return DefWindowProcA(h, m, w, l);
     });
-    HWND hwnd = CreateWindowExA(0, "InputWindow", "in", WS_POPUP | WS_CAPTION | WS_VISIBLE, 600, 100, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExA(0, "InputWindow", "in", WS_POPUP | WS_CAPTION | WS_VISIBLE, 600, 100, 200,
+                                100, nullptr, nullptr, nullptr, nullptr);
     PumpPending();
     got.clear();
     InjectMouseMove(600 + 3 + 10, 100 + 3 + 19 + 5);
@@ -409,9 +426,12 @@ TEST(Windows, FocusChangesSendKillAndSetFocus)
             seen.emplace_back(h, m);
         return DefWindowProcA(h, m, w, l);
     });
-    HWND top = CreateWindowExA(0, "FocusWindow", "f", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    HWND a = CreateWindowExA(0, "FocusWindow", "a", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
-    HWND b = CreateWindowExA(0, "FocusWindow", "b", WS_CHILD | WS_VISIBLE, 20, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    HWND top = CreateWindowExA(0, "FocusWindow", "f", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+    HWND a = CreateWindowExA(0, "FocusWindow", "a", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, nullptr,
+                             nullptr, nullptr);
+    HWND b = CreateWindowExA(0, "FocusWindow", "b", WS_CHILD | WS_VISIBLE, 20, 0, 10, 10, top, nullptr,
+                             nullptr, nullptr);
     SetFocus(a);
     seen.clear();
     EXPECT_EQ(SetFocus(b), a);
@@ -448,7 +468,8 @@ TEST(Windows, WorkerDrawsIntoAWindowWhileTheOwnerComposesIt)
     std::thread worker([&] {
         HDC dc = GetDC(hwnd);
         HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 200; ++i)
+        {
             RECT r{i % 32, 0, i % 32 + 32, 32};
             FillRect(dc, &r, red);
             TextOutA(dc, 0, 40, "busy", 4);
@@ -459,7 +480,8 @@ TEST(Windows, WorkerDrawsIntoAWindowWhileTheOwnerComposesIt)
         ReleaseDC(hwnd, dc);
         done = true;
     });
-    while (!done) {
+    while (!done)
+    {
         PumpPending();
         ComposedPixel(hwnd, 1, 1);
     }
@@ -482,6 +504,6 @@ TEST(Windows, WindowDcFollowsTheWindowWhenItGrows)
     DeleteObject(green);
     ReleaseDC(hwnd, dc);
     EXPECT_EQ(ComposedPixel(hwnd, 50, 30), 0x00FF00); // inside the border, past the old size
-    EXPECT_EQ(ComposedPixel(hwnd, 0, 0), 0x000000); // the border itself
+    EXPECT_EQ(ComposedPixel(hwnd, 0, 0), 0x000000);   // the border itself
     DestroyWindow(hwnd);
 }

@@ -18,8 +18,9 @@ protected:
 TEST_F(StandardColours, AreDefinedInOrderWithTheirAliases)
 {
     const std::vector<std::string> expected = {
-        "Green", "G", "Blue", "DarkBlue", "B", "LightBlue", "LB", "Cyan", "C", "Red", "R",
-        "LightRed", "LR", "Yellow", "Y", "Magenta", "M", "Purple", "P", "White", "W", "Black", "Bl",
+        "Green", "G",      "Blue", "DarkBlue", "B",  "LightBlue", "LB", "Cyan",
+        "C",     "Red",    "R",    "LightRed", "LR", "Yellow",    "Y",  "Magenta",
+        "M",     "Purple", "P",    "White",    "W",  "Black",     "Bl",
     };
     EXPECT_EQ(m_colours.Names(), expected);
     EXPECT_STREQ(m_colours.LastName(), "Bl");
@@ -27,7 +28,7 @@ TEST_F(StandardColours, AreDefinedInOrderWithTheirAliases)
 
 TEST_F(StandardColours, LookUpIgnoresCase)
 {
-    for (const char* name : { "LIGHTBLUE", "lightblue", "LightBlue", "lb" })
+    for (const char* name : {"LIGHTBLUE", "lightblue", "LightBlue", "lb"})
         EXPECT_EQ(m_colours.LookUp(name), 0xFF8080u) << name;
     EXPECT_EQ(m_colours.LookUp("B"), 0xFF0000u) << "B is the alias of Blue";
     EXPECT_EQ(m_colours.LookUp("bl"), 0x000000u) << "Bl is the alias of Black";
@@ -95,9 +96,11 @@ TEST(ColourListThreads, ReadersSeeCompleteEntriesWhileAWriterAppends)
         for (int i = 0; i < 200; ++i)
             colours.Define(("Shade" + std::to_string(i)).c_str(), static_cast<ColourRef>(i));
     });
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 200; ++i)
+    {
         ASSERT_EQ(colours.LookUp("red"), 0x0000FFu);
-        if (auto v = colours.LookUp("Shade7")) {
+        if (auto v = colours.LookUp("Shade7"))
+        {
             ASSERT_EQ(*v, 7u);
         }
     }
@@ -105,5 +108,5 @@ TEST(ColourListThreads, ReadersSeeCompleteEntriesWhileAWriterAppends)
     EXPECT_EQ(colours.LookUp("shade199"), 199u);
 }
 
-}
-}
+} // namespace
+} // namespace toolkit

@@ -42,7 +42,7 @@ TEST(ObjectRegistry, BadIdsAndWrongKindsFindNothing)
     ObjectRegistry registry;
     EXPECT_EQ(registry.Lookup(1), nullptr);
     registry.Append(MakeEntry(ObjectKind::Image));
-    for (int id : { 0, -1, 2, 1'000'000, INT32_MIN, INT32_MAX })
+    for (int id : {0, -1, 2, 1'000'000, INT32_MIN, INT32_MAX})
         EXPECT_EQ(registry.Lookup(id), nullptr) << id;
     EXPECT_NE(registry.Lookup(1, ObjectKind::Image), nullptr);
     EXPECT_EQ(registry.Lookup(1, ObjectKind::UserWindow), nullptr);
@@ -68,7 +68,8 @@ TEST(ObjectRegistry, LookupsFromAnotherThreadWhileAppending)
             registry.Append(MakeEntry(ObjectKind::Menu));
     });
     int seen = 0;
-    while (seen < 500) {
+    while (seen < 500)
+    {
         const int count = registry.Count();
         for (int id = seen + 1; id <= count; ++id)
             ASSERT_NE(registry.Lookup(id, ObjectKind::Menu), nullptr) << id;
@@ -77,5 +78,5 @@ TEST(ObjectRegistry, LookupsFromAnotherThreadWhileAppending)
     appender.join();
 }
 
-}
-}
+} // namespace
+} // namespace toolkit

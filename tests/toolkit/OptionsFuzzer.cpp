@@ -20,10 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* skipped = toolkit::SkipBlanks(options.c_str());
     if (skipped > options.c_str() + options.size())
         __builtin_trap();
-    if (auto name = toolkit::ControlName(options.c_str()); name && name->size() > toolkit::kMaxControlNameLength)
+    if (auto name = toolkit::ControlName(options.c_str());
+        name && name->size() > toolkit::kMaxControlNameLength)
         __builtin_trap();
     const auto transparent = toolkit::ParseTransparentOption(options.c_str());
-    if (transparent.m_iFaceAlpha && (*transparent.m_iFaceAlpha < 0 || *transparent.m_iFaceAlpha > toolkit::kMaxOptionNumber))
+    if (transparent.m_iFaceAlpha &&
+        (*transparent.m_iFaceAlpha < 0 || *transparent.m_iFaceAlpha > toolkit::kMaxOptionNumber))
         __builtin_trap();
     const auto window = toolkit::WindowOptions::Parse(options.c_str());
     if (window.m_iTransparencyA < 0 || window.m_iTransparencyB < 0)

@@ -17,23 +17,24 @@ struct FindCase
 TEST(FindOption, Table)
 {
     const FindCase cases[] = {
-        { "HIDE", "hide", 4 },
-        { "Hide", "hide", 4 },
-        { "hide", "HIDE", 4 },
-        { "x hidden", "hide", -1 },          // "hid" then "d": not "hide"
-        { "x hidden", "hidden", 8 },
-        { "nohide", "hide", 6 },             // inside "nohide"
-        { "hhide", "hide", -1 },             // the breaking "h" is not retried
-        { "hihide", "hide", -1 },
-        { "noborder", "border", 8 },
-        { "usedefaultcolors", "defaultColors", 16 },
-        { "name=Next,hide", "hide", 14 },
-        { "", "hide", -1 },
-        { "hid", "hide", -1 },
-        { "abc", "", -1 },
-        { "\x01\xff HIDE\xff", "hide", 7 },
+        {"HIDE", "hide", 4},
+        {"Hide", "hide", 4},
+        {"hide", "HIDE", 4},
+        {"x hidden", "hide", -1}, // "hid" then "d": not "hide"
+        {"x hidden", "hidden", 8},
+        {"nohide", "hide", 6}, // inside "nohide"
+        {"hhide", "hide", -1}, // the breaking "h" is not retried
+        {"hihide", "hide", -1},
+        {"noborder", "border", 8},
+        {"usedefaultcolors", "defaultColors", 16},
+        {"name=Next,hide", "hide", 14},
+        {"", "hide", -1},
+        {"hid", "hide", -1},
+        {"abc", "", -1},
+        {"\x01\xff HIDE\xff", "hide", 7},
     };
-    for (const FindCase& c : cases) {
+    for (const FindCase& c : cases)
+    {
         const char* found = FindOption(c.m_sOptions, c.m_sKeyword);
         const int end = found ? static_cast<int>(found - c.m_sOptions) : -1;
         EXPECT_EQ(end, c.m_iEnd) << '"' << c.m_sOptions << "\" / \"" << c.m_sKeyword << '"';
@@ -45,9 +46,9 @@ TEST(FindOption, Table)
 
 TEST(FindOption, HideAndHiddenBothHide)
 {
-    for (const char* options : { "HIDE", "Hide", "hide", "hidden", "HIDDEN", "nohide", "x,hidden,y" })
+    for (const char* options : {"HIDE", "Hide", "hide", "hidden", "HIDDEN", "nohide", "x,hidden,y"})
         EXPECT_TRUE(HasHideOption(options)) << options;
-    for (const char* options : { "hhide", "hid", "", "show" })
+    for (const char* options : {"hhide", "hid", "", "show"})
         EXPECT_FALSE(HasHideOption(options)) << options;
     EXPECT_FALSE(HasHideOption(nullptr));
 }
@@ -82,25 +83,29 @@ struct NameCase
 TEST(ControlName, Table)
 {
     const NameCase cases[] = {
-        { "name=Next,hide", "Next" },
-        { "name=  OK Button", "OK Button" },
-        { "name = OK", "= OK" },                 // "name=" absent, "name " present
-        { "hidden transparent", "transparent" }, // "n " at the end of "hidden"
-        { "n=", nullptr },
-        { "n=   ", nullptr },
-        { "N=Quit", "Quit" },
-        { "system n=Back\tdisabled", "Back" },   // a tab ends the name
-        { "NAME=a,b", "a" },
-        { "hide", nullptr },
-        { "", nullptr },
-        { "name=\xe9t\xe9", "\xe9t\xe9" },
+        {"name=Next,hide", "Next"},
+        {"name=  OK Button", "OK Button"},
+        {"name = OK", "= OK"},                 // "name=" absent, "name " present
+        {"hidden transparent", "transparent"}, // "n " at the end of "hidden"
+        {"n=", nullptr},
+        {"n=   ", nullptr},
+        {"N=Quit", "Quit"},
+        {"system n=Back\tdisabled", "Back"}, // a tab ends the name
+        {"NAME=a,b", "a"},
+        {"hide", nullptr},
+        {"", nullptr},
+        {"name=\xe9t\xe9", "\xe9t\xe9"},
     };
-    for (const NameCase& c : cases) {
+    for (const NameCase& c : cases)
+    {
         const auto name = ControlName(c.m_sOptions);
-        if (c.m_sName) {
+        if (c.m_sName)
+        {
             ASSERT_TRUE(name) << c.m_sOptions;
             EXPECT_EQ(*name, c.m_sName) << c.m_sOptions;
-        } else {
+        }
+        else
+        {
             EXPECT_FALSE(name) << c.m_sOptions << " gave " << name.value_or("");
         }
     }
@@ -133,17 +138,18 @@ struct TransparentCase
 TEST(TransparentOption, Table)
 {
     const TransparentCase cases[] = {
-        { "hide", false, -1, -1 },
-        { "transparent", true, -1, -1 },
-        { "TRANSPARENT=128", true, 128, -1 },
-        { "transparent = 100 / hot = 200", true, 100, 200 },
-        { "transparent=100/HOT=7,name=x", true, 100, 7 },
-        { "transparent/hot=9", true, -1, 9 },
-        { "transparent=5/cold=9", true, 5, -1 },
-        { "transparent=/hot", true, 0, -1 },
-        { "transparent=99999999999999999999", true, kMaxOptionNumber, -1 },
+        {"hide", false, -1, -1},
+        {"transparent", true, -1, -1},
+        {"TRANSPARENT=128", true, 128, -1},
+        {"transparent = 100 / hot = 200", true, 100, 200},
+        {"transparent=100/HOT=7,name=x", true, 100, 7},
+        {"transparent/hot=9", true, -1, 9},
+        {"transparent=5/cold=9", true, 5, -1},
+        {"transparent=/hot", true, 0, -1},
+        {"transparent=99999999999999999999", true, kMaxOptionNumber, -1},
     };
-    for (const TransparentCase& c : cases) {
+    for (const TransparentCase& c : cases)
+    {
         const TransparentOption t = ParseTransparentOption(c.m_sOptions);
         EXPECT_EQ(t.m_bPresent, c.m_bPresent) << c.m_sOptions;
         EXPECT_EQ(t.m_iFaceAlpha.value_or(-1), c.m_iFace) << c.m_sOptions;
@@ -152,5 +158,5 @@ TEST(TransparentOption, Table)
     EXPECT_FALSE(ParseTransparentOption(nullptr).m_bPresent);
 }
 
-}
-}
+} // namespace
+} // namespace toolkit

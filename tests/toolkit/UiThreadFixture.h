@@ -30,8 +30,9 @@ protected:
             m_iFirstId = m_pManager->OpenFrame(kFrameX, kFrameY, kFrameWidth, kFrameHeight, "Main", "");
             m_dwUiThreadId = platform::GetCurrentThreadId();
             ready.set_value();
-            platform::MSG message {};
-            while (platform::GetMessageA(&message, nullptr, 0, 0) > 0) {
+            platform::MSG message{};
+            while (platform::GetMessageA(&message, nullptr, 0, 0) > 0)
+            {
                 platform::TranslateMessage(&message);
                 platform::DispatchMessageA(&message);
             }
@@ -60,4 +61,4 @@ protected:
     int m_iFirstId = 0;
 };
 
-}
+} // namespace toolkit::testing

@@ -35,11 +35,11 @@ ColourRef PixelColour(HWND window, int x, int y)
 // A point inside the window's client area, in window coordinates.
 POINT ClientPointInWindow(HWND window, int x, int y)
 {
-    RECT frame {};
+    RECT frame{};
     GetWindowRect(window, &frame);
-    POINT point { x, y };
+    POINT point{x, y};
     ClientToScreen(window, &point);
-    return POINT { point.x - frame.left, point.y - frame.top };
+    return POINT{point.x - frame.left, point.y - frame.top};
 }
 
 TEST_F(WindowManagerTest, OpenFrameMakesTheFirstWindowCurrent)
@@ -53,7 +53,7 @@ TEST_F(WindowManagerTest, OpenFrameMakesTheFirstWindowCurrent)
     EXPECT_STREQ(name, "ce_VerEdiWin");
     EXPECT_TRUE(IsWindowVisible(Handle(1)));
     EXPECT_EQ(Manager().MainUserWindow(), Manager().LookupUserWindow(1));
-    RECT frame {};
+    RECT frame{};
     GetWindowRect(Handle(1), &frame);
     EXPECT_EQ(frame.left, kFrameX);
     EXPECT_EQ(frame.top, kFrameY);
@@ -98,19 +98,21 @@ TEST_F(WindowManagerTest, BadIdsAnswerZeroAndDoNothing)
 {
     const int image = Manager().CreateImage(16, 16);
     const int menu = Manager().CreateMenu();
-    for (int bad : { 0, -1, 999, INT32_MAX, INT32_MIN, image, menu }) {
+    for (int bad : {0, -1, 999, INT32_MAX, INT32_MIN, image, menu})
+    {
         SCOPED_TRACE(bad);
         EXPECT_EQ(Manager().SetCurrentWindow(bad), 0);
         EXPECT_EQ(Manager().ShowWindow(bad), 0);
         EXPECT_EQ(Manager().HideWindow(bad), 0);
         EXPECT_EQ(Manager().CloseWindow(bad), 0);
         EXPECT_EQ(Manager().BringToFront(bad), 0);
-        if (bad != 0) { // parent 0 means none
+        if (bad != 0)
+        { // parent 0 means none
             EXPECT_EQ(Manager().CreateWindow(bad, 0, 0, 10, 10, "x", ""), 0);
         }
         EXPECT_EQ(Manager().CreateScrollBar(bad, 0, 0, 10, 10, "vert"), 0);
     }
-    for (int bad : { 0, -1, 999, image, 1 })
+    for (int bad : {0, -1, 999, image, 1})
         EXPECT_EQ(Manager().AddMenuItem(bad, "Item"), 0);
     EXPECT_EQ(Manager().SetMenu(image), 0);
     EXPECT_EQ(Manager().Width(999), 0);
@@ -139,17 +141,21 @@ TEST_F(WindowManagerTest, TwoWorkersCreatingAtOnceGetDistinctWindows)
     constexpr int kPerWorker = 10;
     std::vector<int> ids[2];
     std::thread workers[2];
-    for (int w = 0; w < 2; ++w) {
+    for (int w = 0; w < 2; ++w)
+    {
         workers[w] = std::thread([&, w] {
             for (int i = 0; i < kPerWorker; ++i)
-                ids[w].push_back(Manager().CreateWindow(0, 10 * i, 10 * w, 60 + w, 40 + i, w ? "B" : "A", "hidden"));
+                ids[w].push_back(
+                    Manager().CreateWindow(0, 10 * i, 10 * w, 60 + w, 40 + i, w ? "B" : "A", "hidden"));
         });
     }
     for (std::thread& worker : workers)
         worker.join();
     std::set<int> all;
-    for (int w = 0; w < 2; ++w) {
-        for (int i = 0; i < kPerWorker; ++i) {
+    for (int w = 0; w < 2; ++w)
+    {
+        for (int i = 0; i < kPerWorker; ++i)
+        {
             const int id = ids[w][i];
             ASSERT_NE(id, 0);
             all.insert(id);
@@ -169,15 +175,24 @@ TEST_F(WindowManagerTest, OptionsGiveStylesAndPlaces)
         int m_iParent;
     };
     const Case cases[] = {
-        { "", 0 }, { "raised nosizing", 0 }, { "border sunken", 0 }, { "noborder", 0 },
-        { "recessed nosysmenu", 0 }, { "child", 1 }, { "child sunken", 1 }, { "notitle", 1 },
-        { "nocaption", 1 }, { "initial", 1 },
+        {"", 0},
+        {"raised nosizing", 0},
+        {"border sunken", 0},
+        {"noborder", 0},
+        {"recessed nosysmenu", 0},
+        {"child", 1},
+        {"child sunken", 1},
+        {"notitle", 1},
+        {"nocaption", 1},
+        {"initial", 1},
     };
     RegistryEntry* parent = Manager().Lookup(1);
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.m_sOptions);
         const POINT parentClient = parent->m_pUserWindow->m_ptClient;
-        const WindowStyle expected = ComputeWindowStyle(WindowOptions::Parse(c.m_sOptions), 30, 40, c.m_iParent != 0, parentClient);
+        const WindowStyle expected =
+            ComputeWindowStyle(WindowOptions::Parse(c.m_sOptions), 30, 40, c.m_iParent != 0, parentClient);
         const int id = Manager().CreateWindow(c.m_iParent, 30, 40, 150, 100, c.m_sOptions, c.m_sOptions);
         ASSERT_NE(id, 0);
         const HWND window = Handle(id);
@@ -186,9 +201,9 @@ TEST_F(WindowManagerTest, OptionsGiveStylesAndPlaces)
         EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)), expected.m_dwExStyle);
 
         // Where it went, in its parent's client coordinates for a child, else on the screen.
-        RECT frame {};
+        RECT frame{};
         GetWindowRect(window, &frame);
-        POINT place { frame.left, frame.top };
+        POINT place{frame.left, frame.top};
         if (style & WS_CHILD)
             ScreenToClient(GetParent(window), &place);
         EXPECT_EQ(place.x, expected.m_iX);
@@ -198,9 +213,9 @@ TEST_F(WindowManagerTest, OptionsGiveStylesAndPlaces)
     }
     // A popup over window 1 is placed from window 1's client origin.
     const int popup = Manager().CreateWindow(1, 30, 40, 150, 100, "popup", "");
-    RECT frame {};
+    RECT frame{};
     GetWindowRect(Handle(popup), &frame);
-    POINT origin {};
+    POINT origin{};
     ClientToScreen(Handle(1), &origin);
     EXPECT_EQ(frame.left, origin.x + 30);
     EXPECT_EQ(frame.top, origin.y + 40);
@@ -230,16 +245,16 @@ TEST_F(WindowManagerTest, TheFirstWindowMakesTheDefaultFont)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_sName, "DEFAULTFONT");
     EXPECT_EQ(first->m_pNext.load(), nullptr) << "made once";
-    for (HFONT font : { first->m_hRegular, first->m_hBold, first->m_hItalic, first->m_hBoldItalic })
+    for (HFONT font : {first->m_hRegular, first->m_hBold, first->m_hItalic, first->m_hBoldItalic})
         ASSERT_NE(font, nullptr);
-    LOGFONTA bold {};
+    LOGFONTA bold{};
     ASSERT_NE(GetObjectA(first->m_hBold, sizeof bold, &bold), 0);
     EXPECT_EQ(bold.lfHeight, 18);
     EXPECT_EQ(bold.lfWidth, 7);
     EXPECT_EQ(bold.lfWeight, 900);
     EXPECT_EQ(bold.lfItalic, 0);
     EXPECT_STREQ(bold.lfFaceName, "Arial");
-    LOGFONTA italic {};
+    LOGFONTA italic{};
     GetObjectA(first->m_hItalic, sizeof italic, &italic);
     EXPECT_EQ(italic.lfWeight, 400);
     EXPECT_NE(italic.lfItalic, 0);
@@ -253,7 +268,8 @@ TEST_F(WindowManagerTest, TheFirstWindowMakesTheDefaultFont)
 
 TEST_F(WindowManagerTest, HiddenWindowsAndShowHide)
 {
-    for (const char* options : { "hidden", "hide" }) {
+    for (const char* options : {"hidden", "hide"})
+    {
         const int id = Manager().CreateWindow(0, 0, 0, 80, 60, options, options);
         ASSERT_NE(id, 0);
         EXPECT_FALSE(IsWindowVisible(Handle(id))) << options;
@@ -290,18 +306,19 @@ TEST_F(WindowManagerTest, ScrollBars)
     EXPECT_EQ(Manager().CreateScrollBar(1, 0, 0, 10, 100, "right"), 0);
     EXPECT_EQ(Manager().CreateScrollBar(1, 0, 0, 10, 100, "vert horz"), 0);
     EXPECT_EQ(Manager().CreateScrollBar(1, 0, 0, 10, 100, nullptr), 0);
-    EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), "Error -> Need 'Vert' or 'Horz' qualifier"), 3);
+    EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), "Error -> Need 'Vert' or 'Horz' qualifier"),
+              3);
 
-    RECT client {};
+    RECT client{};
     GetClientRect(Handle(1), &client);
     const int right = Manager().CreateScrollBar(1, 0, 0, 0, 0, "vertical right");
     ASSERT_NE(right, 0);
     const int thickness = GetSystemMetrics(SM_CXVSCROLL);
     EXPECT_EQ(Manager().Width(right), thickness);
     EXPECT_EQ(Manager().Height(right), client.bottom);
-    RECT bar {};
+    RECT bar{};
     GetWindowRect(Handle(right), &bar);
-    POINT barOrigin { bar.left, bar.top };
+    POINT barOrigin{bar.left, bar.top};
     ScreenToClient(Handle(1), &barOrigin);
     EXPECT_EQ(barOrigin.x, client.right - thickness) << "on the right edge";
     EXPECT_EQ(bar.right - bar.left, thickness);
@@ -352,7 +369,7 @@ TEST_F(WindowManagerTest, ImagesAreOffScreen)
     EXPECT_EQ(GetPixel(window->m_hOffScreen, 39, 29), 0x600000u);
     EXPECT_EQ(Manager().Width(image), 40);
     EXPECT_EQ(Manager().Height(image), 30);
-    for (auto size : { std::pair { 0, 10 }, { 10, -1 }, { 100000, 10 } })
+    for (auto size : {std::pair{0, 10}, {10, -1}, {100000, 10}})
         EXPECT_EQ(Manager().CreateImage(size.first, size.second), 0);
 }
 
@@ -366,8 +383,8 @@ TEST_F(WindowManagerTest, OptionTextsOfAnyLengthAndContent)
     EXPECT_EQ(Manager().CreateScrollBar(1, 0, 0, 0, 0, junk.c_str()), 0);
 }
 
-}
-}
+} // namespace
+} // namespace toolkit
 
 namespace toolkit {
 namespace {
@@ -408,8 +425,8 @@ TEST_F(WindowManagerLifeTest, ClosingTheFirstWindowEndsTheMessageLoop)
     // The user-interface thread leaves its loop and tears the window manager down.
     auto ended = std::async(std::launch::async, [this] { m_uiThread.join(); });
     ASSERT_EQ(ended.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    m_uiThread = std::thread([] { });
+    m_uiThread = std::thread([] {});
 }
 
-}
-}
+} // namespace
+} // namespace toolkit

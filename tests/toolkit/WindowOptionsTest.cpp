@@ -16,21 +16,22 @@ struct BorderCase
 TEST(WindowOptions, BorderStyleTable)
 {
     const BorderCase cases[] = {
-        { "", BorderStyle::Border },
-        { nullptr, BorderStyle::Border },
-        { "border", BorderStyle::Border },
-        { "raised", BorderStyle::Raised },
-        { "recessed", BorderStyle::Recessed },
-        { "Depressed", BorderStyle::Recessed },
-        { "sunken", BorderStyle::Sunken },
-        { "border sunken", BorderStyle::Sunken },
-        { "sunken border", BorderStyle::Sunken }, // order of the tests, not of the text
-        { "noborder", BorderStyle::None },
-        { "noborder raised", BorderStyle::None },
-        { "raised sunken", BorderStyle::Sunken },
+        {"", BorderStyle::Border},
+        {nullptr, BorderStyle::Border},
+        {"border", BorderStyle::Border},
+        {"raised", BorderStyle::Raised},
+        {"recessed", BorderStyle::Recessed},
+        {"Depressed", BorderStyle::Recessed},
+        {"sunken", BorderStyle::Sunken},
+        {"border sunken", BorderStyle::Sunken},
+        {"sunken border", BorderStyle::Sunken}, // order of the tests, not of the text
+        {"noborder", BorderStyle::None},
+        {"noborder raised", BorderStyle::None},
+        {"raised sunken", BorderStyle::Sunken},
     };
     for (const BorderCase& c : cases)
-        EXPECT_EQ(WindowOptions::Parse(c.m_sOptions).m_iBorderStyle, c.m_iStyle) << (c.m_sOptions ? c.m_sOptions : "(null)");
+        EXPECT_EQ(WindowOptions::Parse(c.m_sOptions).m_iBorderStyle, c.m_iStyle)
+            << (c.m_sOptions ? c.m_sOptions : "(null)");
 }
 
 TEST(WindowOptions, Flags)
@@ -49,7 +50,8 @@ TEST(WindowOptions, Flags)
     EXPECT_FALSE(sizing.m_bNoSysMenu);
     EXPECT_FALSE(sizing.m_bNoCaption);
 
-    const WindowOptions all = WindowOptions::Parse("nosysmenu,nocaption,noclose,notitle,noscrollbar,textonly,asdialog,initial");
+    const WindowOptions all =
+        WindowOptions::Parse("nosysmenu,nocaption,noclose,notitle,noscrollbar,textonly,asdialog,initial");
     EXPECT_TRUE(all.m_bNoSysMenu);
     EXPECT_TRUE(all.m_bNoCaption);
     EXPECT_TRUE(all.m_bNoClose);
@@ -75,16 +77,17 @@ struct TransparencyCase
 TEST(WindowOptions, TransparencyTable)
 {
     const TransparencyCase cases[] = {
-        { "textonly", false, 0, 255 },
-        { "transparent", true, 0, 255 },
-        { "transparent=40", true, 40, 255 },
-        { "transparent = 40 / 200", true, 40, 200 },
-        { "transparent=40\\200", true, 40, 200 },
-        { "TRANSPARENT/7", true, 0, 7 },
-        { "transparent=x", true, 0, 255 },
-        { "transparent=123456789012345678901234567890", true, 1'000'000, 255 },
+        {"textonly", false, 0, 255},
+        {"transparent", true, 0, 255},
+        {"transparent=40", true, 40, 255},
+        {"transparent = 40 / 200", true, 40, 200},
+        {"transparent=40\\200", true, 40, 200},
+        {"TRANSPARENT/7", true, 0, 7},
+        {"transparent=x", true, 0, 255},
+        {"transparent=123456789012345678901234567890", true, 1'000'000, 255},
     };
-    for (const TransparencyCase& c : cases) {
+    for (const TransparencyCase& c : cases)
+    {
         const WindowOptions o = WindowOptions::Parse(c.m_sOptions);
         EXPECT_EQ(o.m_bTransparent, c.m_bTransparent) << c.m_sOptions;
         EXPECT_EQ(o.m_iTransparencyA, c.m_iA) << c.m_sOptions;
@@ -103,5 +106,5 @@ TEST(WindowOptions, AnyTextIsSafe)
     EXPECT_EQ(WindowOptions::Parse(std::string(100000, 'x').c_str()).m_iBorderStyle, BorderStyle::Border);
 }
 
-}
-}
+} // namespace
+} // namespace toolkit

@@ -19,10 +19,8 @@ class FakeThemeLoader final : public ThemeLibraryLoader
 {
 public:
     explicit FakeThemeLoader(std::set<std::string> functions, bool loads = true)
-        : m_functions(std::move(functions))
-        , m_bLoads(loads)
-    {
-    }
+        : m_functions(std::move(functions)), m_bLoads(loads)
+    {}
     void* Load(const char* library) override
     {
         m_sLoaded = library;
@@ -34,7 +32,7 @@ public:
     }
     void Free(void*) override { ++m_iFreed; }
 
-    static void Dummy() { }
+    static void Dummy() {}
     std::set<std::string> m_functions;
     bool m_bLoads;
     std::string m_sLoaded;
@@ -43,7 +41,7 @@ public:
 
 TEST(ThemeBinding, AllThreeFunctionsOrNothing)
 {
-    FakeThemeLoader full({ "OpenThemeData", "DrawThemeBackground", "DrawThemeText" });
+    FakeThemeLoader full({"OpenThemeData", "DrawThemeBackground", "DrawThemeText"});
     ThemeBinding bound = BindTheme(&full);
     EXPECT_EQ(full.m_sLoaded, "uxTheme.dll");
     EXPECT_TRUE(bound.IsBound());
@@ -54,8 +52,9 @@ TEST(ThemeBinding, AllThreeFunctionsOrNothing)
     EXPECT_EQ(full.m_iFreed, 1);
     EXPECT_FALSE(bound.IsBound());
 
-    for (const char* missing : { "OpenThemeData", "DrawThemeBackground", "DrawThemeText" }) {
-        std::set<std::string> functions { "OpenThemeData", "DrawThemeBackground", "DrawThemeText" };
+    for (const char* missing : {"OpenThemeData", "DrawThemeBackground", "DrawThemeText"})
+    {
+        std::set<std::string> functions{"OpenThemeData", "DrawThemeBackground", "DrawThemeText"};
         functions.erase(missing);
         FakeThemeLoader partial(functions);
         const ThemeBinding binding = BindTheme(&partial);
@@ -66,7 +65,7 @@ TEST(ThemeBinding, AllThreeFunctionsOrNothing)
         EXPECT_EQ(partial.m_iFreed, 1) << "the library is given back";
     }
 
-    FakeThemeLoader absent({ "OpenThemeData", "DrawThemeBackground", "DrawThemeText" }, false);
+    FakeThemeLoader absent({"OpenThemeData", "DrawThemeBackground", "DrawThemeText"}, false);
     EXPECT_FALSE(BindTheme(&absent).IsBound());
     EXPECT_EQ(absent.m_iFreed, 0);
     EXPECT_FALSE(BindTheme(nullptr).IsBound()) << "this host has no theme library";
@@ -79,13 +78,15 @@ TEST_F(WindowSystemTest, StartUpRegistersClassesObjectsAndColours)
     WindowSystem& system = Manager().System();
     EXPECT_EQ(WindowSystem::Current(), &system);
     EXPECT_FALSE(system.Theme().IsBound());
-    WNDCLASSEXA info {};
+    WNDCLASSEXA info{};
     info.cbSize = sizeof info;
-    for (const char* name : { "ce_VerEdiWin", "ce_UserWin", "ce_TesButton", "ce_TesEditBox" }) {
+    for (const char* name : {"ce_VerEdiWin", "ce_UserWin", "ce_TesButton", "ce_TesEditBox"})
+    {
         EXPECT_TRUE(GetClassInfoExA(system.Instance(), name, &info)) << name;
         EXPECT_EQ(info.hbrBackground, nullptr) << name;
     }
-    for (const char* name : { "ce_VerEdiWin", "ce_UserWin" }) {
+    for (const char* name : {"ce_VerEdiWin", "ce_UserWin"})
+    {
         ASSERT_TRUE(GetClassInfoExA(system.Instance(), name, &info)) << name;
         EXPECT_NE(info.hIcon, nullptr) << name;
         EXPECT_EQ(info.hIcon, LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(128))) << name;
@@ -99,13 +100,13 @@ TEST_F(WindowSystemTest, StartUpRegistersClassesObjectsAndColours)
 
     EXPECT_NE(system.DefaultFont(), nullptr);
     EXPECT_EQ(system.ListBoxFont(), system.DefaultFont());
-    LOGFONTA font {};
+    LOGFONTA font{};
     ASSERT_NE(GetObjectA(system.DefaultFont(), sizeof font, &font), 0);
     EXPECT_EQ(font.lfHeight, 18);
     EXPECT_EQ(font.lfWidth, 7);
     EXPECT_EQ(font.lfWeight, 700);
     EXPECT_STREQ(font.lfFaceName, "Arial");
-    for (HPEN pen : { system.HighlightPen(), system.DarkShadowPen(), system.ShadowPen() })
+    for (HPEN pen : {system.HighlightPen(), system.DarkShadowPen(), system.ShadowPen()})
         EXPECT_NE(pen, nullptr);
 
     EXPECT_EQ(system.LookUpColour("lightblue"), 0xFF8080u);
@@ -117,9 +118,9 @@ TEST_F(WindowSystemTest, StartUpRegistersClassesObjectsAndColours)
 TEST(WindowSystemColours, SystemColourByIndex)
 {
     EXPECT_EQ(WindowSystem::SystemColour(1), GetSysColor(COLOR_MENU));
-    for (int index : { 0, 2, 4, 15, -1, 1000 })
+    for (int index : {0, 2, 4, 15, -1, 1000})
         EXPECT_EQ(WindowSystem::SystemColour(index), 0x808080u) << index;
 }
 
-}
-}
+} // namespace
+} // namespace toolkit

@@ -49,22 +49,24 @@ TEST_F(VmFixture, JoiningTwo200CharacterStringsKeepsTheFirst254)
 
 struct StringCase
 {
-    const char *name;
+    const char* name;
     int32_t number;
     std::vector<uint32_t> words; // pushed in order
     std::string expect;
 };
 
 // Test names already say which case failed; print just that name.
-void PrintTo(const StringCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const StringCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StringResultTest : public VmFixture, public ::testing::WithParamInterface<StringCase>
-{
-};
+{};
 
 TEST_P(StringResultTest, Text)
 {
-    const StringCase &c = GetParam();
+    const StringCase& c = GetParam();
     uint32_t out = image.allocateGlobal(256);
     entry();
     for (uint32_t wv : c.words)
@@ -91,26 +93,28 @@ INSTANTIATE_TEST_SUITE_P(
                       StringCase{"GetArg1", -507, {1}, "alpha"},
                       StringCase{"GetArg99IsEmpty", -507, {99}, ""},
                       StringCase{"GetArgNegativeIsEmpty", -507, {uint32_t(-1)}, ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct IntCase
 {
-    const char *name;
+    const char* name;
     int32_t number;
     std::vector<uint32_t> words;
     uint32_t expect;
 };
 
 // Test names already say which case failed; print just that name.
-void PrintTo(const IntCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const IntCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class IntResultTest : public VmFixture, public ::testing::WithParamInterface<IntCase>
-{
-};
+{};
 
 TEST_P(IntResultTest, Value)
 {
-    const IntCase &c = GetParam();
+    const IntCase& c = GetParam();
     entry();
     for (uint32_t wv : c.words)
     {
@@ -123,25 +127,25 @@ TEST_P(IntResultTest, Value)
     EXPECT_EQ(global(0), c.expect);
 }
 
-uint32_t fbits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t fbits(float f)
+{
+    return std::bit_cast<uint32_t>(f);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IntResultTest,
-    ::testing::Values(IntCase{"RangeValidInside", -511, {5, 1, 5}, 1},
-                      IntCase{"RangeValidAbove", -511, {6, 1, 5}, 0},
-                      IntCase{"RangeValidSigned", -511, {uint32_t(-1), uint32_t(-5), 0}, 1},
-                      IntCase{"NumArgs", -509, {}, 2}, IntCase{"ConsoleApp", -508, {}, 1},
-                      IntCase{"KeyPressed", -514, {}, 0}, IntCase{"ThreadNumberOfMain", -500, {}, 0},
-                      IntCase{"ThreadsActiveAlone", -501, {}, 0}, IntCase{"MaxThreads", -502, {}, 20},
-                      IntCase{"SysColorButtonFace", -520, {15}, 0xC8D0D4},
-                      IntCase{"SysColorUnknown", -520, {999}, 0},
-                      IntCase{"TruncTowardZero", -3603, {fbits(-2.7f)}, uint32_t(-2)},
-                      IntCase{"TruncNaN", -3603, {0x7FC00000}, 0},
-                      IntCase{"TruncHuge", -3603, {fbits(1e20f)}, 0x7FFFFFFF},
-                      IntCase{"Real", -3605, {3}, fbits(3.0f)},
-                      IntCase{"Sqrt", -3602, {fbits(9.0f)}, fbits(3.0f)},
-                      IntCase{"Random0", -1002, {0}, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Values(
+        IntCase{"RangeValidInside", -511, {5, 1, 5}, 1}, IntCase{"RangeValidAbove", -511, {6, 1, 5}, 0},
+        IntCase{"RangeValidSigned", -511, {uint32_t(-1), uint32_t(-5), 0}, 1},
+        IntCase{"NumArgs", -509, {}, 2}, IntCase{"ConsoleApp", -508, {}, 1},
+        IntCase{"KeyPressed", -514, {}, 0}, IntCase{"ThreadNumberOfMain", -500, {}, 0},
+        IntCase{"ThreadsActiveAlone", -501, {}, 0}, IntCase{"MaxThreads", -502, {}, 20},
+        IntCase{"SysColorButtonFace", -520, {15}, 0xC8D0D4}, IntCase{"SysColorUnknown", -520, {999}, 0},
+        IntCase{"TruncTowardZero", -3603, {fbits(-2.7f)}, uint32_t(-2)},
+        IntCase{"TruncNaN", -3603, {0x7FC00000}, 0}, IntCase{"TruncHuge", -3603, {fbits(1e20f)}, 0x7FFFFFFF},
+        IntCase{"Real", -3605, {3}, fbits(3.0f)}, IntCase{"Sqrt", -3602, {fbits(9.0f)}, fbits(3.0f)},
+        IntCase{"Random0", -1002, {0}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VmFixture, RandomFollowsTheRuntimeGenerator)
 {
@@ -292,8 +296,8 @@ TEST(BuiltinRegistryTest, ArgumentBytesMatchTheSignatures)
     int checked = 0;
     for (size_t i = 0; i < script::kBuiltinCount; ++i)
     {
-        const auto &sig = script::kBuiltinTable[i];
-        const auto *entry = registry.find(sig.number);
+        const auto& sig = script::kBuiltinTable[i];
+        const auto* entry = registry.find(sig.number);
         if (!entry)
         {
             continue;
@@ -305,7 +309,8 @@ TEST(BuiltinRegistryTest, ArgumentBytesMatchTheSignatures)
         while (start < params.size())
         {
             size_t comma = params.find(',', start);
-            std::string p = params.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            std::string p =
+                params.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             std::string lower;
             for (char ch : p)
             {

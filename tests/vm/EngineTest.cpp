@@ -32,7 +32,7 @@ protected:
         vm::setMaxThreads(vm::kDefaultMaxThreads);
     }
 
-    int compile(const std::string &source, bool run = false)
+    int compile(const std::string& source, bool run = false)
     {
         std::ofstream(path) << source;
         engine.SetSourceFile(path);
@@ -55,7 +55,7 @@ TEST_F(EngineTest, InitCompileRunRelease)
     EXPECT_EQ(engine.StatusText(), "Ok.");
     EXPECT_EQ(text, "hi\n");
     engine.Release();
-    for (const char *m : {"Compiler Initialized.", "Starting Compile.", "Compile Finished.",
+    for (const char* m : {"Compiler Initialized.", "Starting Compile.", "Compile Finished.",
                           "Compiler Released from Memory."})
     {
         EXPECT_NE(messages.find(m), std::string::npos) << m;
@@ -115,14 +115,13 @@ TEST_F(EngineTest, ExecuteReportsTheColumnWithoutThePrefix)
 
 struct StatusCase
 {
-    const char *source;
-    const char *status;
-    const char *message; // expected somewhere in the message output
+    const char* source;
+    const char* status;
+    const char* message; // expected somewhere in the message output
 };
 
 class EngineStatusTest : public EngineTest, public ::testing::WithParamInterface<StatusCase>
-{
-};
+{};
 
 TEST_P(EngineStatusTest, RunOutcome)
 {
@@ -135,15 +134,15 @@ TEST_P(EngineStatusTest, RunOutcome)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EngineStatusTest,
-    ::testing::Values(
-        StatusCase{"Begin End;", "Ok.", "Compile Finished."},
-        StatusCase{"Begin FatalError(\"stop here\"); End;", "Exit... not sure.", "stop here"},
-        StatusCase{"thread spin; begin repeat until; end; Begin spin(); End;",
-                   "Program was Halted while threads still active.",
-                   "Program was Halted while threads still active.\n  Use WaitforThreads; to keep this from happening."},
-        StatusCase{"var a, b : Integer; Begin a := 1; b := 0; a := a mod b; End;", "Error -> Cannot Mod 0.",
-                   "Error -> Cannot Mod 0."},
-        StatusCase{"Begin StopScript(); End;", "Script Halted.", "Script Halted."}));
+    ::testing::Values(StatusCase{"Begin End;", "Ok.", "Compile Finished."},
+                      StatusCase{"Begin FatalError(\"stop here\"); End;", "Exit... not sure.", "stop here"},
+                      StatusCase{"thread spin; begin repeat until; end; Begin spin(); End;",
+                                 "Program was Halted while threads still active.",
+                                 "Program was Halted while threads still active.\n  Use WaitforThreads; to "
+                                 "keep this from happening."},
+                      StatusCase{"var a, b : Integer; Begin a := 1; b := 0; a := a mod b; End;",
+                                 "Error -> Cannot Mod 0.", "Error -> Cannot Mod 0."},
+                      StatusCase{"Begin StopScript(); End;", "Script Halted.", "Script Halted."}));
 
 TEST_F(EngineTest, KillSubProcessesFlagsSlotsOneToNineteen)
 {
@@ -167,7 +166,7 @@ namespace {
 // as they do with every instruction on its own handler.
 TEST(FusionTest, ThreadInterleavingIsTheSameWithAndWithoutFusion)
 {
-    const char *source = R"(
+    const char* source = R"(
 var i, s, turn, acc : Integer;
     trace : String;
 procedure fib(n : Integer);

@@ -12,7 +12,10 @@ namespace {
 
 using vm::RunStatus;
 
-uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t bits(float f)
+{
+    return std::bit_cast<uint32_t>(f);
+}
 
 TEST_F(VmFixture, EmptyMainBlockIsOneRetAndEndsOk)
 {
@@ -30,12 +33,11 @@ struct BinaryCase
 };
 
 class BinaryOpTest : public VmFixture, public ::testing::WithParamInterface<BinaryCase>
-{
-};
+{};
 
 TEST_P(BinaryOpTest, ResultAndFlag)
 {
-    const BinaryCase &c = GetParam();
+    const BinaryCase& c = GetParam();
     entry();
     op(Opcode::op_movr, {D(0), c.d});
     op(Opcode::op_movr, {D(1), c.s});
@@ -61,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BinaryOpTest,
     ::testing::Values(
         BinaryCase{Opcode::op_add, 5, 7, 12, -1}, BinaryCase{Opcode::op_sub, 5, 7, uint32_t(-2), -1},
-        BinaryCase{Opcode::op_mul, 0x10000, 0x10000, 0, -1}, BinaryCase{Opcode::op_mul, uint32_t(-3), 4, uint32_t(-12), -1},
+        BinaryCase{Opcode::op_mul, 0x10000, 0x10000, 0, -1},
+        BinaryCase{Opcode::op_mul, uint32_t(-3), 4, uint32_t(-12), -1},
         BinaryCase{Opcode::op_div, uint32_t(-7), 2, uint32_t(-3), -1},
         BinaryCase{Opcode::op_div, uint32_t(INT_MIN), uint32_t(-1), uint32_t(INT_MIN), -1},
         BinaryCase{Opcode::op_mod, 7, 3, 1, -1}, BinaryCase{Opcode::op_mod, 0xFFFFFFFF, 10, 5, -1},
@@ -236,21 +239,24 @@ TEST_F(VmFixture, FunctionFrameThroughBP)
 
 struct FaultCase
 {
-    const char *name;
-    void (*build)(VmFixture &);
-    const char *messageStart;
+    const char* name;
+    void (*build)(VmFixture&);
+    const char* messageStart;
 };
 
 // Test names already say which case failed; print just that name.
-void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FaultTest : public VmFixture, public ::testing::WithParamInterface<FaultCase>
 {
 public:
+    using VmFixture::entry;
     using VmFixture::jumpTo;
     using VmFixture::label;
     using VmFixture::op;
-    using VmFixture::entry;
     using VmFixture::w;
 };
 
@@ -262,70 +268,70 @@ TEST_P(FaultTest, StopsWithAClearMessage)
     EXPECT_EQ(out.message.rfind(GetParam().messageStart, 0), 0u) << out.message;
 }
 
-#define FIXTURE_OP(f, ...) static_cast<FaultTest &>(f).op(__VA_ARGS__)
+#define FIXTURE_OP(f, ...) static_cast<FaultTest&>(f).op(__VA_ARGS__)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FaultTest,
-    ::testing::Values(
-        FaultCase{"NullRead",
-                  [](VmFixture &f) {
-                      FIXTURE_OP(f, Opcode::op_movrmi, {D(0), 0});
-                      FIXTURE_OP(f, Opcode::op_ret);
-                  },
-                  "Memory fault: reading 4 bytes at 0x00000000 outside"},
-        FaultCase{"WriteIntoCode",
-                  [](VmFixture &f) {
-                      FIXTURE_OP(f, Opcode::op_movr, {A(0), vm::ScriptMemory::kCodeBase});
-                      FIXTURE_OP(f, Opcode::op_movrir, {A(0), D(0)});
-                      FIXTURE_OP(f, Opcode::op_ret);
-                  },
-                  "Memory fault: writing 4 bytes at 0x01000000 in the read-only code area"},
-        FaultCase{"CopyPastGlobals",
-                  [](VmFixture &f) {
-                      FIXTURE_OP(f, Opcode::op_gmovr, {D(0), 0xFFF00});
-                      FIXTURE_OP(f, Opcode::op_gmovr, {D(1), 0});
-                      FIXTURE_OP(f, Opcode::op_QuickCopy, {D(0), D(1), 0x1000});
-                      FIXTURE_OP(f, Opcode::op_ret);
-                  },
-                  "Memory fault: copying to 4096 bytes"},
-        FaultCase{"EndlessPushes",
-                  [](VmFixture &f) {
-                      FIXTURE_OP(f, Opcode::op_pushr, {D(0)});
-                      FIXTURE_OP(f, Opcode::op_jmp, {0});
-                  },
-                  "Stack overflow"},
-        FaultCase{"EndlessRecursion",
-                  [](VmFixture &f) { FIXTURE_OP(f, Opcode::op_call, {0}); },
-                  "Call depth above 1000"},
-        FaultCase{"RegisterBeyondBank",
-                  [](VmFixture &f) {
-                      FIXTURE_OP(f, Opcode::op_movr, {D(1000), 1});
-                      FIXTURE_OP(f, Opcode::op_ret);
-                  },
-                  "Register D1000 lies outside its bank"},
-        FaultCase{"WindowPushedPastBank",
-                  [](VmFixture &f) {
-                      // Each call opens its window above a written register.
-                      FIXTURE_OP(f, Opcode::op_movr, {A(5), 1});
-                      FIXTURE_OP(f, Opcode::op_call, {0});
-                  },
-                  "Register A5 lies outside its bank"},
-        FaultCase{"JumpOutsideCode",
-                  [](VmFixture &f) { FIXTURE_OP(f, Opcode::op_jmp, {0x4000}); },
-                  "Jump to an address outside the code"},
-        FaultCase{"ReturnToGarbage",
-                  [](VmFixture &f) {
-                      FIXTURE_OP(f, Opcode::op_call, {12});
-                      FIXTURE_OP(f, Opcode::op_ret);
-                      FIXTURE_OP(f, Opcode::op_movr, {D(0), 12345}); // at offset 12
-                      FIXTURE_OP(f, Opcode::op_movrir, {SP, D(0)});
-                      FIXTURE_OP(f, Opcode::op_ret);
-                  },
-                  "Return to 0x00003039"},
-        FaultCase{"RunsOffTheEnd",
-                  [](VmFixture &f) { FIXTURE_OP(f, Opcode::op_movr, {D(0), 1}); },
-                  "The program ran past the end of its code"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Values(FaultCase{"NullRead",
+                                [](VmFixture& f) {
+                                    FIXTURE_OP(f, Opcode::op_movrmi, {D(0), 0});
+                                    FIXTURE_OP(f, Opcode::op_ret);
+                                },
+                                "Memory fault: reading 4 bytes at 0x00000000 outside"},
+                      FaultCase{"WriteIntoCode",
+                                [](VmFixture& f) {
+                                    FIXTURE_OP(f, Opcode::op_movr, {A(0), vm::ScriptMemory::kCodeBase});
+                                    FIXTURE_OP(f, Opcode::op_movrir, {A(0), D(0)});
+                                    FIXTURE_OP(f, Opcode::op_ret);
+                                },
+                                "Memory fault: writing 4 bytes at 0x01000000 in the read-only code area"},
+                      FaultCase{"CopyPastGlobals",
+                                [](VmFixture& f) {
+                                    FIXTURE_OP(f, Opcode::op_gmovr, {D(0), 0xFFF00});
+                                    FIXTURE_OP(f, Opcode::op_gmovr, {D(1), 0});
+                                    FIXTURE_OP(f, Opcode::op_QuickCopy, {D(0), D(1), 0x1000});
+                                    FIXTURE_OP(f, Opcode::op_ret);
+                                },
+                                "Memory fault: copying to 4096 bytes"},
+                      FaultCase{"EndlessPushes",
+                                [](VmFixture& f) {
+                                    FIXTURE_OP(f, Opcode::op_pushr, {D(0)});
+                                    FIXTURE_OP(f, Opcode::op_jmp, {0});
+                                },
+                                "Stack overflow"},
+                      FaultCase{"EndlessRecursion", [](VmFixture& f) { FIXTURE_OP(f, Opcode::op_call, {0}); },
+                                "Call depth above 1000"},
+                      FaultCase{"RegisterBeyondBank",
+                                [](VmFixture& f) {
+                                    FIXTURE_OP(f, Opcode::op_movr, {D(1000), 1});
+                                    FIXTURE_OP(f, Opcode::op_ret);
+                                },
+                                "Register D1000 lies outside its bank"},
+                      FaultCase{"WindowPushedPastBank",
+                                [](VmFixture& f) {
+                                    // Each call opens its window above a written register.
+                                    FIXTURE_OP(f, Opcode::op_movr, {A(5), 1});
+                                    FIXTURE_OP(f, Opcode::op_call, {0});
+                                },
+                                "Register A5 lies outside its bank"},
+                      FaultCase{"JumpOutsideCode",
+                                [](VmFixture& f) { FIXTURE_OP(f, Opcode::op_jmp, {0x4000}); },
+                                "Jump to an address outside the code"},
+                      FaultCase{"ReturnToGarbage",
+                                [](VmFixture& f) {
+                                    FIXTURE_OP(f, Opcode::op_call, {12});
+                                    FIXTURE_OP(f, Opcode::op_ret);
+                                    FIXTURE_OP(f, Opcode::op_movr, {D(0), 12345}); // at offset 12
+                                    FIXTURE_OP(f, Opcode::op_movrir, {SP, D(0)});
+                                    FIXTURE_OP(f, Opcode::op_ret);
+                                },
+                                "Return to 0x00003039"},
+                      FaultCase{"RunsOffTheEnd",
+                                [](VmFixture& f) {
+                                    FIXTURE_OP(f, Opcode::op_movr, {D(0), 1});
+                                },
+                                "The program ran past the end of its code"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VmFixture, UnknownAndReservedOpcodesEndWithSoftExit)
 {

@@ -24,31 +24,31 @@ VmFixture::~VmFixture()
     vm::setThreadBlocking(true);
 }
 
-uint32_t VmFixture::jumpTo(Opcode o, const std::string &name)
+uint32_t VmFixture::jumpTo(Opcode o, const std::string& name)
 {
     uint32_t at = op(o, {0});
     fixups.emplace_back(script::CodeWriter::operandOffset(at, 0), name);
     return at;
 }
 
-void VmFixture::label(const std::string &name)
+void VmFixture::label(const std::string& name)
 {
     labels[name] = w.position();
 }
 
 void VmFixture::resolveLabels()
 {
-    for (auto &[offset, name] : fixups)
+    for (auto& [offset, name] : fixups)
     {
         w.patch(offset, labels.at(name));
     }
     fixups.clear();
 }
 
-uint32_t VmFixture::globalString(const std::string &s)
+uint32_t VmFixture::globalString(const std::string& s)
 {
     uint32_t g = image.allocateGlobal(vm::kStringRecordSize);
-    uint8_t *rec = image.globals() + g;
+    uint8_t* rec = image.globals() + g;
     rec[0] = uint8_t(s.size());
     std::memcpy(rec + 1, s.data(), s.size());
     return g;
@@ -74,8 +74,8 @@ vm::RunOutcome VmFixture::run(uint64_t budget)
 
 std::string VmFixture::globalRecord(uint32_t offset) const
 {
-    const uint8_t *rec = image.globals() + offset;
-    return std::string(reinterpret_cast<const char *>(rec + 1), rec[0]);
+    const uint8_t* rec = image.globals() + offset;
+    return std::string(reinterpret_cast<const char*>(rec + 1), rec[0]);
 }
 
 } // namespace vmtest

@@ -16,8 +16,14 @@
 namespace vmtest {
 
 using script::Opcode;
-constexpr uint32_t D(uint32_t n) { return n; }
-constexpr uint32_t A(uint32_t n) { return 0x4000 | n; }
+constexpr uint32_t D(uint32_t n)
+{
+    return n;
+}
+constexpr uint32_t A(uint32_t n)
+{
+    return 0x4000 | n;
+}
 constexpr uint32_t SP = 0x8001;
 constexpr uint32_t BP = 0x8000;
 
@@ -30,13 +36,13 @@ protected:
     // Emits one instruction.
     uint32_t op(Opcode o, std::initializer_list<uint32_t> operands = {}) { return w.emit(o, operands); }
     // Jump placeholders and their targets.
-    uint32_t jumpTo(Opcode o, const std::string &label);
-    void label(const std::string &name);
+    uint32_t jumpTo(Opcode o, const std::string& label);
+    void label(const std::string& name);
     void resolveLabels();
     // The main block starts here.
     void entry() { image.setEntryOffset(w.position()); }
     // Pushes a String constant's record (from global offset g) onto the stack.
-    uint32_t globalString(const std::string &text);
+    uint32_t globalString(const std::string& text);
     void pushStringFromGlobal(uint32_t g, uint32_t scratch);
 
     // Word arguments, built-in calls and their results.

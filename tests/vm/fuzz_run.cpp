@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 8192)
     {
@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     engine.setInstructionBudget(200000);
     engine.interpreter().setRequestHandOffMs(0);
     // No sleeping and no network: requests finish at once.
-    auto nothing = [](vm::ThreadSlot &, vm::RequestState &) { return int32_t(0); };
+    auto nothing = [](vm::ThreadSlot&, vm::RequestState&) { return int32_t(0); };
     engine.registry().setRequestExecutor(vm::kRequestSleep, nothing);
     engine.registry().setRequestExecutor(vm::kRequestDownload, nothing);
-    engine.registry().add(-805, "Web.DownloadFile", 512, [](vm::BuiltinCall &) {});
-    std::string text(reinterpret_cast<const char *>(data), size);
+    engine.registry().add(-805, "Web.DownloadFile", 512, [](vm::BuiltinCall&) {});
+    std::string text(reinterpret_cast<const char*>(data), size);
     if (engine.CompileText(text))
     {
         engine.Run();

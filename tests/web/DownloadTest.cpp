@@ -51,7 +51,8 @@ TEST_F(DownloadTest, SavesTheBodyAndSendsTheRequest)
     EXPECT_EQ(Files().size(), 1u);
     std::string request = server.LastRequest();
     EXPECT_EQ(request.rfind("GET /pics/a.jpg HTTP/1.0\r\nConnection: Keep-Alive\r\n", 0), 0u) << request;
-    EXPECT_NE(request.find("\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"), std::string::npos);
+    EXPECT_NE(request.find("\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"),
+              std::string::npos);
     EXPECT_NE(request.find("\r\nUser-Agent: Mozilla/4.77 [en] (Windows NT 5.0; U)\r\n"), std::string::npos);
 }
 
@@ -98,15 +99,29 @@ TEST_F(DownloadTest, FailedRepliesWriteNoFileAndRecordTheirCode)
         {"short body",
          {ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(400, 'a')),
           ServerStep::Hangup()},
-         false, 0, web::kWebReceiveFailed},
+         false,
+         0,
+         web::kWebReceiveFailed},
         {"closed before reply", {ServerStep::Hangup()}, false, 0, web::kWebReceiveFailed},
-        {"closed inside header", {ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Le"), ServerStep::Hangup()},
-         false, 0, web::kWebReceiveFailed},
-        {"not HTTP", {ServerStep::Bytes("SSH-2.0-OpenSSH\r\n\r\n"), ServerStep::Hangup()}, false, 0,
+        {"closed inside header",
+         {ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Le"), ServerStep::Hangup()},
+         false,
+         0,
+         web::kWebReceiveFailed},
+        {"not HTTP",
+         {ServerStep::Bytes("SSH-2.0-OpenSSH\r\n\r\n"), ServerStep::Hangup()},
+         false,
+         0,
          web::kWebBadReply},
-        {"length without digits", {ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Length: many\r\n\r\nabc")},
-         false, 0, web::kWebBadReply},
-        {"endless header", {ServerStep::Bytes("HTTP/1.0 200 OK\r\n" + std::string(40000, 'h'))}, false, 0,
+        {"length without digits",
+         {ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Length: many\r\n\r\nabc")},
+         false,
+         0,
+         web::kWebBadReply},
+        {"endless header",
+         {ServerStep::Bytes("HTTP/1.0 200 OK\r\n" + std::string(40000, 'h'))},
+         false,
+         0,
          web::kWebBadReply},
     };
     for (const Case& c : cases)
@@ -127,8 +142,8 @@ TEST_F(DownloadTest, FailedDownloadKeepsTheOldFile)
         std::ofstream old(Path("keep.jpg"));
         old << "old picture";
     }
-    ScriptedServer server({ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\nnew"),
-                           ServerStep::Hangup()});
+    ScriptedServer server(
+        {ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\nnew"), ServerStep::Hangup()});
     EXPECT_EQ(Fetch(server, "/keep.jpg", "keep.jpg"), 0);
     EXPECT_EQ(ReadFile(Path("keep.jpg")), "old picture");
     EXPECT_EQ(Files().size(), 1u);
@@ -161,8 +176,8 @@ TEST_F(DownloadTest, SilentServerFailsAfterTenReads)
 
 TEST_F(DownloadTest, KillRequestStopsAWaitingDownload)
 {
-    ScriptedServer server({ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nabc"),
-                           ServerStep::Silence()});
+    ScriptedServer server(
+        {ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nabc"), ServerStep::Silence()});
     CWebState& state = CWebState::Instance();
     web::WebTimings t = state.Timings();
     t.m_iReceiveTimeoutMs = 60000; // only the kill can end it in time
@@ -189,8 +204,8 @@ TEST_F(DownloadTest, KillRequestStopsAWaitingDownload)
 
 TEST_F(DownloadTest, StatusMessagesWhenSwitchedOn)
 {
-    ScriptedServer server({ServerStep::Bytes(Reply(200, std::string(1000, 'z'), true,
-                                                   "Content-Type: image/gif\r\n"))});
+    ScriptedServer server(
+        {ServerStep::Bytes(Reply(200, std::string(1000, 'z'), true, "Content-Type: image/gif\r\n"))});
     CWebState::Instance().SetStatusMessages(1);
     ASSERT_EQ(Fetch(server, "/a.gif", "a.gif"), 1);
     std::string where = "127.0.0.1/a.gif";
@@ -234,7 +249,8 @@ TEST_F(DownloadTest, FilesOutsideTheSizeLimitsAreNotWritten)
     };
     Case cases[] = {
         {"too large, declared", 0, 99, true,
-         "--> File size is too large at 100 bytes\n    User-set Parameters specify files must be less than 99."},
+         "--> File size is too large at 100 bytes\n    User-set Parameters specify files must be less than "
+         "99."},
         {"too large, undeclared", 0, 99, false, "--> File size is too large at more than 99 bytes"},
         {"too small, declared", 101, 0xFFFFFFFFu, true, "--> File size is too small at 100 bytes"},
         {"too small, undeclared", 101, 0xFFFFFFFFu, false, "--> File size is too small at 100 bytes"},
@@ -243,8 +259,8 @@ TEST_F(DownloadTest, FilesOutsideTheSizeLimitsAreNotWritten)
     {
         SCOPED_TRACE(c.name);
         state.SetSizeLimits(c.minimum, c.maximum);
-        ScriptedServer server({ServerStep::Bytes(Reply(200, std::string(100, 'q'), c.withLength)),
-                               ServerStep::Hangup()});
+        ScriptedServer server(
+            {ServerStep::Bytes(Reply(200, std::string(100, 'q'), c.withLength)), ServerStep::Hangup()});
         EXPECT_EQ(Fetch(server, "/big", "big"), 1);
         EXPECT_TRUE(Logged(c.logged));
         EXPECT_TRUE(Files().empty());
@@ -313,7 +329,8 @@ TEST_F(DownloadTest, UnresolvableHostIsTriedTwentyFiveTimes)
     web::CWebConnection connection;
     EXPECT_EQ(web::DownloadFile(ctx, connection, "HTTP://a..b/x.jpg", Path("x.jpg")), 0);
     EXPECT_EQ(ctx.m_iLastError, web::kWebNoConnection);
-    EXPECT_NE(state.LastErrorText().find("Cant establish initial HTTP connection.  No Internet Access Portal found."),
+    EXPECT_NE(state.LastErrorText().find(
+                  "Cant establish initial HTTP connection.  No Internet Access Portal found."),
               std::string::npos);
     for (int n : {1, 6, 11, 16, 21})
         EXPECT_TRUE(Logged("Couldn't Connect... Attempt #" + std::to_string(n) + " of 25...")) << n;

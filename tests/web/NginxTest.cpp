@@ -53,7 +53,8 @@ TEST_F(NginxTest, DownloadsFilesByteForByte)
         SCOPED_TRACE(c.name);
         web::DownloadContext ctx;
         web::CWebConnection connection;
-        EXPECT_EQ(web::DownloadFile(ctx, connection, m_nginx->Url(std::string("/") + c.name), Path(c.name)), 1);
+        EXPECT_EQ(web::DownloadFile(ctx, connection, m_nginx->Url(std::string("/") + c.name), Path(c.name)),
+                  1);
         EXPECT_EQ(ctx.m_iLastError, 0) << CWebState::Instance().LastErrorText();
         std::string got = ReadFile(Path(c.name));
         EXPECT_EQ(got.size(), c.size);

@@ -15,12 +15,15 @@ TEST(ReplyHeaderTest, ReadsStatusLengthAndType)
         const char* type;
     };
     Case cases[] = {
-        {"HTTP/1.0 200 OK\r\nContent-Length: 42\r\nContent-Type: image/jpeg\r\n\r\n", true, 200, 42, "image/jpeg"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 42\r\nContent-Type: image/jpeg\r\n\r\n", true, 200, 42,
+         "image/jpeg"},
         // Servers put the type before the length, and spell names as they like.
-        {"HTTP/1.1 200 OK\r\ncontent-type: text/plain\r\nCONTENT-LENGTH:7\r\n\r\n", true, 200, 7, "text/plain"},
+        {"HTTP/1.1 200 OK\r\ncontent-type: text/plain\r\nCONTENT-LENGTH:7\r\n\r\n", true, 200, 7,
+         "text/plain"},
         {"HTTP/1.0 404 Not Found\r\n\r\n", true, 404, web::kLengthAbsent, "Unknown"},
         {"HTTP/1.0 200 OK\r\nX-Content-Length: 5\r\n\r\n", true, 200, web::kLengthAbsent, "Unknown"},
-        {"HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", true, 200, INT64_MAX, "Unknown"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", true, 200, INT64_MAX,
+         "Unknown"},
         {"HTTP/1.0 abc\r\n\r\n", true, 0, web::kLengthAbsent, "Unknown"},
         {"garbage\r\n\r\n", false, 0, web::kLengthAbsent, "Unknown"},
         {"HTTP\r\n\r\n", false, 0, web::kLengthAbsent, "Unknown"},

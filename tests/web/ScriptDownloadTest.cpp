@@ -65,19 +65,25 @@ TEST_F(ScriptDownloadTest, ScriptDownloadsFromNginx)
     ASSERT_TRUE(nginx.Started()) << nginx.Why();
     std::string picture(200000, 'p');
     nginx.Put("pic.jpg", picture);
-    std::string script =
-        "Begin\n"
-        "  Web.WriteStatusMessages(1);\n"
-        "  Web.SetPrefix(\"HTTP://127.0.0.1:" + std::to_string(nginx.Port()) + "\");\n"
-        "  Web.DownloadFile(\"/pic.jpg\", \"" + Path("pic.jpg") + "\");\n"
-        "  Writeln(\"result \" + Web.LastResult());\n"
-        "  Web.DownloadFile(\"/missing.jpg\", \"" + Path("missing.jpg") + "\");\n"
-        "  Writeln(\"result \" + Web.LastResult());\n"
-        "  Writeln(Web.GetErrorMsg());\n"
-        "End;\n";
+    std::string script = "Begin\n"
+                         "  Web.WriteStatusMessages(1);\n"
+                         "  Web.SetPrefix(\"HTTP://127.0.0.1:" +
+                         std::to_string(nginx.Port()) +
+                         "\");\n"
+                         "  Web.DownloadFile(\"/pic.jpg\", \"" +
+                         Path("pic.jpg") +
+                         "\");\n"
+                         "  Writeln(\"result \" + Web.LastResult());\n"
+                         "  Web.DownloadFile(\"/missing.jpg\", \"" +
+                         Path("missing.jpg") +
+                         "\");\n"
+                         "  Writeln(\"result \" + Web.LastResult());\n"
+                         "  Writeln(Web.GetErrorMsg());\n"
+                         "End;\n";
     ASSERT_EQ(RunScript(script), 0) << m_sOut;
-    EXPECT_TRUE(Printed("result 0\nresult 15\nIn Function() Web.DownloadFile: \n   Bad Return Code in Header.  "
-                        "Code = 404.\n"))
+    EXPECT_TRUE(
+        Printed("result 0\nresult 15\nIn Function() Web.DownloadFile: \n   Bad Return Code in Header.  "
+                "Code = 404.\n"))
         << m_sOut;
     EXPECT_EQ(ReadFile(Path("pic.jpg")), picture);
     EXPECT_TRUE(Printed("WebStatus[0]: Downloading File /pic.jpg from 127.0.0.1.")) << m_sOut;
@@ -93,20 +99,23 @@ TEST_F(ScriptDownloadTest, ScriptThreadsDownloadSideBySide)
     nginx.Put("a.jpg", std::string(300000, 'a'));
     nginx.Put("b.gif", std::string(400000, 'b'));
     std::string base = "HTTP://127.0.0.1:" + std::to_string(nginx.Port());
-    std::string script =
-        "var done : Integer;\n"
-        "thread fetch(u : String, f : String);\n"
-        "begin\n"
-        "  Web.DownloadFile(u, f);\n"
-        "  done := done + 1;\n"
-        "end;\n"
-        "Begin\n"
-        "  done := 0;\n"
-        "  fetch(\"" + base + "/a.jpg\", \"" + Path("a.jpg") + "\");\n"
-        "  fetch(\"" + base + "/b.gif\", \"" + Path("b.gif") + "\");\n"
-        "  repeat Yield(); until done == 2;\n"
-        "  Writeln(\"both done\");\n"
-        "End;\n";
+    std::string script = "var done : Integer;\n"
+                         "thread fetch(u : String, f : String);\n"
+                         "begin\n"
+                         "  Web.DownloadFile(u, f);\n"
+                         "  done := done + 1;\n"
+                         "end;\n"
+                         "Begin\n"
+                         "  done := 0;\n"
+                         "  fetch(\"" +
+                         base + "/a.jpg\", \"" + Path("a.jpg") +
+                         "\");\n"
+                         "  fetch(\"" +
+                         base + "/b.gif\", \"" + Path("b.gif") +
+                         "\");\n"
+                         "  repeat Yield(); until done == 2;\n"
+                         "  Writeln(\"both done\");\n"
+                         "End;\n";
     ASSERT_EQ(RunScript(script), 0) << m_sOut;
     EXPECT_TRUE(Printed("both done")) << m_sOut;
     EXPECT_EQ(ReadFile(Path("a.jpg")), std::string(300000, 'a'));
@@ -115,25 +124,26 @@ TEST_F(ScriptDownloadTest, ScriptThreadsDownloadSideBySide)
 
 TEST_F(ScriptDownloadTest, KillSubProcessesStopsADownload)
 {
-    ScriptedServer server({ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\nabc"),
-                           ServerStep::Silence()});
-    std::string script =
-        "var done : Integer;\n"
-        "thread fetch;\n"
-        "begin\n"
-        "  Web.DownloadFile(\"" + server.Url("/slow.jpg") + "\", \"" + Path("slow.jpg") + "\");\n"
-        "  Writeln(\"thread result \" + Web.LastResult());\n"
-        "  done := 1;\n"
-        "end;\n"
-        "Begin\n"
-        "  done := 0;\n"
-        "  Web.WriteStatusMessages(1);\n"
-        "  fetch();\n"
-        "  xSleep(300);\n"
-        "  KillSubProcesses();\n"
-        "  repeat Yield(); until done == 1;\n"
-        "  Writeln(\"main ends\");\n"
-        "End;\n";
+    ScriptedServer server(
+        {ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\nabc"), ServerStep::Silence()});
+    std::string script = "var done : Integer;\n"
+                         "thread fetch;\n"
+                         "begin\n"
+                         "  Web.DownloadFile(\"" +
+                         server.Url("/slow.jpg") + "\", \"" + Path("slow.jpg") +
+                         "\");\n"
+                         "  Writeln(\"thread result \" + Web.LastResult());\n"
+                         "  done := 1;\n"
+                         "end;\n"
+                         "Begin\n"
+                         "  done := 0;\n"
+                         "  Web.WriteStatusMessages(1);\n"
+                         "  fetch();\n"
+                         "  xSleep(300);\n"
+                         "  KillSubProcesses();\n"
+                         "  repeat Yield(); until done == 1;\n"
+                         "  Writeln(\"main ends\");\n"
+                         "End;\n";
     ASSERT_EQ(RunScript(script), 0) << m_sOut;
     EXPECT_TRUE(Printed("thread result 18\nmain ends\n")) << m_sOut;
     EXPECT_TRUE(Printed("WebStatus[1]: Stopping current action due to user kill-request.")) << m_sOut;
@@ -143,19 +153,21 @@ TEST_F(ScriptDownloadTest, KillSubProcessesStopsADownload)
 TEST_F(ScriptDownloadTest, ParametersFromAScript)
 {
     ScriptedServer server({ServerStep::Bytes(Reply(200, std::string(5000, 'x')))});
-    std::string script =
-        "Begin\n"
-        "  Web.WriteStatusMessages(1);\n"
-        "  Writeln(\"applied \" + Web.SetFileParameters(\"Filesize <= 4k\"));\n"
-        "  Web.DownloadFile(\"" + server.Url("/big.jpg") + "\", \"" + Path("big.jpg") + "\");\n"
-        "  Writeln(\"result \" + Web.LastResult());\n"
-        "  Writeln(\"applied \" + Web.SetFileParameters(\"Filesize = 10\"));\n"
-        "  Writeln(\"result \" + Web.LastResult());\n"
-        "End;\n";
+    std::string script = "Begin\n"
+                         "  Web.WriteStatusMessages(1);\n"
+                         "  Writeln(\"applied \" + Web.SetFileParameters(\"Filesize <= 4k\"));\n"
+                         "  Web.DownloadFile(\"" +
+                         server.Url("/big.jpg") + "\", \"" + Path("big.jpg") +
+                         "\");\n"
+                         "  Writeln(\"result \" + Web.LastResult());\n"
+                         "  Writeln(\"applied \" + Web.SetFileParameters(\"Filesize = 10\"));\n"
+                         "  Writeln(\"result \" + Web.LastResult());\n"
+                         "End;\n";
     ASSERT_EQ(RunScript(script), 0) << m_sOut;
     EXPECT_TRUE(Printed("applied 1\nresult 0\napplied 0\nresult 6\n")) << m_sOut;
-    EXPECT_TRUE(Printed("--> File size is too large at 5000 bytes\n    User-set Parameters specify files must be "
-                        "less than 4096."))
+    EXPECT_TRUE(
+        Printed("--> File size is too large at 5000 bytes\n    User-set Parameters specify files must be "
+                "less than 4096."))
         << m_sOut;
     EXPECT_EQ(Files().size(), 1u);
 }

@@ -127,8 +127,7 @@ void ScriptedServer::Play(int fd)
     {
         switch (step.m_kind)
         {
-        case ServerStep::Send:
-        {
+        case ServerStep::Send: {
             size_t sent = 0;
             while (sent < step.m_sData.size() && !m_bStop)
             {

@@ -15,7 +15,13 @@ namespace webtest {
 
 struct ServerStep
 {
-    enum Kind { Send, Pause, Close, Hold } m_kind;
+    enum Kind
+    {
+        Send,
+        Pause,
+        Close,
+        Hold
+    } m_kind;
     std::string m_sData;
     int m_iMs = 0;
 

@@ -14,11 +14,9 @@ using web::CWebState;
 namespace {
 
 class UrlTest : public WebFixture
-{
-};
+{};
 class ParametersTest : public WebFixture
-{
-};
+{};
 
 } // namespace
 
@@ -108,16 +106,11 @@ TEST_F(ParametersTest, RangesAndSwitchesAreStored)
         int32_t high;
     };
     Case cases[] = {
-        {"Filesize < 1000", 1, 0, 999},
-        {"Filesize > 1000", 1, 1001, -1},
-        {"Filesize < 100k", 1, 0, 102399},
-        {"Filesize <= 1000", 1, 0, 1000},
-        {"Filesize >= 1000", 1, 1000, -1},
-        {"FILESIZE>=7", 1, 7, -1},
-        {"Filesize: 10-20", 1, 10, 20},
-        {"Filesize 10 20", 1, 10, 20},
-        {"filelengths = 1k - 2k", 1, 1024, 2048},
-        {"Filesize:<=0x10", 1, 0, 16},
+        {"Filesize < 1000", 1, 0, 999},           {"Filesize > 1000", 1, 1001, -1},
+        {"Filesize < 100k", 1, 0, 102399},        {"Filesize <= 1000", 1, 0, 1000},
+        {"Filesize >= 1000", 1, 1000, -1},        {"FILESIZE>=7", 1, 7, -1},
+        {"Filesize: 10-20", 1, 10, 20},           {"Filesize 10 20", 1, 10, 20},
+        {"filelengths = 1k - 2k", 1, 1024, 2048}, {"Filesize:<=0x10", 1, 0, 16},
     };
     for (const Case& c : cases)
     {
@@ -152,7 +145,8 @@ TEST_F(ParametersTest, FaultsGiveTheirCodesAndTexts)
          "Couldn't Figure out delimiter after 'Filesize'. Use Space, ':' or '='."},
         {"Overwrite maybe", web::kWebExpectedOnOff, "Expected On/Off, yes/no."},
         {"Colour = red", web::kWebBadParameter, "Couldn't Recognize Parameter 'Colour'."},
-        {"Types: Explicit, JPG", web::kWebExplicitMix, "Can't set Explicit and other file types simultaneously."},
+        {"Types: Explicit, JPG", web::kWebExplicitMix,
+         "Can't set Explicit and other file types simultaneously."},
         {"Filesize < 99999999999", web::kWebBadParameter, "After '<', Couldn't recognize text at column"},
         {"Filesize ?", web::kWebBadParameter, "After 'Filesize', Couldn't recognize text at column"},
         {"ImageSize 640x480", web::kWebBadParameter, "not supported"},
@@ -188,7 +182,8 @@ TEST_F(ParametersTest, FileTypesAndBooleans)
     EXPECT_TRUE(Logged("WebStatus[0]: Setting Image Types to explicit = 0, tif = 0, gif = -1, jpeg = 1, "
                        "any/other = 0 bpng = 0, bNoExt = 0."));
 
-    EXPECT_EQ(web::SetFileParameters(ctx, "FileTypes = !tiff; NOT null, other Redirs: yes, Overwrite off"), 1);
+    EXPECT_EQ(web::SetFileParameters(ctx, "FileTypes = !tiff; NOT null, other Redirs: yes, Overwrite off"),
+              1);
     web::FileParameterRecord r = state.Parameters();
     EXPECT_EQ(r.m_types.m_iTif, -1);
     EXPECT_EQ(r.m_types.m_iNoExt, -1);

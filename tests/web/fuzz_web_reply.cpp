@@ -19,7 +19,8 @@ namespace {
 class FakeSocket : public web::ByteSource
 {
 public:
-    FakeSocket(const uint8_t* data, size_t size, uint32_t seed) : m_data(data), m_size(size), m_seed(seed | 1) {}
+    FakeSocket(const uint8_t* data, size_t size, uint32_t seed) : m_data(data), m_size(size), m_seed(seed | 1)
+    {}
 
     long Receive(char* buffer, size_t size) override
     {
@@ -47,7 +48,12 @@ private:
 class MemorySink : public web::BodySink
 {
 public:
-    bool Open() override { m_bOpen = true; m_body.clear(); return true; }
+    bool Open() override
+    {
+        m_bOpen = true;
+        m_body.clear();
+        return true;
+    }
     bool Write(const char* data, size_t size) override
     {
         if (!m_bOpen)

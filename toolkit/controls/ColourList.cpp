@@ -11,7 +11,7 @@ char UpperAscii(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-}
+} // namespace
 
 bool ColourNamesEqual(const char* first, const char* second)
 {
@@ -22,7 +22,8 @@ bool ColourNamesEqual(const char* first, const char* second)
         return false;
     if (strnlen(second, ColourList::kMaxSecondNameLength + 1) > ColourList::kMaxSecondNameLength)
         return false;
-    for (;; ++first, ++second) {
+    for (;; ++first, ++second)
+    {
         if (UpperAscii(*first) != UpperAscii(*second))
             return false;
         if (*first == '\0')
@@ -40,17 +41,12 @@ void DefineStandardColours(ColourList& colours)
     // The order matters to anyone who lists the names: "DarkBlue" comes between
     // "Blue" and its alias "B".
     static constexpr Named kStandard[] = {
-        { "Green", 0x00FF00 }, { "G", 0x00FF00 },
-        { "Blue", 0xFF0000 }, { "DarkBlue", 0x800000 }, { "B", 0xFF0000 },
-        { "LightBlue", 0xFF8080 }, { "LB", 0xFF8080 },
-        { "Cyan", 0xFFFF00 }, { "C", 0xFFFF00 },
-        { "Red", 0x0000FF }, { "R", 0x0000FF },
-        { "LightRed", 0x8080FF }, { "LR", 0x8080FF },
-        { "Yellow", 0x00FFFF }, { "Y", 0x00FFFF },
-        { "Magenta", 0xFF00FF }, { "M", 0xFF00FF },
-        { "Purple", 0xFF00FF }, { "P", 0xFF00FF },
-        { "White", 0xFFFFFF }, { "W", 0xFFFFFF },
-        { "Black", 0x000000 }, { "Bl", 0x000000 },
+        {"Green", 0x00FF00}, {"G", 0x00FF00},         {"Blue", 0xFF0000}, {"DarkBlue", 0x800000},
+        {"B", 0xFF0000},     {"LightBlue", 0xFF8080}, {"LB", 0xFF8080},   {"Cyan", 0xFFFF00},
+        {"C", 0xFFFF00},     {"Red", 0x0000FF},       {"R", 0x0000FF},    {"LightRed", 0x8080FF},
+        {"LR", 0x8080FF},    {"Yellow", 0x00FFFF},    {"Y", 0x00FFFF},    {"Magenta", 0xFF00FF},
+        {"M", 0xFF00FF},     {"Purple", 0xFF00FF},    {"P", 0xFF00FF},    {"White", 0xFFFFFF},
+        {"W", 0xFFFFFF},     {"Black", 0x000000},     {"Bl", 0x000000},
     };
     for (const Named& named : kStandard)
         colours.Define(named.m_sName, named.m_rgbValue);
@@ -59,7 +55,8 @@ void DefineStandardColours(ColourList& colours)
 ColourList::~ColourList()
 {
     Node* node = m_pHead.load(std::memory_order_acquire);
-    while (node) {
+    while (node)
+    {
         Node* next = node->m_pNext.load(std::memory_order_acquire);
         delete node;
         node = next;
@@ -69,7 +66,8 @@ ColourList::~ColourList()
 const ColourList::Node* ColourList::Find(const char* name) const
 {
     for (const Node* node = m_pHead.load(std::memory_order_acquire); node;
-         node = node->m_pNext.load(std::memory_order_acquire)) {
+         node = node->m_pNext.load(std::memory_order_acquire))
+    {
         if (ColourNamesEqual(name, node->m_sName.c_str()))
             return node;
     }
@@ -119,4 +117,4 @@ const char* ColourList::LastName() const
     return last ? last->m_sName.c_str() : nullptr;
 }
 
-}
+} // namespace toolkit

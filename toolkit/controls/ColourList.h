@@ -52,14 +52,14 @@ private:
     {
         std::string m_sName;
         ColourRef m_rgbValue = 0;
-        std::atomic<Node*> m_pNext { nullptr };
+        std::atomic<Node*> m_pNext{nullptr};
     };
 
     const Node* Find(const char* name) const;
 
-    std::atomic<Node*> m_pHead { nullptr };
-    std::atomic<Node*> m_pLast { nullptr };
-    std::atomic<std::size_t> m_iCount { 0 };
+    std::atomic<Node*> m_pHead{nullptr};
+    std::atomic<Node*> m_pLast{nullptr};
+    std::atomic<std::size_t> m_iCount{0};
     // Readers walk the list without it; two threads defining at once take turns.
     std::mutex m_defineLock;
 };
@@ -73,4 +73,4 @@ void DefineStandardColours(ColourList& colours);
 // characters or more, or a second name longer than 4,095 characters never matches.
 bool ColourNamesEqual(const char* first, const char* second);
 
-}
+} // namespace toolkit

@@ -11,7 +11,8 @@ namespace {
 std::string Upper(const char* name)
 {
     std::string upper = name;
-    for (char& c : upper) {
+    for (char& c : upper)
+    {
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     }
@@ -23,18 +24,22 @@ platform::HFONT MakeDefaultFace(int weight, bool italic)
     constexpr int kHeight = 18;
     constexpr int kWidth = 7;
     return platform::CreateFontA(kHeight, kWidth, 0, 0, weight, italic ? 1 : 0, 0, 0, platform::ANSI_CHARSET,
-        platform::OUT_DEFAULT_PRECIS, platform::CLIP_DEFAULT_PRECIS, platform::DEFAULT_QUALITY,
-        platform::DEFAULT_PITCH | platform::FF_DONTCARE, "Arial");
+                                 platform::OUT_DEFAULT_PRECIS, platform::CLIP_DEFAULT_PRECIS,
+                                 platform::DEFAULT_QUALITY, platform::DEFAULT_PITCH | platform::FF_DONTCARE,
+                                 "Arial");
 }
 
-}
+} // namespace
 
 FontList::~FontList()
 {
     FontListEntry* entry = First();
-    while (entry) {
+    while (entry)
+    {
         FontListEntry* next = entry->m_pNext.load(std::memory_order_acquire);
-        for (platform::HFONT font : { entry->m_hRegular, entry->m_hBold, entry->m_hItalic, entry->m_hBoldItalic }) {
+        for (platform::HFONT font :
+             {entry->m_hRegular, entry->m_hBold, entry->m_hItalic, entry->m_hBoldItalic})
+        {
             if (font)
                 platform::DeleteObject(font);
         }
@@ -48,7 +53,8 @@ FontListEntry* FontList::Find(const char* name) const
     if (!name)
         return nullptr;
     const std::string upper = Upper(name);
-    for (FontListEntry* entry = First(); entry; entry = entry->m_pNext.load(std::memory_order_acquire)) {
+    for (FontListEntry* entry = First(); entry; entry = entry->m_pNext.load(std::memory_order_acquire))
+    {
         if (entry->m_sName == upper)
             return entry;
     }
@@ -61,7 +67,8 @@ FontListEntry& FontList::Append(std::unique_ptr<FontListEntry> owned)
     FontListEntry* entry = owned.release();
     entry->m_sName = Upper(entry->m_sName.c_str());
     FontListEntry* last = First();
-    if (!last) {
+    if (!last)
+    {
         m_pHead.store(entry, std::memory_order_release);
         return *entry;
     }
@@ -94,4 +101,4 @@ std::unique_ptr<FontListEntry> MakeDefaultFontEntry()
     return entry;
 }
 
-}
+} // namespace toolkit

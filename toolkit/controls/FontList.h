@@ -12,7 +12,7 @@ namespace toolkit {
 // One named font set: a font as specified and up to three variants of it.
 struct FontListEntry
 {
-    std::atomic<FontListEntry*> m_pNext { nullptr };
+    std::atomic<FontListEntry*> m_pNext{nullptr};
     std::string m_sName; // upper case
     platform::HFONT m_hRegular = nullptr;
     platform::HFONT m_hBold = nullptr;
@@ -45,7 +45,7 @@ public:
     FontListEntry& Prepend(std::unique_ptr<FontListEntry> entry);
 
 private:
-    std::atomic<FontListEntry*> m_pHead { nullptr };
+    std::atomic<FontListEntry*> m_pHead{nullptr};
     std::mutex m_changeLock;
 };
 
@@ -53,4 +53,4 @@ private:
 // weight 900, and their italics. The first user window makes it when the list is empty.
 std::unique_ptr<FontListEntry> MakeDefaultFontEntry();
 
-}
+} // namespace toolkit

@@ -17,7 +17,7 @@ bool IsBlankOrControl(unsigned char c)
     return c != '\0' && c <= ' ';
 }
 
-}
+} // namespace
 
 const char* FindOption(const char* options, const char* keyword)
 {
@@ -26,12 +26,16 @@ const char* FindOption(const char* options, const char* keyword)
     // One pass over the options. A character that breaks a partial match is not tried
     // again as the keyword's first character, so "hhide" does not contain "hide".
     const char* wanted = keyword;
-    for (const char* p = options; *p != '\0'; ++p) {
-        if (UpperAscii(static_cast<unsigned char>(*p)) == UpperAscii(static_cast<unsigned char>(*wanted))) {
+    for (const char* p = options; *p != '\0'; ++p)
+    {
+        if (UpperAscii(static_cast<unsigned char>(*p)) == UpperAscii(static_cast<unsigned char>(*wanted)))
+        {
             ++wanted;
             if (*wanted == '\0')
                 return p + 1;
-        } else {
+        }
+        else
+        {
             wanted = keyword;
         }
     }
@@ -50,7 +54,8 @@ const char* SkipBlanks(const char* position)
 std::optional<std::string> ControlName(const char* options)
 {
     const char* p = nullptr;
-    for (const char* keyword : { "name=", "n=", "name ", "n " }) {
+    for (const char* keyword : {"name=", "n=", "name ", "n "})
+    {
         p = FindOption(options, keyword);
         if (p)
             break;
@@ -62,7 +67,8 @@ std::optional<std::string> ControlName(const char* options)
     if (*p == '\0')
         return std::nullopt;
     const char* end = p;
-    while (static_cast<unsigned char>(*end) >= ' ' && *end != ',') {
+    while (static_cast<unsigned char>(*end) >= ' ' && *end != ',')
+    {
         ++end;
         if (static_cast<std::size_t>(end - p) > kMaxControlNameLength)
             return std::nullopt;
@@ -74,8 +80,10 @@ int ReadOptionNumber(const char* position, const char** end)
 {
     int value = 0;
     const char* p = position;
-    if (p) {
-        for (; *p >= '0' && *p <= '9'; ++p) {
+    if (p)
+    {
+        for (; *p >= '0' && *p <= '9'; ++p)
+        {
             if (value < kMaxOptionNumber)
                 value = value * 10 + (*p - '0');
         }
@@ -95,16 +103,20 @@ TransparentOption ParseTransparentOption(const char* options)
         return result;
     result.m_bPresent = true;
     p = SkipBlanks(p);
-    if (*p == '=') {
+    if (*p == '=')
+    {
         p = SkipBlanks(p + 1);
         result.m_iFaceAlpha = ReadOptionNumber(p, &p);
         p = SkipBlanks(p);
     }
-    if (*p == '/') {
+    if (*p == '/')
+    {
         p = SkipBlanks(p + 1);
-        if (strncasecmp(p, "hot", 3) == 0) {
+        if (strncasecmp(p, "hot", 3) == 0)
+        {
             p = SkipBlanks(p + 3);
-            if (*p == '=') {
+            if (*p == '=')
+            {
                 p = SkipBlanks(p + 1);
                 result.m_iHotAlpha = ReadOptionNumber(p, &p);
             }
@@ -113,4 +125,4 @@ TransparentOption ParseTransparentOption(const char* options)
     return result;
 }
 
-}
+} // namespace toolkit

@@ -54,4 +54,4 @@ struct TransparentOption
 };
 TransparentOption ParseTransparentOption(const char* options);
 
-}
+} // namespace toolkit

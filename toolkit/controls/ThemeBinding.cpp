@@ -10,7 +10,7 @@ class NoThemeLoader final : public ThemeLibraryLoader
 public:
     void* Load(const char*) override { return nullptr; }
     void* Find(void*, const char*) override { return nullptr; }
-    void Free(void*) override { }
+    void Free(void*) override {}
 };
 
 ThemeLibraryLoader& HostLoader()
@@ -19,7 +19,7 @@ ThemeLibraryLoader& HostLoader()
     return loader;
 }
 
-}
+} // namespace
 
 ThemeBinding BindTheme(ThemeLibraryLoader* loader)
 {
@@ -31,7 +31,8 @@ ThemeBinding BindTheme(ThemeLibraryLoader* loader)
     void* open = from.Find(library, "OpenThemeData");
     void* background = from.Find(library, "DrawThemeBackground");
     void* text = from.Find(library, "DrawThemeText");
-    if (!open || !background || !text) {
+    if (!open || !background || !text)
+    {
         from.Free(library);
         return binding;
     }
@@ -46,7 +47,7 @@ void UnbindTheme(ThemeBinding& binding, ThemeLibraryLoader* loader)
 {
     if (binding.m_hLibrary)
         (loader ? *loader : HostLoader()).Free(binding.m_hLibrary);
-    binding = ThemeBinding {};
+    binding = ThemeBinding{};
 }
 
-}
+} // namespace toolkit

@@ -9,9 +9,10 @@ namespace toolkit {
 struct ThemeBinding
 {
     using OpenThemeDataFn = platform::HANDLE (*)(platform::HWND, const wchar_t*);
-    using DrawThemeBackgroundFn = long (*)(platform::HANDLE, platform::HDC, int, int, const platform::RECT*, const platform::RECT*);
-    using DrawThemeTextFn = long (*)(platform::HANDLE, platform::HDC, int, int, const wchar_t*, int, platform::DWORD,
-        platform::DWORD, const platform::RECT*);
+    using DrawThemeBackgroundFn = long (*)(platform::HANDLE, platform::HDC, int, int, const platform::RECT*,
+                                           const platform::RECT*);
+    using DrawThemeTextFn = long (*)(platform::HANDLE, platform::HDC, int, int, const wchar_t*, int,
+                                     platform::DWORD, platform::DWORD, const platform::RECT*);
 
     void* m_hLibrary = nullptr;
     OpenThemeDataFn m_pOpenThemeData = nullptr;
@@ -39,4 +40,4 @@ ThemeBinding BindTheme(ThemeLibraryLoader* loader);
 // Gives the library back; the binding is empty afterwards.
 void UnbindTheme(ThemeBinding& binding, ThemeLibraryLoader* loader);
 
-}
+} // namespace toolkit

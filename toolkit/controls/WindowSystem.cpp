@@ -14,7 +14,7 @@ namespace {
 
 // The one live window system. Written on the user-interface thread at start-up and
 // tear-down, read by the class procedures and by every toolkit call.
-std::atomic<WindowSystem*> g_pCurrent { nullptr };
+std::atomic<WindowSystem*> g_pCurrent{nullptr};
 
 // The default font: Arial, 18 high, 7 wide, bold.
 constexpr int kDefaultFontHeight = 18;
@@ -28,7 +28,7 @@ constexpr int kIconResource = 128;
 // handle, or null when the system class does not exist.
 WNDPROC RegisterSubclass(const char* baseClass, const char* newClass, WNDPROC procedure, HINSTANCE instance)
 {
-    WNDCLASSEXA info {};
+    WNDCLASSEXA info{};
     info.cbSize = sizeof info;
     if (!GetClassInfoExA(nullptr, baseClass, &info))
         return nullptr;
@@ -41,7 +41,7 @@ WNDPROC RegisterSubclass(const char* baseClass, const char* newClass, WNDPROC pr
     return base;
 }
 
-}
+} // namespace
 
 WindowSystem* WindowSystem::Current()
 {
@@ -49,7 +49,7 @@ WindowSystem* WindowSystem::Current()
 }
 
 std::unique_ptr<WindowSystem> WindowSystem::Create(HINSTANCE instance, HWND applicationWindow,
-    ThemeLibraryLoader* themeLoader)
+                                                   ThemeLibraryLoader* themeLoader)
 {
     std::unique_ptr<WindowSystem> system(new WindowSystem);
     system->StartUp(instance, applicationWindow, themeLoader);
@@ -68,7 +68,8 @@ void WindowSystem::StartUp(HINSTANCE instance, HWND applicationWindow, ThemeLibr
 
     m_hOwnBackgroundBrush = CreateSolidBrush(kOwnBackground);
     m_hDefaultFont = CreateFontA(kDefaultFontHeight, kDefaultFontWidth, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET,
-        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial");
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_DONTCARE, "Arial");
     m_hListBoxFont = m_hDefaultFont;
 
     m_hHighlightPen = CreatePen(PS_SOLID, 1, kHighlightPenColour);
@@ -83,7 +84,7 @@ void WindowSystem::RegisterClasses()
     // Registration results are not checked: a class that is already there (a second
     // window system in the same process) works as well, since every procedure reaches
     // the live window system through Current().
-    WNDCLASSEXA own {};
+    WNDCLASSEXA own{};
     own.cbSize = sizeof own;
     own.style = CS_HREDRAW | CS_VREDRAW;
     own.hInstance = m_hInstance;
@@ -107,11 +108,12 @@ WindowSystem::~WindowSystem()
 {
     WindowSystem* self = this;
     g_pCurrent.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
-    for (const char* name : { kRequestWindowClass, kButtonClass, kEditBoxClass, kUserWindowClass })
+    for (const char* name : {kRequestWindowClass, kButtonClass, kEditBoxClass, kUserWindowClass})
         UnregisterClassA(name, m_hInstance);
-    for (HGDIOBJ object : { static_cast<HGDIOBJ>(m_hHighlightPen), static_cast<HGDIOBJ>(m_hDarkShadowPen),
-             static_cast<HGDIOBJ>(m_hShadowPen), static_cast<HGDIOBJ>(m_hOwnBackgroundBrush),
-             static_cast<HGDIOBJ>(m_hDefaultFont) }) {
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(m_hHighlightPen), static_cast<HGDIOBJ>(m_hDarkShadowPen),
+                           static_cast<HGDIOBJ>(m_hShadowPen), static_cast<HGDIOBJ>(m_hOwnBackgroundBrush),
+                           static_cast<HGDIOBJ>(m_hDefaultFont)})
+    {
         if (object)
             DeleteObject(object);
     }
@@ -164,4 +166,4 @@ LRESULT WindowSystem::EditBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, L
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-}
+} // namespace toolkit

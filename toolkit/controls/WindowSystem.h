@@ -17,9 +17,11 @@ class WindowSystemHandler
 public:
     virtual ~WindowSystemHandler() = default;
     // Messages of the hidden main window, class "ce_VerEdiWin", where requests arrive.
-    virtual platform::LRESULT MainWindowMessage(platform::HWND, platform::UINT, platform::WPARAM, platform::LPARAM) = 0;
+    virtual platform::LRESULT MainWindowMessage(platform::HWND, platform::UINT, platform::WPARAM,
+                                                platform::LPARAM) = 0;
     // Messages of user windows, class "ce_UserWin".
-    virtual platform::LRESULT UserWindowMessage(platform::HWND, platform::UINT, platform::WPARAM, platform::LPARAM) = 0;
+    virtual platform::LRESULT UserWindowMessage(platform::HWND, platform::UINT, platform::WPARAM,
+                                                platform::LPARAM) = 0;
 };
 
 // The process-wide object behind every toolkit call: the registered classes, the default
@@ -46,8 +48,9 @@ public:
     // Starts the window system: binds the theme functions, registers the classes,
     // makes the default objects and the named colours. `applicationWindow` is kept for the
     // application (the window that closing the first user window closes, or 0).
-    static std::unique_ptr<WindowSystem> Create(platform::HINSTANCE instance, platform::HWND applicationWindow,
-        ThemeLibraryLoader* themeLoader = nullptr);
+    static std::unique_ptr<WindowSystem> Create(platform::HINSTANCE instance,
+                                                platform::HWND applicationWindow,
+                                                ThemeLibraryLoader* themeLoader = nullptr);
     ~WindowSystem();
     WindowSystem(const WindowSystem&) = delete;
     WindowSystem& operator=(const WindowSystem&) = delete;
@@ -82,19 +85,24 @@ public:
 
 private:
     WindowSystem() = default;
-    void StartUp(platform::HINSTANCE instance, platform::HWND applicationWindow, ThemeLibraryLoader* themeLoader);
+    void StartUp(platform::HINSTANCE instance, platform::HWND applicationWindow,
+                 ThemeLibraryLoader* themeLoader);
     void RegisterClasses();
 
-    static platform::LRESULT MainWindowProcedure(platform::HWND, platform::UINT, platform::WPARAM, platform::LPARAM);
-    static platform::LRESULT UserWindowProcedure(platform::HWND, platform::UINT, platform::WPARAM, platform::LPARAM);
-    static platform::LRESULT ButtonProcedure(platform::HWND, platform::UINT, platform::WPARAM, platform::LPARAM);
-    static platform::LRESULT EditBoxProcedure(platform::HWND, platform::UINT, platform::WPARAM, platform::LPARAM);
+    static platform::LRESULT MainWindowProcedure(platform::HWND, platform::UINT, platform::WPARAM,
+                                                 platform::LPARAM);
+    static platform::LRESULT UserWindowProcedure(platform::HWND, platform::UINT, platform::WPARAM,
+                                                 platform::LPARAM);
+    static platform::LRESULT ButtonProcedure(platform::HWND, platform::UINT, platform::WPARAM,
+                                             platform::LPARAM);
+    static platform::LRESULT EditBoxProcedure(platform::HWND, platform::UINT, platform::WPARAM,
+                                              platform::LPARAM);
 
     platform::HINSTANCE m_hInstance = nullptr;
     platform::HWND m_hApplicationWindow = nullptr;
     ThemeBinding m_theme;
     ThemeLibraryLoader* m_pThemeLoader = nullptr;
-    std::atomic<WindowSystemHandler*> m_pHandler { nullptr };
+    std::atomic<WindowSystemHandler*> m_pHandler{nullptr};
 
     platform::WNDPROC m_pBaseButtonProc = nullptr;
     platform::WNDPROC m_pBaseEditProc = nullptr;
@@ -110,4 +118,4 @@ private:
     FontList m_fonts;
 };
 
-}
+} // namespace toolkit

@@ -10,7 +10,8 @@ RegistryEntry::~RegistryEntry() = default;
 ObjectRegistry::~ObjectRegistry()
 {
     RegistryEntry* entry = m_pHead.load(std::memory_order_acquire);
-    while (entry) {
+    while (entry)
+    {
         RegistryEntry* next = Next(*entry);
         delete entry;
         entry = next;
@@ -38,7 +39,8 @@ RegistryEntry* ObjectRegistry::Lookup(int id) const
 {
     if (id <= 0)
         return nullptr;
-    for (RegistryEntry* entry = First(); entry; entry = Next(*entry)) {
+    for (RegistryEntry* entry = First(); entry; entry = Next(*entry))
+    {
         if (entry->m_iIndex == id - 1)
             return entry->IsAlive() ? entry : nullptr;
     }
@@ -55,7 +57,8 @@ RegistryEntry* ObjectRegistry::LookupByHandle(platform::HWND window) const
 {
     if (!window)
         return nullptr;
-    for (RegistryEntry* entry = First(); entry; entry = Next(*entry)) {
+    for (RegistryEntry* entry = First(); entry; entry = Next(*entry))
+    {
         if (entry->m_hWnd == window && entry->IsAlive())
             return entry;
     }
@@ -67,4 +70,4 @@ void ObjectRegistry::MarkRemoved(RegistryEntry& entry)
     entry.m_bAlive.store(false, std::memory_order_release);
 }
 
-}
+} // namespace toolkit

@@ -37,13 +37,16 @@ public:
     int Count() const { return m_iCount.load(std::memory_order_acquire); }
 
     RegistryEntry* First() const { return m_pHead.load(std::memory_order_acquire); }
-    static RegistryEntry* Next(const RegistryEntry& entry) { return entry.m_pNext.load(std::memory_order_acquire); }
+    static RegistryEntry* Next(const RegistryEntry& entry)
+    {
+        return entry.m_pNext.load(std::memory_order_acquire);
+    }
 
 private:
-    std::atomic<RegistryEntry*> m_pHead { nullptr };
+    std::atomic<RegistryEntry*> m_pHead{nullptr};
     RegistryEntry* m_pLast = nullptr;
-    std::atomic<int> m_iCount { 0 };
+    std::atomic<int> m_iCount{0};
     std::mutex m_appendLock; // menus are appended by the calling thread, the rest by the UI thread
 };
 
-}
+} // namespace toolkit

@@ -16,11 +16,11 @@ static_assert(kRequestMessage == 0x0416);
 // What the request message's wParam asks for.
 enum class RequestSelector : platform::WPARAM
 {
-    Create = 0,          // lParam: the Request to carry out
-    DestroyControl = 1,  // lParam: the RegistryEntry of the control
+    Create = 0,         // lParam: the Request to carry out
+    DestroyControl = 1, // lParam: the RegistryEntry of the control
     Unused = 2,
-    RunOnUiThread = 3,   // lParam: window entry (events and waits)
-    SuspendWaiter = 4,   // lParam: window entry (events and waits)
+    RunOnUiThread = 3, // lParam: window entry (events and waits)
+    SuspendWaiter = 4, // lParam: window entry (events and waits)
 };
 
 // What a create request makes.
@@ -64,4 +64,4 @@ inline constexpr const char* kMainWindowClass = "ce_VerEdiWin";
 inline constexpr const char* kUserWindowClass = "ce_UserWin";
 inline constexpr const char* kTextWindowClass = "ce_TesseraTextWin";
 
-}
+} // namespace toolkit

@@ -16,16 +16,16 @@ class UserWindow;
 // so ids are never reused and a lookup from any thread never meets freed memory.
 struct RegistryEntry
 {
-    std::atomic<RegistryEntry*> m_pNext { nullptr };
+    std::atomic<RegistryEntry*> m_pNext{nullptr};
     RegistryEntry* m_pPrevious = nullptr;
 
-    std::string m_sName;                 // controls: the "name=" option, else empty
-    std::atomic<bool> m_bAlive { false };
-    int m_iIndex = 0;                    // 0-based; the id is m_iIndex + 1
+    std::string m_sName; // controls: the "name=" option, else empty
+    std::atomic<bool> m_bAlive{false};
+    int m_iIndex = 0; // 0-based; the id is m_iIndex + 1
     int m_iSubtype = 0;
     ObjectKind m_iKind = ObjectKind::None;
     int m_iCreationFlags = 0;
-    UserWindow* m_pOwner = nullptr;      // the user window a control or child belongs to
+    UserWindow* m_pOwner = nullptr; // the user window a control or child belongs to
     platform::HWND m_hWnd = nullptr;
     int m_iX = 0, m_iY = 0, m_iWidth = 0, m_iHeight = 0;
     bool m_bHidden = false;
@@ -45,4 +45,4 @@ struct RegistryEntry
     ~RegistryEntry();
 };
 
-}
+} // namespace toolkit

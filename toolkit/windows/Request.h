@@ -48,4 +48,4 @@ struct Request
     ~Request();
 };
 
-}
+} // namespace toolkit

@@ -18,20 +18,25 @@ ScrollBarOptions ScrollBarOptions::Parse(const char* text)
 }
 
 ScrollBarPlace PlaceScrollBar(const ScrollBarOptions& options, int x, int y, int width, int height,
-    int clientWidth, int clientHeight, int systemThickness)
+                              int clientWidth, int clientHeight, int systemThickness)
 {
-    ScrollBarPlace place { x, y, width, height };
-    if (options.m_bVertical && width == 0) {
+    ScrollBarPlace place{x, y, width, height};
+    if (options.m_bVertical && width == 0)
+    {
         place.m_iWidth = systemThickness;
         place.m_iX = options.m_bAlignFar ? clientWidth - systemThickness : 0;
-        if (height == 0) {
+        if (height == 0)
+        {
             place.m_iY = 0;
             place.m_iHeight = clientHeight;
         }
-    } else if (!options.m_bVertical && height == 0) {
+    }
+    else if (!options.m_bVertical && height == 0)
+    {
         place.m_iHeight = systemThickness;
         place.m_iY = options.m_bAlignFar ? clientHeight - systemThickness : 0;
-        if (width == 0) {
+        if (width == 0)
+        {
             place.m_iX = 0;
             place.m_iWidth = clientWidth;
         }
@@ -39,4 +44,4 @@ ScrollBarPlace PlaceScrollBar(const ScrollBarOptions& options, int x, int y, int
     return place;
 }
 
-}
+} // namespace toolkit

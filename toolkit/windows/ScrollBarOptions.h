@@ -9,9 +9,9 @@ namespace toolkit {
 // to that edge, and "disabled".
 struct ScrollBarOptions
 {
-    bool m_bValid = false;      // exactly one orientation was given
+    bool m_bValid = false; // exactly one orientation was given
     bool m_bVertical = false;
-    bool m_bAlignFar = false;   // right edge (vertical) or bottom edge (horizontal)
+    bool m_bAlignFar = false; // right edge (vertical) or bottom edge (horizontal)
     bool m_bDisabled = false;
 
     static ScrollBarOptions Parse(const char* options);
@@ -35,6 +35,6 @@ struct ScrollBarPlace
 // on the right or bottom edge when aligned there; a bar of zero length runs along the
 // whole client area.
 ScrollBarPlace PlaceScrollBar(const ScrollBarOptions& options, int x, int y, int width, int height,
-    int clientWidth, int clientHeight, int systemThickness);
+                              int clientWidth, int clientHeight, int systemThickness);
 
-}
+} // namespace toolkit

@@ -8,11 +8,7 @@ namespace toolkit {
 
 using namespace platform;
 
-UserWindow::UserWindow(WindowManager& manager, HWND owner)
-    : m_manager(manager)
-    , m_hOwner(owner)
-{
-}
+UserWindow::UserWindow(WindowManager& manager, HWND owner) : m_manager(manager), m_hOwner(owner) {}
 
 UserWindow::~UserWindow()
 {
@@ -24,11 +20,12 @@ void UserWindow::CreateSurfaces(int width, int height, bool image, HDC model)
     m_bImage = image;
     m_iClientWidth = width;
     m_iClientHeight = height;
-    m_rcTextArea = RECT { 0, 0, width, height };
+    m_rcTextArea = RECT{0, 0, width, height};
     if (!m_hBackgroundBrush)
         m_hBackgroundBrush = CreateSolidBrush(m_rgbBackground);
 
-    if (image) {
+    if (image)
+    {
         // An image has no window: screen and off-screen are the same memory surface.
         m_hOffScreen = CreateCompatibleDC(model);
         m_hOffScreenBitmap = CreateCompatibleBitmap(model ? model : m_hOffScreen, width, height);
@@ -38,7 +35,9 @@ void UserWindow::CreateSurfaces(int width, int height, bool image, HDC model)
         m_bOffScreen.store(true, std::memory_order_release);
         m_iDrawingMode.store(DrawingMode::AlwaysOffScreen, std::memory_order_release);
         m_bVisible = false;
-    } else {
+    }
+    else
+    {
         m_hScreen = GetDC(m_hWnd);
         m_hOffScreen = CreateCompatibleDC(m_hScreen);
         m_hOffScreenBitmap = CreateCompatibleBitmap(m_hScreen, width, height);
@@ -46,14 +45,16 @@ void UserWindow::CreateSurfaces(int width, int height, bool image, HDC model)
         m_hDrawingTarget.store(m_hScreen, std::memory_order_release);
     }
 
-    for (HDC surface : { m_hScreen, m_hOffScreen }) {
+    for (HDC surface : {m_hScreen, m_hOffScreen})
+    {
         SetBkMode(surface, TRANSPARENT);
         SetTextColor(surface, m_rgbText);
         if (m_hFont)
             SelectObject(surface, m_hFont);
     }
-    if (m_hFont) {
-        SIZE size {};
+    if (m_hFont)
+    {
+        SIZE size{};
         if (GetTextExtentPoint32A(m_hOffScreen, "gH", 2, &size))
             m_iLineHeight = size.cy;
     }
@@ -62,7 +63,7 @@ void UserWindow::CreateSurfaces(int width, int height, bool image, HDC model)
 
 void UserWindow::FillBackground()
 {
-    const RECT client { 0, 0, m_iClientWidth, m_iClientHeight };
+    const RECT client{0, 0, m_iClientWidth, m_iClientHeight};
     if (m_hOffScreen)
         FillRect(m_hOffScreen, &client, m_hBackgroundBrush);
     if (m_hScreen && m_hScreen != m_hOffScreen)
@@ -81,7 +82,8 @@ void UserWindow::ReleaseSurfaces()
     while (m_iBusy.load(std::memory_order_acquire) != BusyState::Idle)
         Sleep(1);
     m_hDrawingTarget.store(nullptr, std::memory_order_release);
-    if (m_hOffScreen) {
+    if (m_hOffScreen)
+    {
         if (m_hOldBitmap)
             SelectObject(m_hOffScreen, m_hOldBitmap);
         DeleteDC(m_hOffScreen);
@@ -99,4 +101,4 @@ void UserWindow::ReleaseSurfaces()
     m_hBackgroundBrush = nullptr;
 }
 
-}
+} // namespace toolkit

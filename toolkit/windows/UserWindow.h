@@ -64,17 +64,17 @@ public:
 
     platform::HWND m_hWnd = nullptr;
     platform::HWND m_hOwner = nullptr;
-    platform::HDC m_hScreen = nullptr;     // the window's own device context
-    platform::HDC m_hOffScreen = nullptr;  // memory device context with a client-size bitmap
+    platform::HDC m_hScreen = nullptr;    // the window's own device context
+    platform::HDC m_hOffScreen = nullptr; // memory device context with a client-size bitmap
     platform::HBITMAP m_hOffScreenBitmap = nullptr;
     platform::HGDIOBJ m_hOldBitmap = nullptr;
-    std::atomic<platform::HDC> m_hDrawingTarget { nullptr };
-    std::atomic<bool> m_bOffScreen { false };
-    std::atomic<DrawingMode> m_iDrawingMode { DrawingMode::FollowFocus };
-    std::atomic<BusyState> m_iBusy { BusyState::Idle };
+    std::atomic<platform::HDC> m_hDrawingTarget{nullptr};
+    std::atomic<bool> m_bOffScreen{false};
+    std::atomic<DrawingMode> m_iDrawingMode{DrawingMode::FollowFocus};
+    std::atomic<BusyState> m_iBusy{BusyState::Idle};
     bool m_bVisible = true;
     bool m_bImage = false;
-    std::atomic<bool> m_bPaintPending { false };
+    std::atomic<bool> m_bPaintPending{false};
     bool m_bFirstPaintDone = false;
 
     ColourRef m_rgbBackground = kDefaultWindowBackground;
@@ -83,17 +83,17 @@ public:
     bool m_bBackgroundGradient = false;
     ColourRef m_rgbGradientFrom = 0, m_rgbGradientTo = 0;
 
-    platform::HFONT m_hFont = nullptr;          // owned by the font list entry
+    platform::HFONT m_hFont = nullptr; // owned by the font list entry
     FontListEntry* m_pFontEntry = nullptr;
     int m_iLineHeight = 0;
     int m_iPenX = 0, m_iPenY = 0;
-    platform::RECT m_rcTextArea {};
+    platform::RECT m_rcTextArea{};
     int m_iPenWidth = 1;
-    platform::POINT m_ptClient {};             // last position from the move message
+    platform::POINT m_ptClient{}; // last position from the move message
     int m_iClientWidth = 0, m_iClientHeight = 0;
 
-    std::array<char, kTranslationBufferSize> m_acTranslation {};
+    std::array<char, kTranslationBufferSize> m_acTranslation{};
     std::string m_sTitle;
 };
 
-}
+} // namespace toolkit

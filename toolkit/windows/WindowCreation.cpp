@@ -21,7 +21,7 @@ int ClampExtent(int extent)
     return std::clamp(extent, 0, WindowManager::kMaxExtent);
 }
 
-}
+} // namespace
 
 int WindowManager::OpenFrame(int x, int y, int width, int height, const char* title, const char* text)
 {
@@ -30,7 +30,8 @@ int WindowManager::OpenFrame(int x, int y, int width, int height, const char* ti
     // The hidden main window carries out the requests; it is never shown.
     const DWORD style = WS_POPUPWINDOW | WS_DLGFRAME | WS_THICKFRAME | WS_CLIPCHILDREN;
     HWND main = CreateWindowExA(0, WindowSystem::kRequestWindowClass, title ? title : "", style, x, y,
-        ClampExtent(width), ClampExtent(height), m_pSystem->ApplicationWindow(), nullptr, m_pSystem->Instance(), nullptr);
+                                ClampExtent(width), ClampExtent(height), m_pSystem->ApplicationWindow(),
+                                nullptr, m_pSystem->Instance(), nullptr);
     if (!main)
         return 0;
 
@@ -43,7 +44,8 @@ int WindowManager::OpenFrame(int x, int y, int width, int height, const char* ti
     return id;
 }
 
-int WindowManager::CreateChildOfCurrent(int x, int y, int width, int height, const char* title, const char* options)
+int WindowManager::CreateChildOfCurrent(int x, int y, int width, int height, const char* title,
+                                        const char* options)
 {
     const int current = CurrentWindow();
     if (!LookupUserWindow(current))
@@ -52,10 +54,11 @@ int WindowManager::CreateChildOfCurrent(int x, int y, int width, int height, con
 }
 
 int WindowManager::CreateWindow(int parentId, int x, int y, int width, int height, const char* title,
-    const char* options)
+                                const char* options)
 {
     RegistryEntry* parent = nullptr;
-    if (parentId != 0) {
+    if (parentId != 0)
+    {
         parent = m_registry.Lookup(parentId, ObjectKind::UserWindow);
         if (!parent)
             return 0;
@@ -76,7 +79,8 @@ int WindowManager::CreateWindow(int parentId, int x, int y, int width, int heigh
     request.m_sTitle = title ? title : "";
     request.m_sOptions = options ? options : "";
 
-    if (!SendRequest(RequestSelector::Create, reinterpret_cast<LPARAM>(&request)) || request.m_bCreationFailed)
+    if (!SendRequest(RequestSelector::Create, reinterpret_cast<LPARAM>(&request)) ||
+        request.m_bCreationFailed)
         return 0;
 
     UserWindow* window = request.m_pNewWindow;
@@ -101,13 +105,17 @@ int WindowManager::CreateImage(int width, int height)
     request.m_iSubtype = kSubtypeImage;
     request.m_iWidth = width;
     request.m_iHeight = height;
-    for (RegistryEntry* entry = m_registry.First(); entry; entry = ObjectRegistry::Next(*entry)) {
-        if (entry->IsAlive() && entry->m_iKind == ObjectKind::UserWindow && entry->m_iSubtype == kSubtypeOrdinaryWindow) {
+    for (RegistryEntry* entry = m_registry.First(); entry; entry = ObjectRegistry::Next(*entry))
+    {
+        if (entry->IsAlive() && entry->m_iKind == ObjectKind::UserWindow &&
+            entry->m_iSubtype == kSubtypeOrdinaryWindow)
+        {
             request.m_pParentEntry = entry;
             break;
         }
     }
-    if (!SendRequest(RequestSelector::Create, reinterpret_cast<LPARAM>(&request)) || request.m_bCreationFailed)
+    if (!SendRequest(RequestSelector::Create, reinterpret_cast<LPARAM>(&request)) ||
+        request.m_bCreationFailed)
         return 0;
     return request.m_iNewId;
 }
@@ -119,7 +127,8 @@ int WindowManager::CreateScrollBar(int windowId, int x, int y, int width, int he
         return 0;
     Request request;
     request.m_scrollBarOptions = ScrollBarOptions::Parse(options);
-    if (!request.m_scrollBarOptions.m_bValid) {
+    if (!request.m_scrollBarOptions.m_bValid)
+    {
         Diagnostic(kNeedOrientationMessage);
         return 0;
     }
@@ -132,14 +141,16 @@ int WindowManager::CreateScrollBar(int windowId, int x, int y, int width, int he
     request.m_sOptions = options ? options : "";
     request.m_hParent = owner->m_hWnd;
     request.m_pParentEntry = owner;
-    if (!SendRequest(RequestSelector::Create, reinterpret_cast<LPARAM>(&request)) || request.m_bCreationFailed)
+    if (!SendRequest(RequestSelector::Create, reinterpret_cast<LPARAM>(&request)) ||
+        request.m_bCreationFailed)
         return 0;
     return request.m_iNewId;
 }
 
 void WindowManager::CarryOut(Request& request)
 {
-    switch (request.m_iType) {
+    switch (request.m_iType)
+    {
     case RequestType::UserWindow:
         MakeUserWindow(request);
         return;
@@ -162,18 +173,20 @@ void WindowManager::CarryOut(Request& request)
 void WindowManager::MakeUserWindow(Request& request)
 {
     request.m_pPendingWindow = std::make_unique<UserWindow>(*this, request.m_hParent);
-    POINT parentClient {};
+    POINT parentClient{};
     UserWindow* parentWindow = request.m_pParentEntry ? request.m_pParentEntry->m_pUserWindow.get() : nullptr;
     if (parentWindow)
         parentClient = parentWindow->m_ptClient;
     const WindowStyle style = ComputeWindowStyle(request.m_windowOptions, request.m_iX, request.m_iY,
-        parentWindow != nullptr, parentClient);
+                                                 parentWindow != nullptr, parentClient);
 
     // The creation message moves the pending window into its registry entry.
-    HWND window = CreateWindowExA(style.m_dwExStyle, WindowSystem::kUserWindowClass, request.m_sTitle.c_str(),
-        style.m_dwStyle, style.m_iX, style.m_iY, request.m_iWidth, request.m_iHeight, request.m_hParent, nullptr,
-        m_pSystem->Instance(), &request);
-    if (!window || !request.m_pNewWindow) {
+    HWND window =
+        CreateWindowExA(style.m_dwExStyle, WindowSystem::kUserWindowClass, request.m_sTitle.c_str(),
+                        style.m_dwStyle, style.m_iX, style.m_iY, request.m_iWidth, request.m_iHeight,
+                        request.m_hParent, nullptr, m_pSystem->Instance(), &request);
+    if (!window || !request.m_pNewWindow)
+    {
         if (window)
             DestroyWindow(window);
         request.m_pPendingWindow.reset();
@@ -197,15 +210,16 @@ void WindowManager::AdoptUserWindow(HWND hwnd, Request& request)
     UserWindow& window = *owned;
     window.m_hWnd = hwnd;
     window.m_sTitle = request.m_sTitle;
-    if (request.m_windowOptions.m_bAsDialog) {
+    if (request.m_windowOptions.m_bAsDialog)
+    {
         window.m_rgbBackground = GetSysColor(COLOR_BTNFACE);
         window.m_rgbText = GetSysColor(COLOR_BTNTEXT);
     }
     SetUpFont(window);
-    RECT client {};
+    RECT client{};
     GetClientRect(hwnd, &client);
     window.CreateSurfaces(client.right - client.left, client.bottom - client.top, false);
-    POINT origin {};
+    POINT origin{};
     ClientToScreen(hwnd, &origin);
     window.m_ptClient = origin;
 
@@ -235,7 +249,8 @@ void WindowManager::MakeImage(Request& request)
     SetUpFont(*image);
     UserWindow* model = request.m_pParentEntry ? request.m_pParentEntry->m_pUserWindow.get() : nullptr;
     image->CreateSurfaces(request.m_iWidth, request.m_iHeight, true, model ? model->m_hScreen : nullptr);
-    if (!image->m_hOffScreenBitmap) {
+    if (!image->m_hOffScreenBitmap)
+    {
         request.m_bCreationFailed = true;
         return;
     }
@@ -255,18 +270,20 @@ void WindowManager::MakeImage(Request& request)
 void WindowManager::MakeScrollBar(Request& request)
 {
     const ScrollBarOptions& options = request.m_scrollBarOptions;
-    RECT client {};
+    RECT client{};
     GetClientRect(request.m_hParent, &client);
     const int thickness = GetSystemMetrics(options.m_bVertical ? SM_CXVSCROLL : SM_CYHSCROLL);
-    const ScrollBarPlace place = PlaceScrollBar(options, request.m_iX, request.m_iY, request.m_iWidth,
-        request.m_iHeight, client.right - client.left, client.bottom - client.top, thickness);
+    const ScrollBarPlace place =
+        PlaceScrollBar(options, request.m_iX, request.m_iY, request.m_iWidth, request.m_iHeight,
+                       client.right - client.left, client.bottom - client.top, thickness);
 
     DWORD style = WS_CHILD | WS_VISIBLE | (options.m_bVertical ? SBS_VERT : SBS_HORZ);
     if (options.m_bAlignFar)
         style |= options.m_bVertical ? SBS_RIGHTALIGN : SBS_BOTTOMALIGN;
-    HWND bar = CreateWindowExA(0, "ScrollBar", "", style, place.m_iX, place.m_iY, place.m_iWidth, place.m_iHeight,
-        request.m_hParent, nullptr, m_pSystem->Instance(), nullptr);
-    if (!bar) {
+    HWND bar = CreateWindowExA(0, "ScrollBar", "", style, place.m_iX, place.m_iY, place.m_iWidth,
+                               place.m_iHeight, request.m_hParent, nullptr, m_pSystem->Instance(), nullptr);
+    if (!bar)
+    {
         request.m_bCreationFailed = true;
         return;
     }
@@ -290,4 +307,4 @@ void WindowManager::MakeScrollBar(Request& request)
     Diagnostic("Window id = " + std::to_string(appended.Id()));
 }
 
-}
+} // namespace toolkit

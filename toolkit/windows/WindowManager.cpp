@@ -10,7 +10,7 @@ using namespace platform;
 
 namespace {
 
-std::atomic<WindowManager*> g_pCurrentManager { nullptr };
+std::atomic<WindowManager*> g_pCurrentManager{nullptr};
 
 }
 
@@ -23,8 +23,8 @@ WindowManager* WindowManager::Current()
 }
 
 WindowManager::WindowManager(HINSTANCE instance, HWND applicationWindow, ThemeLibraryLoader* themeLoader)
-    : m_pSystem(WindowSystem::Create(instance, applicationWindow, themeLoader))
-    , m_uiThread(std::this_thread::get_id())
+    : m_pSystem(WindowSystem::Create(instance, applicationWindow, themeLoader)),
+      m_uiThread(std::this_thread::get_id())
 {
     m_pSystem->SetHandler(this);
     g_pCurrentManager.store(this, std::memory_order_release);
@@ -47,11 +47,13 @@ void WindowManager::TearDown()
     HWND main = MainWindow();
     if (main)
         platform::SetMenu(main, nullptr);
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    {
         RegistryEntry& entry = **it;
         if (!entry.IsAlive())
             continue;
-        switch (entry.m_iKind) {
+        switch (entry.m_iKind)
+        {
         case ObjectKind::UserWindow:
             if (IsWindow(entry.m_hWnd))
                 DestroyWindow(entry.m_hWnd);
@@ -70,8 +72,10 @@ void WindowManager::TearDown()
         }
         m_registry.MarkRemoved(entry);
     }
-    if (main) {
-        if (m_hMainOffScreen) {
+    if (main)
+    {
+        if (m_hMainOffScreen)
+        {
             SelectObject(m_hMainOffScreen, m_hMainOldBitmap);
             DeleteDC(m_hMainOffScreen);
             DeleteObject(m_hMainOffScreenBitmap);
@@ -98,7 +102,8 @@ void WindowManager::Remove(int id)
     RegistryEntry* entry = m_registry.Lookup(id);
     if (!entry)
         return;
-    switch (entry->m_iKind) {
+    switch (entry->m_iKind)
+    {
     case ObjectKind::Menu:
         RunOnUiThread([&] { DestroyMenu(entry->m_hMenu); });
         break;
@@ -129,7 +134,8 @@ bool WindowManager::SendRequest(RequestSelector selector, LPARAM parameter)
 
 bool WindowManager::RunOnUiThread(const std::function<void()>& function)
 {
-    if (OnUiThread()) {
+    if (OnUiThread())
+    {
         function();
         return true;
     }
@@ -138,7 +144,8 @@ bool WindowManager::RunOnUiThread(const std::function<void()>& function)
 
 LRESULT WindowManager::HandleRequest(WPARAM selector, LPARAM parameter)
 {
-    switch (static_cast<RequestSelector>(selector)) {
+    switch (static_cast<RequestSelector>(selector))
+    {
     case RequestSelector::Create:
         if (parameter)
             CarryOut(*reinterpret_cast<Request*>(parameter));
@@ -160,9 +167,9 @@ LRESULT WindowManager::HandleRequest(WPARAM selector, LPARAM parameter)
 
 void WindowManager::DestroyControl(RegistryEntry& entry)
 {
-    if ((entry.m_iKind == ObjectKind::ScrollBar || entry.m_iKind == ObjectKind::Button
-            || entry.m_iKind == ObjectKind::ListBox || entry.m_iKind == ObjectKind::EditBox)
-        && IsWindow(entry.m_hWnd))
+    if ((entry.m_iKind == ObjectKind::ScrollBar || entry.m_iKind == ObjectKind::Button ||
+         entry.m_iKind == ObjectKind::ListBox || entry.m_iKind == ObjectKind::EditBox) &&
+        IsWindow(entry.m_hWnd))
         DestroyWindow(entry.m_hWnd);
 }
 
@@ -207,7 +214,8 @@ int WindowManager::SetCurrentWindow(int id)
 int WindowManager::SelectFirstWindow()
 {
     int first = kFirstWindowSearchLimit;
-    for (RegistryEntry* entry = m_registry.First(); entry; entry = ObjectRegistry::Next(*entry)) {
+    for (RegistryEntry* entry = m_registry.First(); entry; entry = ObjectRegistry::Next(*entry))
+    {
         if (entry->IsAlive() && entry->m_iKind == ObjectKind::UserWindow && entry->Id() < first)
             first = entry->Id();
     }
@@ -293,4 +301,4 @@ void WindowManager::Diagnostic(const std::string& text)
         m_diagnosticSink(text);
 }
 
-}
+} // namespace toolkit

@@ -41,7 +41,7 @@ public:
     // user-interface thread. Closing the first user window closes `applicationWindow`,
     // or ends the message loop when there is none.
     explicit WindowManager(platform::HINSTANCE instance = nullptr, platform::HWND applicationWindow = nullptr,
-        ThemeLibraryLoader* themeLoader = nullptr);
+                           ThemeLibraryLoader* themeLoader = nullptr);
     // Tears everything down; on the user-interface thread.
     ~WindowManager() override;
     WindowManager(const WindowManager&) = delete;
@@ -65,7 +65,8 @@ public:
     // Destroys the object and retires its id.
     void Remove(int id);
 
-    int CreateWindow(int parentId, int x, int y, int width, int height, const char* title, const char* options);
+    int CreateWindow(int parentId, int x, int y, int width, int height, const char* title,
+                     const char* options);
     int CreateChildOfCurrent(int x, int y, int width, int height, const char* title, const char* options);
     int CreateScrollBar(int windowId, int x, int y, int width, int height, const char* options);
     int CreateImage(int width, int height);
@@ -99,8 +100,10 @@ public:
     bool RunOnUiThread(const std::function<void()>& function);
     bool OnUiThread() const { return std::this_thread::get_id() == m_uiThread; }
 
-    platform::LRESULT MainWindowMessage(platform::HWND, platform::UINT, platform::WPARAM, platform::LPARAM) override;
-    platform::LRESULT UserWindowMessage(platform::HWND, platform::UINT, platform::WPARAM, platform::LPARAM) override;
+    platform::LRESULT MainWindowMessage(platform::HWND, platform::UINT, platform::WPARAM,
+                                        platform::LPARAM) override;
+    platform::LRESULT UserWindowMessage(platform::HWND, platform::UINT, platform::WPARAM,
+                                        platform::LPARAM) override;
 
 private:
     bool SendRequest(RequestSelector selector, platform::LPARAM parameter);
@@ -124,15 +127,15 @@ private:
     ObjectRegistry m_registry;
     std::thread::id m_uiThread;
 
-    std::atomic<platform::HWND> m_hMainWindow { nullptr };
+    std::atomic<platform::HWND> m_hMainWindow{nullptr};
     platform::HDC m_hMainScreen = nullptr;
     platform::HDC m_hMainOffScreen = nullptr;
     platform::HBITMAP m_hMainOffScreenBitmap = nullptr;
     platform::HGDIOBJ m_hMainOldBitmap = nullptr;
     int m_iMainLineHeight = 0;
-    platform::POINT m_ptMainClient {};
-    std::atomic<UserWindow*> m_pMainUserWindow { nullptr };
-    std::atomic<int> m_iCurrentWindow { 0 };
+    platform::POINT m_ptMainClient{};
+    std::atomic<UserWindow*> m_pMainUserWindow{nullptr};
+    std::atomic<int> m_iCurrentWindow{0};
     std::vector<UserWindow*> m_userWindows; // user-interface thread only
     bool m_bTearingDown = false;
 
@@ -140,4 +143,4 @@ private:
     DiagnosticSink m_diagnosticSink;
 };
 
-}
+} // namespace toolkit

@@ -11,18 +11,20 @@ namespace {
 void ParseTransparency(const char* after, WindowOptions& options)
 {
     const char* p = SkipBlanks(after);
-    if (*p == '=') {
+    if (*p == '=')
+    {
         p = SkipBlanks(p + 1);
         options.m_iTransparencyA = ReadOptionNumber(p, &p);
         p = SkipBlanks(p);
     }
-    if (*p == '/' || *p == '\\') {
+    if (*p == '/' || *p == '\\')
+    {
         p = SkipBlanks(p + 1);
         options.m_iTransparencyB = ReadOptionNumber(p, &p);
     }
 }
 
-}
+} // namespace
 
 WindowOptions WindowOptions::Parse(const char* text)
 {
@@ -53,7 +55,8 @@ WindowOptions WindowOptions::Parse(const char* text)
         options.m_bNoSizing = true;
     if (HasOption(text, "noclose"))
         options.m_bNoClose = true;
-    if (const char* after = FindOption(text, "transparent")) {
+    if (const char* after = FindOption(text, "transparent"))
+    {
         options.m_bTransparent = true;
         ParseTransparency(after, options);
     }
@@ -70,4 +73,4 @@ WindowOptions WindowOptions::Parse(const char* text)
     return options;
 }
 
-}
+} // namespace toolkit

@@ -45,4 +45,4 @@ struct WindowOptions
     static WindowOptions Parse(const char* options);
 };
 
-}
+} // namespace toolkit

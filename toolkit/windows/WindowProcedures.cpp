@@ -17,36 +17,39 @@ namespace {
 // window system's font and colours selected.
 constexpr int kMainOffScreenSize = 10;
 
-}
+} // namespace
 
 LRESULT WindowManager::MainWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
+    switch (message)
+    {
     case WM_CREATE: {
         m_hMainWindow.store(hwnd, std::memory_order_release);
         m_hMainScreen = GetDC(hwnd);
         m_hMainOffScreen = CreateCompatibleDC(m_hMainScreen);
-        m_hMainOffScreenBitmap = CreateCompatibleBitmap(m_hMainScreen, kMainOffScreenSize, kMainOffScreenSize);
+        m_hMainOffScreenBitmap =
+            CreateCompatibleBitmap(m_hMainScreen, kMainOffScreenSize, kMainOffScreenSize);
         m_hMainOldBitmap = SelectObject(m_hMainOffScreen, m_hMainOffScreenBitmap);
-        const RECT area { 0, 0, kMainOffScreenSize, kMainOffScreenSize };
-        for (HDC surface : { m_hMainScreen, m_hMainOffScreen }) {
+        const RECT area{0, 0, kMainOffScreenSize, kMainOffScreenSize};
+        for (HDC surface : {m_hMainScreen, m_hMainOffScreen})
+        {
             SelectObject(surface, m_pSystem->DefaultFont());
             SetTextColor(surface, WindowSystem::kOwnText);
             SetBkColor(surface, WindowSystem::kOwnBackground);
         }
         FillRect(m_hMainOffScreen, &area, m_pSystem->OwnBackgroundBrush());
-        SIZE size {};
+        SIZE size{};
         if (GetTextExtentPoint32A(m_hMainScreen, "gH", 2, &size))
             m_iMainLineHeight = size.cy;
         return 0;
     }
     case WM_MOVE:
-        m_ptMainClient = POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        m_ptMainClient = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
-        PAINTSTRUCT paint {};
+        PAINTSTRUCT paint{};
         BeginPaint(hwnd, &paint);
         EndPaint(hwnd, &paint);
         return 0;
@@ -61,12 +64,15 @@ LRESULT WindowManager::MainWindowMessage(HWND hwnd, UINT message, WPARAM wParam,
 LRESULT WindowManager::UserWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     RegistryEntry* entry = m_registry.LookupByHandle(hwnd);
-    if (!entry) {
+    if (!entry)
+    {
         // Not registered yet: the creation message registers it.
-        if (message == WM_CREATE) {
+        if (message == WM_CREATE)
+        {
             const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
             auto* request = create ? static_cast<Request*>(create->lpCreateParams) : nullptr;
-            if (request && request->m_pPendingWindow) {
+            if (request && request->m_pPendingWindow)
+            {
                 AdoptUserWindow(hwnd, *request);
                 return 0;
             }
@@ -77,12 +83,13 @@ LRESULT WindowManager::UserWindowMessage(HWND hwnd, UINT message, WPARAM wParam,
         return DefWindowProcA(hwnd, message, wParam, lParam);
     UserWindow& window = *entry->m_pUserWindow;
 
-    switch (message) {
+    switch (message)
+    {
     case WM_DESTROY:
         UserWindowDestroyed(*entry);
         return 0;
     case WM_MOVE:
-        window.m_ptClient = POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        window.m_ptClient = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         return 0;
     case WM_ERASEBKGND:
     case WM_SYNCPAINT:
@@ -97,16 +104,19 @@ LRESULT WindowManager::UserWindowMessage(HWND hwnd, UINT message, WPARAM wParam,
 
 void WindowManager::PaintUserWindow(UserWindow& window)
 {
-    PAINTSTRUCT paint {};
-    RECT update {};
+    PAINTSTRUCT paint{};
+    RECT update{};
     const bool pending = window.m_bPaintPending.exchange(false, std::memory_order_acq_rel);
     const bool hasUpdate = GetUpdateRect(window.m_hWnd, &update, FALSE) != FALSE;
     BeginPaint(window.m_hWnd, &paint);
-    if (!window.m_bFirstPaintDone && IsWindowVisible(window.m_hWnd)) {
+    if (!window.m_bFirstPaintDone && IsWindowVisible(window.m_hWnd))
+    {
         // The first paint of a shown window clears it to its background.
         window.m_bFirstPaintDone = true;
         window.FillBackground();
-    } else if ((pending || hasUpdate || paint.fErase) && window.m_bOffScreen.load(std::memory_order_acquire)) {
+    }
+    else if ((pending || hasUpdate || paint.fErase) && window.m_bOffScreen.load(std::memory_order_acquire))
+    {
         window.CopyOffScreenToScreen();
     }
     EndPaint(window.m_hWnd, &paint);
@@ -124,7 +134,8 @@ void WindowManager::UserWindowDestroyed(RegistryEntry& entry)
 
     // Closing the first window ends the program.
     constexpr int kFirstId = 1;
-    if (entry.Id() == kFirstId && !m_bTearingDown) {
+    if (entry.Id() == kFirstId && !m_bTearingDown)
+    {
         if (HWND application = m_pSystem->ApplicationWindow())
             PostMessageA(application, WM_CLOSE, 0, 0);
         else
@@ -132,4 +143,4 @@ void WindowManager::UserWindowDestroyed(RegistryEntry& entry)
     }
 }
 
-}
+} // namespace toolkit

@@ -15,9 +15,10 @@ void MakeChild(DWORD& style)
     style = (style & ~WS_POPUP) | WS_CHILD;
 }
 
-}
+} // namespace
 
-WindowStyle ComputeWindowStyle(const WindowOptions& options, int x, int y, bool hasParentWindow, POINT parentClient)
+WindowStyle ComputeWindowStyle(const WindowOptions& options, int x, int y, bool hasParentWindow,
+                               POINT parentClient)
 {
     WindowStyle result;
     DWORD style = kFrameBits | WS_POPUP;
@@ -29,14 +30,16 @@ WindowStyle ComputeWindowStyle(const WindowOptions& options, int x, int y, bool 
         style &= ~WS_SYSMENU;
     if (options.m_bNoCaption)
         style &= ~WS_CAPTION;
-    if (!options.m_bTitleBar) {
+    if (!options.m_bTitleBar)
+    {
         style &= ~kFrameBits;
         MakeChild(style);
     }
 
     result.m_iX = x;
     result.m_iY = y;
-    switch (options.m_iBorderStyle) {
+    switch (options.m_iBorderStyle)
+    {
     case BorderStyle::Border:
         style |= WS_DLGFRAME;
         break;
@@ -60,7 +63,8 @@ WindowStyle ComputeWindowStyle(const WindowOptions& options, int x, int y, bool 
 
     if (options.m_bChild)
         MakeChild(style);
-    if ((style & WS_CHILD) && options.m_iBorderStyle == BorderStyle::Sunken) {
+    if ((style & WS_CHILD) && options.m_iBorderStyle == BorderStyle::Sunken)
+    {
         style = (style & ~kFrameBits) | WS_THICKFRAME;
         exStyle = (exStyle & ~WS_EX_STATICEDGE) | WS_EX_CLIENTEDGE;
     }
@@ -70,7 +74,8 @@ WindowStyle ComputeWindowStyle(const WindowOptions& options, int x, int y, bool 
         style &= ~WS_VISIBLE;
     style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
-    if ((style & WS_POPUP) && hasParentWindow && !options.m_bInitial) {
+    if ((style & WS_POPUP) && hasParentWindow && !options.m_bInitial)
+    {
         result.m_iX += parentClient.x;
         result.m_iY += parentClient.y;
     }
@@ -79,4 +84,4 @@ WindowStyle ComputeWindowStyle(const WindowOptions& options, int x, int y, bool 
     return result;
 }
 
-}
+} // namespace toolkit

@@ -18,6 +18,6 @@ struct WindowStyle
 // one. A popup window with a parent user window is placed relative to the parent's
 // client area (parentClient, in screen coordinates) unless the options say "initial".
 WindowStyle ComputeWindowStyle(const WindowOptions& options, int x, int y, bool hasParentWindow,
-    platform::POINT parentClient);
+                               platform::POINT parentClient);
 
-}
+} // namespace toolkit

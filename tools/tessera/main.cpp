@@ -10,7 +10,7 @@
 
 namespace {
 
-const char *const kUsage =
+const char* const kUsage =
     "Usage: tessera [--messages] COMMAND ...\n"
     "\n"
     "Commands:\n"
@@ -44,7 +44,7 @@ void writeErr(std::string_view text)
 
 // The compiler's report, preceded by where the error is (free-text reports
 // carry no position of their own).
-void reportCompileError(const std::string &where, const script::Compiler &compiler)
+void reportCompileError(const std::string& where, const script::Compiler& compiler)
 {
     std::fflush(stdout);
     std::fprintf(stderr, "%s:%d:%d: compile error\n", where.c_str(), compiler.lastErrorLine(),
@@ -52,13 +52,13 @@ void reportCompileError(const std::string &where, const script::Compiler &compil
     writeErr(compiler.lastErrorText().empty() ? "Compile Failed." : compiler.lastErrorText());
 }
 
-int compileFailed(const std::string &where, vm::CWebDriver &engine)
+int compileFailed(const std::string& where, vm::CWebDriver& engine)
 {
     reportCompileError(where, engine.compiler());
     return 1;
 }
 
-int outcomeCode(vm::CWebDriver &engine)
+int outcomeCode(vm::CWebDriver& engine)
 {
     std::fflush(stdout);
     if (engine.StatusText() == "Ok.")
@@ -69,7 +69,7 @@ int outcomeCode(vm::CWebDriver &engine)
     return 2;
 }
 
-int runScript(const std::string &script, const std::vector<std::string> &args)
+int runScript(const std::string& script, const std::vector<std::string>& args)
 {
     vm::CWebDriver engine;
     if (engine.Init(nullptr, nullptr, 0) != 0)
@@ -89,7 +89,7 @@ int runScript(const std::string &script, const std::vector<std::string> &args)
     return outcomeCode(engine);
 }
 
-int checkScript(const std::string &script, bool listing)
+int checkScript(const std::string& script, bool listing)
 {
     script::Compiler compiler;
     compiler.setEcho(false);
@@ -115,7 +115,7 @@ int checkScript(const std::string &script, bool listing)
     return 0;
 }
 
-int execStatements(const std::string &statements)
+int execStatements(const std::string& statements)
 {
     vm::CWebDriver engine;
     if (engine.Init(nullptr, nullptr, 0) != 0)
@@ -142,7 +142,7 @@ int execStatements(const std::string &statements)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     std::vector<std::string> words(argv + 1, argv + argc);
     bool messages = false;

@@ -32,46 +32,65 @@ int hex_digit(char c)
 bool split_fields(const std::string& line, std::vector<Field>& fields, std::string& error)
 {
     size_t i = 0;
-    while (true) {
+    while (true)
+    {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
             ++i;
         if (i >= line.size())
             return true;
         Field f;
-        if (line[i] == '~') {
+        if (line[i] == '~')
+        {
             f.scrambled = true;
             ++i;
         }
-        if (i < line.size() && line[i] == '"') {
+        if (i < line.size() && line[i] == '"')
+        {
             f.quoted = true;
             ++i;
-            while (true) {
-                if (i >= line.size()) {
+            while (true)
+            {
+                if (i >= line.size())
+                {
                     error = "unterminated quoted text";
                     return false;
                 }
                 char c = line[i++];
                 if (c == '"')
                     break;
-                if (c != '\\') {
+                if (c != '\\')
+                {
                     f.text += c;
                     continue;
                 }
-                if (i >= line.size()) {
+                if (i >= line.size())
+                {
                     error = "unterminated quoted text";
                     return false;
                 }
                 char e = line[i++];
-                switch (e) {
-                case '\\': f.text += '\\'; break;
-                case '"': f.text += '"'; break;
-                case 'n': f.text += '\n'; break;
-                case 'r': f.text += '\r'; break;
-                case 't': f.text += '\t'; break;
+                switch (e)
+                {
+                case '\\':
+                    f.text += '\\';
+                    break;
+                case '"':
+                    f.text += '"';
+                    break;
+                case 'n':
+                    f.text += '\n';
+                    break;
+                case 'r':
+                    f.text += '\r';
+                    break;
+                case 't':
+                    f.text += '\t';
+                    break;
                 case 'x': {
                     int hi = i < line.size() ? hex_digit(line[i]) : -1;
                     int lo = i + 1 < line.size() ? hex_digit(line[i + 1]) : -1;
-                    if (hi < 0 || lo < 0) {
+                    if (hi < 0 || lo < 0)
+                    {
                         error = "\\x needs two hexadecimal digits";
                         return false;
                     }
@@ -84,21 +103,27 @@ bool split_fields(const std::string& line, std::vector<Field>& fields, std::stri
                     return false;
                 }
             }
-            if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+            if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+            {
                 error = "a quoted text must be followed by a space";
                 return false;
             }
-        } else {
+        }
+        else
+        {
             size_t start = i;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
-                if (line[i] == '"') {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+            {
+                if (line[i] == '"')
+                {
                     error = "a quote inside a bare word (quote the whole text)";
                     return false;
                 }
                 ++i;
             }
             f.text = line.substr(start, i - start);
-            if (f.text.empty()) {
+            if (f.text.empty())
+            {
                 error = "~ must be followed by a text";
                 return false;
             }
@@ -114,14 +139,17 @@ bool is_equals(const Field& f)
 
 bool check_text(const ManifestText& t, const char* what, std::string& error)
 {
-    if (t.text.find('\0') != std::string::npos) {
+    if (t.text.find('\0') != std::string::npos)
+    {
         error = std::string(what) + " must not contain a NUL byte";
         return false;
     }
     // A plain text whose first byte is 0x80 or above would read as a
     // scrambled one; such texts are always stored scrambled.
-    if (t.scrambled || (!t.text.empty() && static_cast<unsigned char>(t.text[0]) >= 0x80)) {
-        if (t.text.size() + 1 > package::kUnscrambleMax) {
+    if (t.scrambled || (!t.text.empty() && static_cast<unsigned char>(t.text[0]) >= 0x80))
+    {
+        if (t.text.size() + 1 > package::kUnscrambleMax)
+        {
             error = std::string(what) + " is too long to be stored scrambled (at most " +
                     std::to_string(package::kUnscrambleMax - 1) + " bytes)";
             return false;
@@ -138,7 +166,8 @@ bool parse_manifest(const std::string& text, Manifest& out, std::string& error)
     std::set<std::string> entryNames;
     size_t pos = 0;
     int lineNumber = 0;
-    while (pos <= text.size()) {
+    while (pos <= text.size())
+    {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos)
             end = text.size();
@@ -161,7 +190,8 @@ bool parse_manifest(const std::string& text, Manifest& out, std::string& error)
         if (f[0].quoted || f[0].scrambled)
             return fail("a line starts with key or file");
 
-        if (directive == "key") {
+        if (directive == "key")
+        {
             // key NAME [SUBKEY] = VALUE
             if (f.size() < 4 || f.size() > 5 || !is_equals(f[f.size() - 2]))
                 return fail("expected: key NAME [SUBKEY] = VALUE");
@@ -169,7 +199,8 @@ bool parse_manifest(const std::string& text, Manifest& out, std::string& error)
             k.line = lineNumber;
             k.name.text = f[1].text;
             k.name.scrambled = f[1].scrambled;
-            if (f.size() == 5) {
+            if (f.size() == 5)
+            {
                 k.name.text += ":" + f[2].text;
                 k.name.scrambled = k.name.scrambled || f[2].scrambled;
             }
@@ -183,7 +214,9 @@ bool parse_manifest(const std::string& text, Manifest& out, std::string& error)
             if (!check_text(k.name, "key", fieldError) || !check_text(k.value, "value", fieldError))
                 return fail(fieldError);
             out.keys.push_back(std::move(k));
-        } else if (directive == "file") {
+        }
+        else if (directive == "file")
+        {
             // file NAME = PATH
             if (f.size() != 4 || !is_equals(f[2]))
                 return fail("expected: file NAME = PATH");
@@ -201,7 +234,9 @@ bool parse_manifest(const std::string& text, Manifest& out, std::string& error)
             if (!entryNames.insert(e.name.text).second)
                 return fail("entry \"" + e.name.text + "\" is listed twice");
             out.entries.push_back(std::move(e));
-        } else {
+        }
+        else
+        {
             return fail("unknown directive \"" + directive + "\" (expected key or file)");
         }
     }

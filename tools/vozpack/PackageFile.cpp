@@ -20,9 +20,11 @@ int PackageFile::open(const std::string& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY);
     struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    {
         void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map != MAP_FAILED) {
+        if (map != MAP_FAILED)
+        {
             m_map = map;
             m_length = size_t(st.st_size);
             madvise(m_map, m_length, MADV_SEQUENTIAL);
@@ -30,7 +32,8 @@ int PackageFile::open(const std::string& path)
     }
     if (fd >= 0)
         ::close(fd);
-    if (m_map) {
+    if (m_map)
+    {
         // A setup program carries its package behind a trailer.
         auto* image = static_cast<const uint8_t*>(m_map);
         package::PackageSpan embedded = package::find_embedded_package(image, m_length);

@@ -48,11 +48,14 @@ public:
     {
         uint32_t offset = static_cast<uint32_t>(m_bytes.size());
         bool scramble = t.scrambled || (!t.text.empty() && static_cast<uint8_t>(t.text[0]) >= 0x80);
-        if (scramble) {
+        if (scramble)
+        {
             m_bytes.push_back(static_cast<char>(kVozScrambledMarker));
             std::string s = scramble_text(t.text, offset);
             m_bytes.insert(m_bytes.end(), s.begin(), s.end());
-        } else {
+        }
+        else
+        {
             m_bytes.insert(m_bytes.end(), t.text.begin(), t.text.end());
         }
         m_bytes.push_back('\0');
@@ -66,7 +69,8 @@ private:
 
 bool write_all(FILE* out, const void* data, size_t length, uint32_t& sum, std::string& error)
 {
-    if (length > 0 && std::fwrite(data, 1, length, out) != length) {
+    if (length > 0 && std::fwrite(data, 1, length, out) != length)
+    {
         error = std::string("write failed: ") + std::strerror(errno);
         return false;
     }
@@ -81,12 +85,12 @@ std::string resolve(const std::string& baseDir, const std::string& path)
     return baseDir + "/" + path;
 }
 
-bool write_package(const Manifest& manifest, const std::string& baseDir, FILE* out,
-                   std::string& error)
+bool write_package(const Manifest& manifest, const std::string& baseDir, FILE* out, std::string& error)
 {
     StringTable strings;
     std::vector<VozKeyRecord> keys;
-    for (const ManifestKey& k : manifest.keys) {
+    for (const ManifestKey& k : manifest.keys)
+    {
         VozKeyRecord r;
         r.nameOffset = strings.add(k.name);
         r.valueOffset = strings.add(k.value);
@@ -96,15 +100,17 @@ bool write_package(const Manifest& manifest, const std::string& baseDir, FILE* o
     std::vector<VozDirectoryRecord> directory;
     std::vector<std::string> paths;
     uint64_t position = 0;
-    for (const ManifestEntry& e : manifest.entries) {
+    for (const ManifestEntry& e : manifest.entries)
+    {
         std::string path = resolve(baseDir, e.path);
         struct stat st;
-        if (stat(path.c_str(), &st) != 0) {
-            error = "line " + std::to_string(e.line) + ": cannot read " + path + ": " +
-                    std::strerror(errno);
+        if (stat(path.c_str(), &st) != 0)
+        {
+            error = "line " + std::to_string(e.line) + ": cannot read " + path + ": " + std::strerror(errno);
             return false;
         }
-        if (!S_ISREG(st.st_mode)) {
+        if (!S_ISREG(st.st_mode))
+        {
             error = "line " + std::to_string(e.line) + ": " + path + " is not a regular file";
             return false;
         }
@@ -113,7 +119,8 @@ bool write_package(const Manifest& manifest, const std::string& baseDir, FILE* o
         r.size = static_cast<int32_t>(st.st_size > INT32_MAX ? -1 : st.st_size);
         r.position = static_cast<int32_t>(position > INT32_MAX ? -1 : position);
         position += static_cast<uint64_t>(st.st_size);
-        if (r.size < 0 || r.position < 0 || position > kMaxPackageSize) {
+        if (r.size < 0 || r.position < 0 || position > kMaxPackageSize)
+        {
             error = "the package would be larger than 2 GiB";
             return false;
         }
@@ -125,7 +132,8 @@ bool write_package(const Manifest& manifest, const std::string& baseDir, FILE* o
     uint64_t dataBase = kVozHeaderSize + directory.size() * sizeof(VozDirectoryRecord) +
                         keys.size() * sizeof(VozKeyRecord) + table.size();
     uint64_t total = dataBase + position;
-    if (total > kMaxPackageSize || keys.size() > INT32_MAX) {
+    if (total > kMaxPackageSize || keys.size() > INT32_MAX)
+    {
         error = "the package would be larger than 2 GiB";
         return false;
     }
@@ -160,10 +168,12 @@ bool write_package(const Manifest& manifest, const std::string& baseDir, FILE* o
     sum -= byte_sum(headerBytes, 4); // the checksum counts from byte 4
 
     std::vector<uint8_t> buffer(kCopyChunk);
-    for (size_t i = 0; i < directory.size(); ++i) {
+    for (size_t i = 0; i < directory.size(); ++i)
+    {
         const ManifestEntry& e = manifest.entries[i];
         File in(std::fopen(paths[i].c_str(), "rb"));
-        if (!in) {
+        if (!in)
+        {
             error = "cannot read " + paths[i] + ": " + std::strerror(errno);
             return false;
         }
@@ -171,7 +181,8 @@ bool write_package(const Manifest& manifest, const std::string& baseDir, FILE* o
         uint32_t entryPosition = static_cast<uint32_t>(plainDirectory[i].position);
         uint64_t entrySize = static_cast<uint64_t>(plainDirectory[i].size);
         uint64_t offset = 0;
-        while (true) {
+        while (true)
+        {
             size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), entrySize - offset));
             size_t got = want ? std::fread(buffer.data(), 1, want, in.get()) : 0;
             if (got == 0)
@@ -182,7 +193,8 @@ bool write_package(const Manifest& manifest, const std::string& baseDir, FILE* o
                 return false;
             offset += got;
         }
-        if (std::ferror(in.get()) || offset != entrySize || std::fgetc(in.get()) != EOF) {
+        if (std::ferror(in.get()) || offset != entrySize || std::fgetc(in.get()) != EOF)
+        {
             error = "cannot read " + paths[i] + " (it changed while being packed)";
             return false;
         }
@@ -191,7 +203,8 @@ bool write_package(const Manifest& manifest, const std::string& baseDir, FILE* o
     if (total <= kVozChecksumMinLength)
         sum = 0;
     uint32_t checksum = sum ^ kChecksumMask;
-    if (std::fseek(out, 0, SEEK_SET) != 0 || std::fwrite(&checksum, 1, 4, out) != 4) {
+    if (std::fseek(out, 0, SEEK_SET) != 0 || std::fwrite(&checksum, 1, 4, out) != 4)
+    {
         error = std::string("write failed: ") + std::strerror(errno);
         return false;
     }
@@ -205,16 +218,19 @@ bool pack(const Manifest& manifest, const std::string& baseDir, const std::strin
 {
     std::string temporary = outPath + ".part";
     File out(std::fopen(temporary.c_str(), "wb"));
-    if (!out) {
+    if (!out)
+    {
         error = "cannot write " + temporary + ": " + std::strerror(errno);
         return false;
     }
     bool ok = write_package(manifest, baseDir, out.get(), error);
-    if (std::fclose(out.release()) != 0 && ok) {
+    if (std::fclose(out.release()) != 0 && ok)
+    {
         error = "cannot write " + temporary + ": " + std::strerror(errno);
         ok = false;
     }
-    if (ok && std::rename(temporary.c_str(), outPath.c_str()) != 0) {
+    if (ok && std::rename(temporary.c_str(), outPath.c_str()) != 0)
+    {
         error = "cannot rename " + temporary + " to " + outPath + ": " + std::strerror(errno);
         ok = false;
     }
@@ -223,18 +239,19 @@ bool pack(const Manifest& manifest, const std::string& baseDir, const std::strin
     return ok;
 }
 
-bool pack_manifest_file(const std::string& manifestPath, const std::string& outPath,
-                        std::string& error)
+bool pack_manifest_file(const std::string& manifestPath, const std::string& outPath, std::string& error)
 {
     std::ifstream in(manifestPath, std::ios::binary);
-    if (!in) {
+    if (!in)
+    {
         error = "cannot read " + manifestPath + ": " + std::strerror(errno);
         return false;
     }
     std::stringstream text;
     text << in.rdbuf();
     Manifest manifest;
-    if (!parse_manifest(text.str(), manifest, error)) {
+    if (!parse_manifest(text.str(), manifest, error))
+    {
         error.insert(0, manifestPath + ": ");
         return false;
     }

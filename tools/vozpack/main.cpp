@@ -73,7 +73,8 @@ int usage_error(const std::string& message)
 bool load(vozpack::PackageFile& pkg, const std::string& path)
 {
     int result = pkg.open(path);
-    if (result != package::kVozOk) {
+    if (result != package::kVozOk)
+    {
         std::fprintf(stderr, "vozpack: %s: %s (reader result %d)\n", path.c_str(),
                      package::voz_result_text(result), result);
         return false;
@@ -85,21 +86,33 @@ bool load(vozpack::PackageFile& pkg, const std::string& path)
 std::string quoted(const std::string& text)
 {
     std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
+    for (unsigned char c : text)
+    {
+        if (c == '"' || c == '\\')
+        {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c == '\n') {
+        }
+        else if (c == '\n')
+        {
             out += "\\n";
-        } else if (c == '\t') {
+        }
+        else if (c == '\t')
+        {
             out += "\\t";
-        } else if (c == '\r') {
+        }
+        else if (c == '\r')
+        {
             out += "\\r";
-        } else if (c < 0x20 || c == 0x7F) {
+        }
+        else if (c < 0x20 || c == 0x7F)
+        {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02X", c);
             out += hex;
-        } else {
+        }
+        else
+        {
             out += static_cast<char>(c);
         }
     }
@@ -108,7 +121,8 @@ std::string quoted(const std::string& text)
 
 bool write_all(int fd, const uint8_t* data, size_t length)
 {
-    while (length > 0) {
+    while (length > 0)
+    {
         ssize_t n = ::write(fd, data, length);
         if (n < 0 && errno == EINTR)
             continue;
@@ -121,33 +135,43 @@ bool write_all(int fd, const uint8_t* data, size_t length)
 }
 
 // Copies one entry to outPath, deciphering it unless plain.
-bool extract_entry(CReadVOZ& reader, int32_t position, int32_t size, bool plain,
-                   const std::string& outPath, std::vector<uint8_t>& buffer)
+bool extract_entry(CReadVOZ& reader, int32_t position, int32_t size, bool plain, const std::string& outPath,
+                   std::vector<uint8_t>& buffer)
 {
     // A mapped package is deciphered straight from the mapping; otherwise
     // the entry is read through the reader first.
     const uint8_t* stored = reader.entry_view(position, size);
     int result = stored ? package::kVozOk : reader.SeekToEntry(position);
-    if (result != package::kVozOk) {
+    if (result != package::kVozOk)
+    {
         fail("cannot read the entry: " + std::string(package::voz_result_text(result)));
         return false;
     }
     int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
+    if (fd < 0)
+    {
         fail("cannot write " + outPath + ": " + std::strerror(errno));
         return false;
     }
     bool ok = true;
-    for (uint64_t offset = 0; offset < uint64_t(size);) {
+    for (uint64_t offset = 0; offset < uint64_t(size);)
+    {
         size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), uint64_t(size) - offset));
         const uint8_t* bytes = buffer.data();
-        if (stored && plain) {
+        if (stored && plain)
+        {
             bytes = stored + offset;
-        } else if (stored) {
-            package::decipher_entry_into(buffer.data(), stored + offset, n, static_cast<uint32_t>(position), offset);
-        } else {
+        }
+        else if (stored)
+        {
+            package::decipher_entry_into(buffer.data(), stored + offset, n, static_cast<uint32_t>(position),
+                                         offset);
+        }
+        else
+        {
             result = reader.Read(buffer.data(), n);
-            if (result != package::kVozOk) {
+            if (result != package::kVozOk)
+            {
                 fail("cannot read the entry: " + std::string(package::voz_result_text(result)));
                 ok = false;
                 break;
@@ -155,14 +179,16 @@ bool extract_entry(CReadVOZ& reader, int32_t position, int32_t size, bool plain,
             if (!plain)
                 package::decipher_entry(buffer.data(), n, static_cast<uint32_t>(position), offset);
         }
-        if (!write_all(fd, bytes, n)) {
+        if (!write_all(fd, bytes, n))
+        {
             fail("cannot write " + outPath + ": " + std::strerror(errno));
             ok = false;
             break;
         }
         offset += n;
     }
-    if (::close(fd) != 0 && ok) {
+    if (::close(fd) != 0 && ok)
+    {
         fail("cannot write " + outPath + ": " + std::strerror(errno));
         ok = false;
     }
@@ -173,7 +199,8 @@ bool extract_entry(CReadVOZ& reader, int32_t position, int32_t size, bool plain,
 // become "_", so that no entry writes outside it.
 std::string file_name_for(std::string name)
 {
-    for (char& c : name) {
+    for (char& c : name)
+    {
         if (c == '/' || c == '\\')
             c = '_';
     }
@@ -190,7 +217,8 @@ bool is_plain_entry(const std::string& name)
 int cmd_build(const std::vector<std::string>& args)
 {
     std::string manifest, out;
-    for (size_t i = 0; i < args.size(); ++i) {
+    for (size_t i = 0; i < args.size(); ++i)
+    {
         if (args[i] == "-o" && i + 1 < args.size())
             out = args[++i];
         else if (manifest.empty() && args[i] != "-o")
@@ -221,7 +249,8 @@ int cmd_list(const std::vector<std::string>& args)
     std::printf("directory count   %d\n", h.directoryCount);
     std::printf("string-table size %d\n", h.stringTableSize);
     std::printf("\nkeys (~ marks a text stored scrambled)\n");
-    for (const package::VozKeyRecord& k : r.key_table()) {
+    for (const package::VozKeyRecord& k : r.key_table())
+    {
         bool nameScrambled = false, valueScrambled = false;
         std::string name = r.text_at(k.nameOffset, 0x80, &nameScrambled);
         std::string value = r.text_at(k.valueOffset, 0x80, &valueScrambled);
@@ -229,7 +258,8 @@ int cmd_list(const std::vector<std::string>& args)
                     valueScrambled ? "~" : "", quoted(value).c_str());
     }
     std::printf("\ndirectory (name, size, position)\n");
-    for (const package::VozDirectoryRecord& d : r.directory()) {
+    for (const package::VozDirectoryRecord& d : r.directory())
+    {
         bool scrambled = false;
         std::string name = r.text_at(d.nameOffset, 0x81, &scrambled);
         std::printf("  %s%s %d %d\n", scrambled ? "~" : "", quoted(name).c_str(), d.size, d.position);
@@ -258,7 +288,8 @@ int cmd_extract(const std::vector<std::string>& args)
 {
     std::string pkgPath, name, out;
     bool all = false;
-    for (size_t i = 0; i < args.size(); ++i) {
+    for (size_t i = 0; i < args.size(); ++i)
+    {
         if (args[i] == "-o" && i + 1 < args.size())
             out = args[++i];
         else if (args[i] == "--all")
@@ -277,7 +308,8 @@ int cmd_extract(const std::vector<std::string>& args)
         return 1;
     CReadVOZ& r = pkg.reader();
     std::vector<uint8_t> buffer(kExtractChunk);
-    if (!all) {
+    if (!all)
+    {
         int32_t size = 0;
         int32_t position = r.FindEntry(name.c_str(), &size);
         if (position < 0)
@@ -291,7 +323,8 @@ int cmd_extract(const std::vector<std::string>& args)
     // order. Reading through the file source keeps to one thread.
     const auto& directory = r.directory();
     std::set<std::string> fileNames;
-    for (const package::VozDirectoryRecord& d : directory) {
+    for (const package::VozDirectoryRecord& d : directory)
+    {
         std::string fileName = file_name_for(r.text_at(d.nameOffset, 0x81));
         if (!fileNames.insert(fileName).second)
             return fail(pkgPath + ": two entries would both be written to " + quoted(fileName));
@@ -302,7 +335,8 @@ int cmd_extract(const std::vector<std::string>& args)
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     auto work = [&](std::vector<uint8_t>& buf) {
-        for (size_t i = next++; i < directory.size() && !failed; i = next++) {
+        for (size_t i = next++; i < directory.size() && !failed; i = next++)
+        {
             const package::VozDirectoryRecord& d = directory[i];
             std::string entryName = r.text_at(d.nameOffset, 0x81);
             if (!extract_entry(r, d.position, d.size, is_plain_entry(entryName),
@@ -345,7 +379,8 @@ int cmd_embed(const std::vector<std::string>& args)
 {
     std::vector<std::string> names;
     std::string out;
-    for (size_t i = 0; i < args.size(); ++i) {
+    for (size_t i = 0; i < args.size(); ++i)
+    {
         if (args[i] == "-o" && i + 1 < args.size())
             out = args[++i];
         else
@@ -385,7 +420,8 @@ int cmd_embed(const std::vector<std::string>& args)
               write_all(fd, reinterpret_cast<const uint8_t*>(&trailer), sizeof trailer) &&
               ::fchmod(fd, mode) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), out.c_str()) != 0) {
+    if (!ok || std::rename(temporary.c_str(), out.c_str()) != 0)
+    {
         int error = errno;
         std::remove(temporary.c_str());
         return fail("cannot write " + out + ": " + std::strerror(error));
@@ -399,8 +435,10 @@ int cmd_scramble(const std::vector<std::string>& args, bool scramble)
     std::string text;
     bool haveText = false;
     unsigned long key = package::kStringKey;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--key") {
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        if (args[i] == "--key")
+        {
             if (i + 1 >= args.size())
                 return usage_error(std::string(what) + ": --key needs a value");
             const std::string& k = args[++i];
@@ -408,23 +446,32 @@ int cmd_scramble(const std::vector<std::string>& args, bool scramble)
             errno = 0;
             key = std::strtoul(k.c_str(), &end, 0);
             if (k.empty() || *end != '\0' || errno != 0 || key > 0xFFFF || k[0] == '-')
-                return usage_error(std::string(what) + ": the key must be a number from 0 to 0xFFFF, not '" + k + "'");
-        } else if (!haveText) {
+                return usage_error(std::string(what) + ": the key must be a number from 0 to 0xFFFF, not '" +
+                                   k + "'");
+        }
+        else if (!haveText)
+        {
             text = args[i];
             haveText = true;
-        } else {
+        }
+        else
+        {
             return usage_error(std::string(what) + ": unexpected argument '" + args[i] + "'");
         }
     }
     if (!haveText)
         return usage_error(std::string(what) + " needs a TEXT");
-    if (scramble) {
+    if (scramble)
+    {
         if (text.size() + 1 > package::kUnscrambleMax)
             return fail("scramble: the text is longer than a scrambled string can hold (" +
                         std::to_string(package::kUnscrambleMax - 1) + " bytes)");
         std::printf("%s\n", package::scramble_text(text, static_cast<uint32_t>(key)).c_str());
-    } else {
-        for (unsigned char c : text) {
+    }
+    else
+    {
+        for (unsigned char c : text)
+        {
             if (c < '0' || c > 'o')
                 return fail("unscramble: '" + text + "' is not a scrambled text (characters 0 to o)");
         }
@@ -442,11 +489,13 @@ int main(int argc, char** argv)
         return usage_error("no command given");
     const std::string command = args[0];
     args.erase(args.begin());
-    if (command == "--help" || command == "-h" || command == "help") {
+    if (command == "--help" || command == "-h" || command == "help")
+    {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (command == "--version") {
+    if (command == "--version")
+    {
         std::printf("vozpack %s\n", QV_VERSION);
         return 0;
     }
