@@ -36,21 +36,6 @@ std::string failureOf(const std::string& statement)
     return r.errorText;
 }
 
-// Global offsets: a 0, b 4, c 8, d 0ch, f 10h, g 14h, s 18h, p 118h.
-std::string load(const char* name)
-{
-    static const std::pair<const char*, const char*> offsets[] = {
-        {"a", "00h"}, {"b", "04h"}, {"c", "08h"}, {"d", "0ch"}, {"f", "010h"}, {"g", "014h"}, {"p", "0118h"}};
-    for (auto& o : offsets)
-    {
-        if (std::string(o.first) == name)
-        {
-            return o.second;
-        }
-    }
-    return "?";
-}
-
 std::string callTo(int number)
 {
     char buf[32];

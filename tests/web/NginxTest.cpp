@@ -59,7 +59,9 @@ TEST_F(NginxTest, DownloadsFilesByteForByte)
         std::string got = ReadFile(Path(c.name));
         EXPECT_EQ(got.size(), c.size);
         if (c.size == big.size())
+        {
             EXPECT_TRUE(got == big);
+        }
     }
 }
 
