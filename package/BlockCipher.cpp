@@ -99,13 +99,13 @@ inline __m128i load(const void* p)
 }
 
 // Rotates each 16-bit lane left by s, given 2^s per lane.
-inline __m128i rotl_lanes(__m128i w, __m128i multiplier)
+inline __m128i RotlLanes(__m128i w, __m128i multiplier)
 {
     return _mm_or_si128(_mm_mullo_epi16(w, multiplier), _mm_mulhi_epu16(w, multiplier));
 }
 
 // countdown, countdown - 1, ... countdown - 7.
-inline __m128i countdown_lanes(size_t countdown)
+inline __m128i CountdownLanes(size_t countdown)
 {
     return _mm_sub_epi16(_mm_set1_epi16(static_cast<short>(countdown)),
                          _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
@@ -114,9 +114,9 @@ inline __m128i countdown_lanes(size_t countdown)
 
 // Both steps in one pass: word i's step, then the byte step of its two
 // bytes, which touches no other word.
-void decipher_run(uint8_t* out, const uint8_t* in, size_t length, const Schedule& s)
+void DecipherRun(uint8_t* out, const uint8_t* in, size_t length, const Schedule& s)
 {
-    const uint8_t* noise = noise_table();
+    const uint8_t* noise = NoiseTable();
     size_t n = length / 2;
     size_t i = 0;
     size_t wordPhase = 0; // i mod 55
@@ -125,8 +125,8 @@ void decipher_run(uint8_t* out, const uint8_t* in, size_t length, const Schedule
     for (; i + kLanes <= n; i += kLanes)
     {
         __m128i w = load(in + 2 * i);
-        w = _mm_xor_si128(w, countdown_lanes(n - i));
-        w = rotl_lanes(w, load(s.multiplier + wordPhase));
+        w = _mm_xor_si128(w, CountdownLanes(n - i));
+        w = RotlLanes(w, load(s.multiplier + wordPhase));
         w = _mm_xor_si128(w, load(s.mask + wordPhase));
         w = _mm_sub_epi8(_mm_xor_si128(w, load(s.a + bytePhase)), load(noise + (2 * i) % kNoiseTableSize));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), w);
@@ -160,9 +160,9 @@ void decipher_run(uint8_t* out, const uint8_t* in, size_t length, const Schedule
 }
 
 // The inverse, step by step in reverse order.
-void encipher_run(uint8_t* d, size_t length, const Schedule& s)
+void EncipherRun(uint8_t* d, size_t length, const Schedule& s)
 {
-    const uint8_t* noise = noise_table();
+    const uint8_t* noise = NoiseTable();
     size_t n = length / 2;
     size_t i = 0;
     size_t wordPhase = 0;
@@ -173,8 +173,8 @@ void encipher_run(uint8_t* d, size_t length, const Schedule& s)
         __m128i w = load(d + 2 * i);
         w = _mm_xor_si128(_mm_add_epi8(w, load(noise + (2 * i) % kNoiseTableSize)), load(s.a + bytePhase));
         w = _mm_xor_si128(w, load(s.mask + wordPhase));
-        w = rotl_lanes(w, load(s.multiplier + wordPhase));
-        w = _mm_xor_si128(w, countdown_lanes(n - i));
+        w = RotlLanes(w, load(s.multiplier + wordPhase));
+        w = _mm_xor_si128(w, CountdownLanes(n - i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), w);
         wordPhase += kLanes;
         if (wordPhase >= kWordPeriod)
@@ -208,63 +208,63 @@ void encipher_run(uint8_t* d, size_t length, const Schedule& s)
 
 } // namespace
 
-void block_decipher(uint8_t* data, size_t length, uint32_t key)
+void BlockDecipher(uint8_t* data, size_t length, uint32_t key)
 {
     if (length > 0)
-        decipher_run(data, data, length, Schedule(key, true));
+        DecipherRun(data, data, length, Schedule(key, true));
 }
 
-void block_decipher_into(uint8_t* out, const uint8_t* in, size_t length, uint32_t key)
+void BlockDecipherInto(uint8_t* out, const uint8_t* in, size_t length, uint32_t key)
 {
     if (length > 0)
-        decipher_run(out, in, length, Schedule(key, true));
+        DecipherRun(out, in, length, Schedule(key, true));
 }
 
-void block_encipher(uint8_t* data, size_t length, uint32_t key)
+void BlockEncipher(uint8_t* data, size_t length, uint32_t key)
 {
     if (length > 0)
-        encipher_run(data, length, Schedule(key, false));
+        EncipherRun(data, length, Schedule(key, false));
 }
 
-uint32_t entry_block_key(uint32_t position, uint64_t block)
+uint32_t EntryBlockKey(uint32_t position, uint64_t block)
 {
     uint32_t seed = position + static_cast<uint32_t>(block * kEntryBlockSize);
-    return derive_key(seed ^ kBlockMask);
+    return DeriveKey(seed ^ kBlockMask);
 }
 
 namespace {
 
 template <void (*Cipher)(uint8_t*, size_t, uint32_t)>
-void for_each_block(uint8_t* data, size_t length, uint32_t position, uint64_t offset)
+void ForEachBlock(uint8_t* data, size_t length, uint32_t position, uint64_t offset)
 {
     uint64_t block = offset / kEntryBlockSize;
     for (size_t done = 0; done < length; done += kEntryBlockSize, ++block)
     {
         size_t count = std::min(kEntryBlockSize, length - done);
-        Cipher(data + done, count, entry_block_key(position, block));
+        Cipher(data + done, count, EntryBlockKey(position, block));
     }
 }
 
 } // namespace
 
-void decipher_entry(uint8_t* data, size_t length, uint32_t position, uint64_t offset)
+void DecipherEntry(uint8_t* data, size_t length, uint32_t position, uint64_t offset)
 {
-    for_each_block<block_decipher>(data, length, position, offset);
+    ForEachBlock<BlockDecipher>(data, length, position, offset);
 }
 
-void decipher_entry_into(uint8_t* out, const uint8_t* in, size_t length, uint32_t position, uint64_t offset)
+void DecipherEntryInto(uint8_t* out, const uint8_t* in, size_t length, uint32_t position, uint64_t offset)
 {
     uint64_t block = offset / kEntryBlockSize;
     for (size_t done = 0; done < length; done += kEntryBlockSize, ++block)
     {
         size_t count = std::min(kEntryBlockSize, length - done);
-        block_decipher_into(out + done, in + done, count, entry_block_key(position, block));
+        BlockDecipherInto(out + done, in + done, count, EntryBlockKey(position, block));
     }
 }
 
-void encipher_entry(uint8_t* data, size_t length, uint32_t position, uint64_t offset)
+void EncipherEntry(uint8_t* data, size_t length, uint32_t position, uint64_t offset)
 {
-    for_each_block<block_encipher>(data, length, position, offset);
+    ForEachBlock<BlockEncipher>(data, length, position, offset);
 }
 
 } // namespace package

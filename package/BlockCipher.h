@@ -13,21 +13,21 @@ namespace package {
 // entry's first byte, each with its own key.
 inline constexpr size_t kEntryBlockSize = 4096;
 
-void block_decipher(uint8_t* data, size_t length, uint32_t key);
-void block_encipher(uint8_t* data, size_t length, uint32_t key);
+void BlockDecipher(uint8_t* data, size_t length, uint32_t key);
+void BlockEncipher(uint8_t* data, size_t length, uint32_t key);
 // Deciphers length bytes from in into out (the same or not overlapping).
-void block_decipher_into(uint8_t* out, const uint8_t* in, size_t length, uint32_t key);
+void BlockDecipherInto(uint8_t* out, const uint8_t* in, size_t length, uint32_t key);
 
 // The key of block number block of the entry at position:
-// derive_key((position + 4,096 * block) XOR kBlockMask).
-uint32_t entry_block_key(uint32_t position, uint64_t block);
+// DeriveKey((position + 4,096 * block) XOR kBlockMask).
+uint32_t EntryBlockKey(uint32_t position, uint64_t block);
 
 // Deciphers (enciphers) length bytes of the entry at position that begin
 // offset bytes into the entry. offset must be a multiple of kEntryBlockSize,
 // so that a whole entry can be handled in one call or streamed in pieces.
-void decipher_entry(uint8_t* data, size_t length, uint32_t position, uint64_t offset);
-void encipher_entry(uint8_t* data, size_t length, uint32_t position, uint64_t offset);
-// decipher_entry from in into out, without a copy first.
-void decipher_entry_into(uint8_t* out, const uint8_t* in, size_t length, uint32_t position, uint64_t offset);
+void DecipherEntry(uint8_t* data, size_t length, uint32_t position, uint64_t offset);
+void EncipherEntry(uint8_t* data, size_t length, uint32_t position, uint64_t offset);
+// DecipherEntry from in into out, without a copy first.
+void DecipherEntryInto(uint8_t* out, const uint8_t* in, size_t length, uint32_t position, uint64_t offset);
 
 } // namespace package

@@ -6,7 +6,7 @@
 
 namespace package {
 
-uint32_t byte_sum(const uint8_t* data, size_t length, uint32_t sum)
+uint32_t ByteSum(const uint8_t* data, size_t length, uint32_t sum)
 {
     size_t i = 0;
 #if defined(__SSE2__)

@@ -7,6 +7,6 @@
 
 namespace package {
 
-uint32_t byte_sum(const uint8_t* data, size_t length, uint32_t sum = 0);
+uint32_t ByteSum(const uint8_t* data, size_t length, uint32_t sum = 0);
 
 } // namespace package

@@ -8,7 +8,7 @@
 
 namespace package {
 
-PackageSpan find_embedded_package(const uint8_t* image, size_t length)
+PackageSpan FindEmbeddedPackage(const uint8_t* image, size_t length)
 {
     EmbeddedTrailer trailer;
     if (!image || length < sizeof trailer)
@@ -22,7 +22,7 @@ PackageSpan find_embedded_package(const uint8_t* image, size_t length)
     return {image + length - sizeof trailer - packageLength, packageLength};
 }
 
-EmbeddedTrailer make_embedded_trailer(uint64_t packageLength)
+EmbeddedTrailer MakeEmbeddedTrailer(uint64_t packageLength)
 {
     EmbeddedTrailer trailer;
     std::memcpy(trailer.magic, kEmbeddedMagic, sizeof trailer.magic);
@@ -32,7 +32,7 @@ EmbeddedTrailer make_embedded_trailer(uint64_t packageLength)
 
 namespace {
 
-PackageSpan map_own_executable()
+PackageSpan MapOwnExecutable()
 {
     int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -44,7 +44,7 @@ PackageSpan map_own_executable()
         void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (map != MAP_FAILED)
         {
-            span = find_embedded_package(static_cast<const uint8_t*>(map), size_t(st.st_size));
+            span = FindEmbeddedPackage(static_cast<const uint8_t*>(map), size_t(st.st_size));
             if (!span.start)
                 munmap(map, size_t(st.st_size));
             // Otherwise the mapping stays for the life of the process.
@@ -56,9 +56,9 @@ PackageSpan map_own_executable()
 
 } // namespace
 
-PackageSpan own_embedded_package()
+PackageSpan OwnEmbeddedPackage()
 {
-    static const PackageSpan span = map_own_executable();
+    static const PackageSpan span = MapOwnExecutable();
     return span;
 }
 

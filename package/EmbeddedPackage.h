@@ -32,13 +32,13 @@ struct PackageSpan
 
 // The package appended to image (an executable's bytes), or an empty span
 // when image does not end with a trailer whose length fits inside it.
-PackageSpan find_embedded_package(const uint8_t* image, size_t length);
+PackageSpan FindEmbeddedPackage(const uint8_t* image, size_t length);
 
 // The trailer for a package of packageLength bytes.
-EmbeddedTrailer make_embedded_trailer(uint64_t packageLength);
+EmbeddedTrailer MakeEmbeddedTrailer(uint64_t packageLength);
 
 // The package appended to the running program's own executable, mapped
 // read-only once for the life of the process; empty when it has none.
-PackageSpan own_embedded_package();
+PackageSpan OwnEmbeddedPackage();
 
 } // namespace package

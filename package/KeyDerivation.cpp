@@ -14,7 +14,7 @@ std::atomic<bool> g_noiseMade{false};
 std::once_flag g_defaultNoise;
 } // namespace
 
-uint32_t derive_key(uint32_t seed)
+uint32_t DeriveKey(uint32_t seed)
 {
     platform::crt_srand(seed);
     uint32_t r1 = static_cast<uint32_t>(platform::crt_rand());
@@ -23,7 +23,7 @@ uint32_t derive_key(uint32_t seed)
     return ((r1 & 0x7FFF) << 17) | ((r2 & 0x7FFF) << 2) | (r3 & 3);
 }
 
-void make_noise_table(uint32_t seed)
+void MakeNoiseTable(uint32_t seed)
 {
     platform::crt_srand(seed);
     for (size_t i = 0; i < kNoiseTableSize; ++i)
@@ -31,13 +31,13 @@ void make_noise_table(uint32_t seed)
     g_noiseMade.store(true, std::memory_order_release);
 }
 
-const uint8_t* noise_table()
+const uint8_t* NoiseTable()
 {
     if (!g_noiseMade.load(std::memory_order_acquire))
     {
         std::call_once(g_defaultNoise, [] {
             if (!g_noiseMade.load(std::memory_order_acquire))
-                make_noise_table(kNoiseSeed);
+                MakeNoiseTable(kNoiseSeed);
         });
     }
     return g_noise;

@@ -14,7 +14,7 @@ public:
 
     MemorySource(const void* start, size_t length);
 
-    bool is_open() const { return m_bOpen; }
+    bool IsOpen() const { return m_bOpen; }
     const uint8_t* view(size_t* length) const override
     {
         *length = m_length;

@@ -25,17 +25,17 @@ CReadVOZ::~CReadVOZ()
     Close();
 }
 
-std::unique_ptr<CReadVOZ> CReadVOZ::over_memory(const void* start, size_t length)
+std::unique_ptr<CReadVOZ> CReadVOZ::OverMemory(const void* start, size_t length)
 {
     return std::make_unique<CReadVOZ>(std::make_unique<MemorySource>(start, length), MemorySource::kName);
 }
 
-std::unique_ptr<CReadVOZ> CReadVOZ::over_file(const std::string& path)
+std::unique_ptr<CReadVOZ> CReadVOZ::OverFile(const std::string& path)
 {
     return std::make_unique<CReadVOZ>(std::make_unique<FileSource>(), path);
 }
 
-void CReadVOZ::close_source()
+void CReadVOZ::CloseSource()
 {
     if (m_bOpen)
         m_source->ops().close(m_source.get(), m_hHandle);
@@ -45,10 +45,10 @@ void CReadVOZ::close_source()
 
 void CReadVOZ::Close()
 {
-    close_source();
+    CloseSource();
 }
 
-void CReadVOZ::release_tables()
+void CReadVOZ::ReleaseTables()
 {
     m_header = VozHeader{};
     m_stVOZFileDirectory = {};
@@ -60,8 +60,8 @@ void CReadVOZ::release_tables()
 
 int CReadVOZ::ReadFile()
 {
-    release_tables();
-    close_source();
+    ReleaseTables();
+    CloseSource();
     const ByteSourceOps& ops = m_source->ops();
     m_hHandle = ops.open(m_source.get(), m_sFile.c_str(), "rb");
     if (!m_hHandle)
@@ -79,7 +79,7 @@ int CReadVOZ::ReadFile()
     }
     catch (const std::bad_alloc&)
     {
-        close_source();
+        CloseSource();
         return kVozOutOfMemory;
     }
     int64_t length = ops.size(m_hHandle);
@@ -91,7 +91,7 @@ int CReadVOZ::ReadFile()
     if (length > static_cast<int64_t>(kVozChecksumMinLength) && storedBytes == sizeof stored && view)
     {
         // The same sum, straight from memory.
-        sum = byte_sum(view + sizeof stored, viewLength - sizeof stored);
+        sum = ByteSum(view + sizeof stored, viewLength - sizeof stored);
     }
     else if (length > static_cast<int64_t>(kVozChecksumMinLength) && storedBytes == sizeof stored)
     {
@@ -101,7 +101,7 @@ int CReadVOZ::ReadFile()
         {
             size_t want = remaining < kVozCheckChunk ? static_cast<size_t>(remaining) : kVozCheckChunk;
             size_t got = ops.read(check.data(), 1, want, m_hHandle);
-            sum = byte_sum(check.data(), got, sum);
+            sum = ByteSum(check.data(), got, sum);
             remaining -= got;
             if (got < want)
                 break;
@@ -113,14 +113,14 @@ int CReadVOZ::ReadFile()
     if (storedBytes != sizeof stored || (sum ^ kChecksumMask) != storedSum)
         return kVozChecksumMismatch; // the source stays open
 
-    int result = load_tables(length);
-    close_source();
+    int result = LoadTables(length);
+    CloseSource();
     if (result != kVozOk)
-        release_tables();
+        ReleaseTables();
     return result;
 }
 
-int CReadVOZ::load_tables(int64_t length)
+int CReadVOZ::LoadTables(int64_t length)
 {
     const ByteSourceOps& ops = m_source->ops();
     if (length < static_cast<int64_t>(kVozHeaderSize))
@@ -129,8 +129,8 @@ int CReadVOZ::load_tables(int64_t length)
     uint8_t raw[kVozHeaderSize];
     if (ops.read(raw, 1, sizeof raw, m_hHandle) != sizeof raw)
         return kVozShortRead;
-    block_decipher(raw + kVozHeaderCipherOffset, kVozHeaderSize - kVozHeaderCipherOffset,
-                   derive_key(kHeaderSeed));
+    BlockDecipher(raw + kVozHeaderCipherOffset, kVozHeaderSize - kVozHeaderCipherOffset,
+                  DeriveKey(kHeaderSeed));
     std::memcpy(&m_header, raw, sizeof raw);
 
     // Every count and size is checked against the package's own length
@@ -160,18 +160,17 @@ int CReadVOZ::load_tables(int64_t length)
     auto* directory = reinterpret_cast<uint8_t*>(m_stVOZFileDirectory.data());
     if (ops.read(directory, 1, directoryBytes, m_hHandle) != directoryBytes)
         return kVozShortRead;
-    block_decipher(directory, directoryBytes,
-                   derive_key(uint32_t(h.directoryCount) + kDirectorySeedConstant));
+    BlockDecipher(directory, directoryBytes, DeriveKey(uint32_t(h.directoryCount) + kDirectorySeedConstant));
 
     auto* keys = reinterpret_cast<uint8_t*>(m_stVOZKeyTable.data());
     if (ops.read(keys, 1, keyBytes, m_hHandle) != keyBytes)
         return kVozShortRead;
-    block_decipher(keys, keyBytes, derive_key(uint32_t(h.keyCount) + kKeyTableSeedConstant));
+    BlockDecipher(keys, keyBytes, DeriveKey(uint32_t(h.keyCount) + kKeyTableSeedConstant));
 
     auto* strings = reinterpret_cast<uint8_t*>(m_sStringTable.data());
     if (ops.read(strings, 1, stringBytes, m_hHandle) != stringBytes)
         return kVozShortRead;
-    block_decipher(strings, stringBytes, derive_key(uint32_t(h.stringTableSize) - kStringTableSeedConstant));
+    BlockDecipher(strings, stringBytes, DeriveKey(uint32_t(h.stringTableSize) - kStringTableSeedConstant));
 
     for (const VozDirectoryRecord& r : m_stVOZFileDirectory)
     {
@@ -188,28 +187,28 @@ int CReadVOZ::load_tables(int64_t length)
     return kVozOk;
 }
 
-const char* CReadVOZ::string_at(uint32_t offset) const
+const char* CReadVOZ::StringAt(uint32_t offset) const
 {
     if (offset >= m_stringTableSize)
         return nullptr;
     return m_sStringTable.data() + offset;
 }
 
-void CReadVOZ::unscramble_at(uint32_t offset, char* dest) const
+void CReadVOZ::UnscrambleAt(uint32_t offset, char* dest) const
 {
     // The marker byte is not part of the text; the table's added NUL ends
     // the scan at the latest.
-    const char* text = string_at(offset) + 1;
-    size_t m = unscramble_string(text, reinterpret_cast<uint8_t*>(dest), std::strlen(text) + 1, offset);
+    const char* text = StringAt(offset) + 1;
+    size_t m = UnscrambleString(text, reinterpret_cast<uint8_t*>(dest), std::strlen(text) + 1, offset);
     // A sound string brings its own NUL; only a damaged one needs one added
     // (so that sound results never touch the byte after their NUL).
     if (m == 0 || dest[m - 1] != '\0')
         dest[m] = '\0';
 }
 
-std::string CReadVOZ::text_at(uint32_t offset, unsigned scrambledFrom, bool* wasScrambled) const
+std::string CReadVOZ::TextAt(uint32_t offset, unsigned scrambledFrom, bool* wasScrambled) const
 {
-    const char* s = string_at(offset);
+    const char* s = StringAt(offset);
     bool scrambled = s && static_cast<uint8_t>(s[0]) >= scrambledFrom;
     if (wasScrambled)
         *wasScrambled = scrambled;
@@ -218,7 +217,7 @@ std::string CReadVOZ::text_at(uint32_t offset, unsigned scrambledFrom, bool* was
     if (!scrambled)
         return s;
     char scratch[kUnscrambleMax + 1];
-    unscramble_at(offset, scratch);
+    UnscrambleAt(offset, scratch);
     return scratch;
 }
 
@@ -244,20 +243,20 @@ const char* CReadVOZ::find(const char* key, const char* subKey, size_t from, uns
     for (size_t i = from; i < m_stVOZKeyTable.size(); ++i)
     {
         const VozKeyRecord& r = m_stVOZKeyTable[i];
-        const char* name = string_at(r.nameOffset);
+        const char* name = StringAt(r.nameOffset);
         if (static_cast<uint8_t>(name[0]) >= 0x80)
         {
-            unscramble_at(r.nameOffset, scratch);
+            UnscrambleAt(r.nameOffset, scratch);
             name = scratch;
         }
         if (std::strcmp(name, search) != 0)
             continue;
         m_iLookupCursor = int32_t(i);
-        const char* value = string_at(r.valueOffset);
+        const char* value = StringAt(r.valueOffset);
         if (static_cast<uint8_t>(value[0]) < scrambledFrom)
             return value;
         char* result = m_valueRing.data() + m_valueRingStart;
-        unscramble_at(r.valueOffset, result);
+        UnscrambleAt(r.valueOffset, result);
         m_valueRingStart += std::strlen(result) + 1;
         if (m_valueRingStart > kValueRingWrap)
             m_valueRingStart = 0;
@@ -283,10 +282,10 @@ int32_t CReadVOZ::FindEntry(const char* name, int32_t* size)
     {
         for (const VozDirectoryRecord& r : m_stVOZFileDirectory)
         {
-            const char* entryName = string_at(r.nameOffset);
+            const char* entryName = StringAt(r.nameOffset);
             if (static_cast<uint8_t>(entryName[0]) > 0x80)
             {
-                unscramble_at(r.nameOffset, scratch);
+                UnscrambleAt(r.nameOffset, scratch);
                 entryName = scratch;
             }
             if (std::strcmp(entryName, name) == 0)
@@ -331,7 +330,7 @@ int CReadVOZ::SeekToEntry(int32_t position)
     return kVozOk;
 }
 
-const uint8_t* CReadVOZ::entry_view(int32_t position, int32_t size) const
+const uint8_t* CReadVOZ::EntryView(int32_t position, int32_t size) const
 {
     size_t length = 0;
     const uint8_t* view = m_source->view(&length);
@@ -349,7 +348,7 @@ int CReadVOZ::Read(void* buffer, size_t count)
     return got == count ? kVozOk : kVozShortRead;
 }
 
-const char* voz_result_text(int result)
+const char* VozResultText(int result)
 {
     switch (result)
     {

@@ -3,7 +3,7 @@
 // checksum and deciphers the header, the file directory, the key table and
 // the string table into memory once; lookups then answer by key, and data
 // entries are read on demand (the caller deciphers them with
-// decipher_entry, unless their name begins with "#").
+// DecipherEntry, unless their name begins with "#").
 
 #include "package/ByteSource.h"
 #include "package/VozFormat.h"
@@ -34,9 +34,9 @@ public:
     CReadVOZ& operator=(const CReadVOZ&) = delete;
 
     // A reader over a package in memory (the memory stays the caller's).
-    static std::unique_ptr<CReadVOZ> over_memory(const void* start, size_t length);
+    static std::unique_ptr<CReadVOZ> OverMemory(const void* start, size_t length);
     // A reader over a package file.
-    static std::unique_ptr<CReadVOZ> over_file(const std::string& path);
+    static std::unique_ptr<CReadVOZ> OverFile(const std::string& path);
 
     // Opens, verifies and loads the package: kVozOk, kVozOutOfMemory,
     // kVozCannotOpen, kVozChecksumMismatch, kVozShortRead or kVozMalformed.
@@ -62,29 +62,29 @@ public:
     // The stored bytes of the entry at position (size bytes) when the
     // package lies in memory and they are inside it; otherwise null. Lets
     // callers decipher an entry straight into its destination.
-    const uint8_t* entry_view(int32_t position, int32_t size) const;
+    const uint8_t* EntryView(int32_t position, int32_t size) const;
 
     // The loaded tables, for tools that list a package.
     const VozHeader& header() const { return m_header; }
     const std::vector<VozDirectoryRecord>& directory() const { return m_stVOZFileDirectory; }
-    const std::vector<VozKeyRecord>& key_table() const { return m_stVOZKeyTable; }
+    const std::vector<VozKeyRecord>& KeyTable() const { return m_stVOZKeyTable; }
     // The text at offset of the string table, unscrambled (with its offset
     // as key) when its first byte is at least scrambledFrom. *wasScrambled
     // tells which. Empty when the offset is outside the table.
-    std::string text_at(uint32_t offset, unsigned scrambledFrom = 0x80, bool* wasScrambled = nullptr) const;
+    std::string TextAt(uint32_t offset, unsigned scrambledFrom = 0x80, bool* wasScrambled = nullptr) const;
 
-    int32_t lookup_cursor() const { return m_iLookupCursor; }
-    bool is_open() const { return m_bOpen; }
+    int32_t LookupCursor() const { return m_iLookupCursor; }
+    bool IsOpen() const { return m_bOpen; }
 
 private:
     const char* find(const char* key, const char* subKey, size_t from, unsigned scrambledFrom);
-    const char* string_at(uint32_t offset) const;
+    const char* StringAt(uint32_t offset) const;
     // Unscrambles the string at offset (marker skipped) into dest, which
     // holds kUnscrambleMax + 1 bytes, and ends it with a NUL.
-    void unscramble_at(uint32_t offset, char* dest) const;
-    int load_tables(int64_t length);
-    void release_tables();
-    void close_source();
+    void UnscrambleAt(uint32_t offset, char* dest) const;
+    int LoadTables(int64_t length);
+    void ReleaseTables();
+    void CloseSource();
 
     std::unique_ptr<ByteSource> m_source;
     void* m_hHandle = nullptr;

@@ -18,6 +18,6 @@ inline constexpr size_t kAccessorRingWrap = 2000;
 const char* unscrambled(const char* text);
 
 // The ring's current start (for tests).
-size_t accessor_ring_start();
+size_t AccessorRingStart();
 
 } // namespace package

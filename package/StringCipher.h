@@ -18,21 +18,21 @@ inline constexpr size_t kUnscrambleMax = 500;
 // NUL) with key's low 16 bits. Writes the completed bytes, at most
 // kUnscrambleMax, to dest and answers how many were written. dest must hold
 // kUnscrambleMax bytes. count 0 or 1 writes nothing.
-size_t unscramble_string(const char* text, uint8_t* dest, size_t count, uint32_t key);
+size_t UnscrambleString(const char* text, uint8_t* dest, size_t count, uint32_t key);
 
 // The characters (without the NUL) that scrambling count bytes produces.
-inline constexpr size_t scrambled_length(size_t count)
+inline constexpr size_t ScrambledLength(size_t count)
 {
     return (count * 8 + 5) / 6;
 }
 
 // Scrambles count bytes of source with key's low 16 bits into dest, which
-// must hold scrambled_length(count) + 1 characters; the text ends with a NUL.
-void scramble_string(const uint8_t* source, size_t count, char* dest, uint32_t key);
+// must hold ScrambledLength(count) + 1 characters; the text ends with a NUL.
+void ScrambleString(const uint8_t* source, size_t count, char* dest, uint32_t key);
 
-// Convenience forms for texts: scramble_text stores the text with its NUL;
-// unscramble_text answers the bytes up to the first NUL.
-std::string scramble_text(std::string_view text, uint32_t key);
-std::string unscramble_text(std::string_view scrambled, uint32_t key);
+// Convenience forms for texts: ScrambleText stores the text with its NUL;
+// UnscrambleText answers the bytes up to the first NUL.
+std::string ScrambleText(std::string_view text, uint32_t key);
+std::string UnscrambleText(std::string_view scrambled, uint32_t key);
 
 } // namespace package

@@ -84,6 +84,6 @@ enum VozResult : int
 };
 
 // "checksum mismatch" and the like, for messages.
-const char* voz_result_text(int result);
+const char* VozResultText(int result);
 
 } // namespace package

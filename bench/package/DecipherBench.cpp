@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<uint8_t> random_bytes(size_t n)
+std::vector<uint8_t> RandomBytes(size_t n)
 {
     std::mt19937 gen(1);
     std::vector<uint8_t> v(n);
@@ -24,11 +24,11 @@ std::vector<uint8_t> random_bytes(size_t n)
 
 void BM_DecipherEntry(benchmark::State& state)
 {
-    package::make_noise_table(package::kNoiseSeed);
-    std::vector<uint8_t> data = random_bytes(size_t(state.range(0)));
+    package::MakeNoiseTable(package::kNoiseSeed);
+    std::vector<uint8_t> data = RandomBytes(size_t(state.range(0)));
     for (auto _ : state)
     {
-        package::decipher_entry(data.data(), data.size(), 12345, 0);
+        package::DecipherEntry(data.data(), data.size(), 12345, 0);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
@@ -37,10 +37,10 @@ BENCHMARK(BM_DecipherEntry)->Arg(4 << 20);
 
 void BM_EncipherEntry(benchmark::State& state)
 {
-    std::vector<uint8_t> data = random_bytes(size_t(state.range(0)));
+    std::vector<uint8_t> data = RandomBytes(size_t(state.range(0)));
     for (auto _ : state)
     {
-        package::encipher_entry(data.data(), data.size(), 12345, 0);
+        package::EncipherEntry(data.data(), data.size(), 12345, 0);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
@@ -49,10 +49,10 @@ BENCHMARK(BM_EncipherEntry)->Arg(4 << 20);
 
 void BM_DecipherBlock(benchmark::State& state)
 {
-    std::vector<uint8_t> data = random_bytes(package::kEntryBlockSize);
+    std::vector<uint8_t> data = RandomBytes(package::kEntryBlockSize);
     for (auto _ : state)
     {
-        package::block_decipher(data.data(), data.size(), 0xC0FFEE);
+        package::BlockDecipher(data.data(), data.size(), 0xC0FFEE);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
@@ -61,11 +61,11 @@ BENCHMARK(BM_DecipherBlock);
 
 void BM_Unscramble(benchmark::State& state)
 {
-    std::string scrambled = package::scramble_text("QuietVistas Setup: the install folder", 0x4B1E);
+    std::string scrambled = package::ScrambleText("QuietVistas Setup: the install folder", 0x4B1E);
     uint8_t out[package::kUnscrambleMax];
     for (auto _ : state)
     {
-        size_t m = package::unscramble_string(scrambled.c_str(), out, scrambled.size() + 1, 0x4B1E);
+        size_t m = package::UnscrambleString(scrambled.c_str(), out, scrambled.size() + 1, 0x4B1E);
         benchmark::DoNotOptimize(m);
     }
 }

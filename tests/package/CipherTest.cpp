@@ -31,7 +31,7 @@ uint16_t swap(uint16_t w)
 }
 
 // The block decipher written out rule by rule, slow and plain.
-void reference_block_decipher(uint8_t* d, size_t length, uint32_t key)
+void ReferenceBlockDecipher(uint8_t* d, size_t length, uint32_t key)
 {
     uint8_t k[4] = {uint8_t(key), uint8_t(key >> 8), uint8_t(key >> 16), uint8_t(key >> 24)};
     uint16_t h[2] = {uint16_t(key), uint16_t(key >> 16)};
@@ -62,13 +62,13 @@ void reference_block_decipher(uint8_t* d, size_t length, uint32_t key)
             d[2 * i + 1] = uint8_t(x >> 8);
         }
     }
-    const uint8_t* noise = noise_table();
+    const uint8_t* noise = NoiseTable();
     for (size_t j = 0; j < length; ++j)
         d[j] = uint8_t((d[j] ^ a[j % 11]) - noise[j % 1024]);
 }
 
 // The string unscrambler written out rule by rule.
-std::vector<uint8_t> reference_unscramble(const std::string& t, size_t count, uint32_t key)
+std::vector<uint8_t> ReferenceUnscramble(const std::string& t, size_t count, uint32_t key)
 {
     size_t chars = count - 1;
     std::vector<uint8_t> v(chars + 4, 0);
@@ -104,7 +104,7 @@ std::vector<uint8_t> reference_unscramble(const std::string& t, size_t count, ui
     return out;
 }
 
-std::vector<uint8_t> random_bytes(size_t n, unsigned seed)
+std::vector<uint8_t> RandomBytes(size_t n, unsigned seed)
 {
     std::mt19937 gen(seed);
     std::vector<uint8_t> v(n);
@@ -121,32 +121,32 @@ TEST(KeyDerivation, FollowsTheRuntimeGenerator)
         uint32_t r1 = uint32_t(platform::crt_rand());
         uint32_t r2 = uint32_t(platform::crt_rand());
         uint32_t r3 = uint32_t(platform::crt_rand());
-        EXPECT_EQ(derive_key(seed), (r1 << 17) | (r2 << 2) | (r3 & 3)) << seed;
+        EXPECT_EQ(DeriveKey(seed), (r1 << 17) | (r2 << 2) | (r3 & 3)) << seed;
     }
 }
 
 TEST(NoiseTable, HoldsTheLowBytesOfTheSeededDraws)
 {
-    make_noise_table(kNoiseSeed);
+    MakeNoiseTable(kNoiseSeed);
     platform::crt_srand(kNoiseSeed);
-    const uint8_t* noise = noise_table();
+    const uint8_t* noise = NoiseTable();
     for (size_t i = 0; i < kNoiseTableSize; ++i)
         ASSERT_EQ(noise[i], uint8_t(platform::crt_rand())) << i;
 }
 
 TEST(BlockCipher, MatchesTheRulesAndRoundTrips)
 {
-    make_noise_table(kNoiseSeed);
+    MakeNoiseTable(kNoiseSeed);
     for (size_t length : {0, 1, 2, 3, 41, 110, 1023, 1024, 1025, 4095, 4096, 4097, 9000})
     {
         for (uint32_t key : {0u, 0xDEADBEEFu, 0x7FFFFFFFu})
         {
-            std::vector<uint8_t> original = random_bytes(length, unsigned(length) + key);
+            std::vector<uint8_t> original = RandomBytes(length, unsigned(length) + key);
             std::vector<uint8_t> fast = original, slow = original;
-            block_decipher(fast.data(), length, key);
-            reference_block_decipher(slow.data(), length, key);
+            BlockDecipher(fast.data(), length, key);
+            ReferenceBlockDecipher(slow.data(), length, key);
             EXPECT_EQ(fast, slow) << "length " << length << " key " << key;
-            block_encipher(fast.data(), length, key);
+            BlockEncipher(fast.data(), length, key);
             EXPECT_EQ(fast, original) << "length " << length << " key " << key;
         }
     }
@@ -155,10 +155,10 @@ TEST(BlockCipher, MatchesTheRulesAndRoundTrips)
 TEST(BlockCipher, OddLengthLeavesTheLastByteToTheByteStep)
 {
     // Changing the last byte of an odd-length run changes only that byte.
-    std::vector<uint8_t> a = random_bytes(7, 3), b = a;
+    std::vector<uint8_t> a = RandomBytes(7, 3), b = a;
     b[6] ^= 0x5A;
-    block_decipher(a.data(), a.size(), 42);
-    block_decipher(b.data(), b.size(), 42);
+    BlockDecipher(a.data(), a.size(), 42);
+    BlockDecipher(b.data(), b.size(), 42);
     for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(a[i], b[i]);
     EXPECT_NE(a[6], b[6]);
@@ -168,28 +168,28 @@ TEST(BlockCipher, EntryDecipheredWholeOrStreamedAgrees)
 {
     const uint32_t position = 123457;
     const size_t length = 3 * kEntryBlockSize + 1000;
-    std::vector<uint8_t> plain = random_bytes(length, 9);
+    std::vector<uint8_t> plain = RandomBytes(length, 9);
     std::vector<uint8_t> stored = plain;
-    encipher_entry(stored.data(), length, position, 0);
+    EncipherEntry(stored.data(), length, position, 0);
 
     // Block by block, each with its own key and one call.
     std::vector<uint8_t> byBlock = stored;
     for (size_t b = 0; b * kEntryBlockSize < length; ++b)
     {
         size_t n = std::min(kEntryBlockSize, length - b * kEntryBlockSize);
-        uint32_t key = derive_key((position + uint32_t(b * kEntryBlockSize)) ^ kBlockMask);
-        EXPECT_EQ(key, entry_block_key(position, b));
-        block_decipher(byBlock.data() + b * kEntryBlockSize, n, key);
+        uint32_t key = DeriveKey((position + uint32_t(b * kEntryBlockSize)) ^ kBlockMask);
+        EXPECT_EQ(key, EntryBlockKey(position, b));
+        BlockDecipher(byBlock.data() + b * kEntryBlockSize, n, key);
     }
     EXPECT_EQ(byBlock, plain);
 
     // Whole, and streamed in pieces of two blocks.
     std::vector<uint8_t> whole = stored;
-    decipher_entry(whole.data(), length, position, 0);
+    DecipherEntry(whole.data(), length, position, 0);
     EXPECT_EQ(whole, plain);
     std::vector<uint8_t> streamed = stored;
     for (size_t at = 0; at < length; at += 2 * kEntryBlockSize)
-        decipher_entry(streamed.data() + at, std::min(2 * kEntryBlockSize, length - at), position, at);
+        DecipherEntry(streamed.data() + at, std::min(2 * kEntryBlockSize, length - at), position, at);
     EXPECT_EQ(streamed, plain);
 }
 
@@ -208,18 +208,18 @@ TEST(StringCipher, RoundTripsWithItsNul)
     {
         for (const std::string& text : texts)
         {
-            std::string scrambled = scramble_text(text, key);
-            EXPECT_EQ(scrambled.size(), scrambled_length(text.size() + 1));
+            std::string scrambled = ScrambleText(text, key);
+            EXPECT_EQ(scrambled.size(), ScrambledLength(text.size() + 1));
             for (char c : scrambled)
             {
                 ASSERT_GE(c, '0');
                 ASSERT_LE(c, 'o');
             }
             uint8_t out[kUnscrambleMax];
-            size_t m = unscramble_string(scrambled.c_str(), out, scrambled.size() + 1, key);
+            size_t m = UnscrambleString(scrambled.c_str(), out, scrambled.size() + 1, key);
             ASSERT_EQ(m, text.size() + 1) << text;
             EXPECT_EQ(std::memcmp(out, text.c_str(), m), 0) << text;
-            EXPECT_EQ(unscramble_text(scrambled, key), text);
+            EXPECT_EQ(UnscrambleText(scrambled, key), text);
         }
     }
 }
@@ -238,8 +238,8 @@ TEST(StringCipher, MatchesTheRules)
         for (size_t count = 1; count <= n + 1; ++count)
         {
             uint8_t out[kUnscrambleMax];
-            size_t m = unscramble_string(t.c_str(), out, count, key);
-            std::vector<uint8_t> expected = reference_unscramble(t, count, key);
+            size_t m = UnscrambleString(t.c_str(), out, count, key);
+            std::vector<uint8_t> expected = ReferenceUnscramble(t, count, key);
             ASSERT_EQ(std::vector<uint8_t>(out, out + m), expected) << "count " << count;
         }
     }
@@ -249,23 +249,23 @@ TEST(StringCipher, EdgeCounts)
 {
     uint8_t out[kUnscrambleMax];
     std::memset(out, 0xEE, sizeof out);
-    EXPECT_EQ(unscramble_string("abcd", out, 1, kStringKey), 0u);
-    EXPECT_EQ(unscramble_string("abcd", out, 0, kStringKey), 0u);
+    EXPECT_EQ(UnscrambleString("abcd", out, 1, kStringKey), 0u);
+    EXPECT_EQ(UnscrambleString("abcd", out, 0, kStringKey), 0u);
     EXPECT_EQ(out[0], 0xEE);
     // Two characters make one byte: no word, only the byte XOR.
-    EXPECT_EQ(unscramble_string("AB", out, 3, 0), 1u);
+    EXPECT_EQ(UnscrambleString("AB", out, 3, 0), 1u);
     EXPECT_EQ(out[0], uint8_t(((0x11 << 2) | (0x12 >> 4)) ^ kStringTableA[0] ^ 0xFF));
     // A text that unpacks past the work area gives its first 500 bytes.
     std::string longText(1000, 'K');
-    EXPECT_EQ(unscramble_string(longText.c_str(), out, longText.size() + 1, 7), kUnscrambleMax);
+    EXPECT_EQ(UnscrambleString(longText.c_str(), out, longText.size() + 1, 7), kUnscrambleMax);
 }
 
 TEST(StringAccessor, RingWrapsAfterItsStartPasses2000)
 {
     const std::string text(99, 'r'); // 100 bytes with its NUL
-    std::string scrambled = scramble_text(text, kStringKey);
+    std::string scrambled = ScrambleText(text, kStringKey);
     // Bring the ring back to 0 first: results of 100 bytes advance it by 100.
-    while (accessor_ring_start() != 0)
+    while (AccessorRingStart() != 0)
         unscrambled(scrambled.c_str());
     const char* first = unscrambled(scrambled.c_str());
     EXPECT_EQ(std::string(first), text);
@@ -274,12 +274,12 @@ TEST(StringAccessor, RingWrapsAfterItsStartPasses2000)
         results.push_back(unscrambled(scrambled.c_str()));
     // Starts 0, 100, ..., 2000; after the one at 2000 the start is 2100 > 2000.
     EXPECT_EQ(results[20], first + 2000);
-    EXPECT_EQ(accessor_ring_start(), 0u);
+    EXPECT_EQ(AccessorRingStart(), 0u);
     EXPECT_EQ(unscrambled(scrambled.c_str()), first);
     EXPECT_EQ(std::string(results[19]), text);
 
     // Texts of the setup program round-trip through the accessor.
-    EXPECT_STREQ(unscrambled(scramble_text("QuietVistas Setup", kStringKey).c_str()), "QuietVistas Setup");
+    EXPECT_STREQ(unscrambled(ScrambleText("QuietVistas Setup", kStringKey).c_str()), "QuietVistas Setup");
 }
 
 } // namespace

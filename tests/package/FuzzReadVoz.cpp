@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    package::PackageSpan embedded = package::find_embedded_package(data, size);
+    package::PackageSpan embedded = package::FindEmbeddedPackage(data, size);
     if (embedded.start && (embedded.start < data || embedded.start + embedded.length > data + size))
         __builtin_trap();
 
@@ -28,15 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (data[0] % 3)
     {
     case 0:
-        package_test::fix_checksum(bytes);
+        package_test::FixChecksum(bytes);
         break;
     case 1:
-        package_test::encipher_tables(bytes);
+        package_test::EncipherTables(bytes);
         break;
     default:
         break; // as given: mostly a checksum mismatch
     }
-    auto reader = package::CReadVOZ::over_memory(bytes.data(), bytes.size());
+    auto reader = package::CReadVOZ::OverMemory(bytes.data(), bytes.size());
     int result = reader->ReadFile();
 
     const char* keys[] = {"SPECIALCASE", "Groups", "Program", "Welcome", "K", "G"};
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Every entry by its name and by its position, read and deciphered.
     for (const auto& record : reader->directory())
     {
-        std::string name = reader->text_at(record.nameOffset, 0x81);
+        std::string name = reader->TextAt(record.nameOffset, 0x81);
         int32_t entrySize = -1;
         int32_t position = reader->FindEntry(name.c_str(), &entrySize);
         if (position < 0 || reader->SizeOfPosition(position) < 0)
@@ -68,15 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<uint8_t> entry(static_cast<size_t>(entrySize));
         if (reader->SeekToEntry(position) == package::kVozOk &&
             reader->Read(entry.data(), entry.size()) == package::kVozOk)
-            package::decipher_entry(entry.data(), entry.size(), uint32_t(position), 0);
+            package::DecipherEntry(entry.data(), entry.size(), uint32_t(position), 0);
         // Straight from memory, as vozpack extracts.
-        if (const uint8_t* stored = reader->entry_view(position, entrySize))
-            package::decipher_entry_into(entry.data(), stored, entry.size(), uint32_t(position), 0);
+        if (const uint8_t* stored = reader->EntryView(position, entrySize))
+            package::DecipherEntryInto(entry.data(), stored, entry.size(), uint32_t(position), 0);
     }
-    for (const auto& key : reader->key_table())
+    for (const auto& key : reader->KeyTable())
     {
-        reader->text_at(key.nameOffset);
-        reader->text_at(key.valueOffset);
+        reader->TextAt(key.nameOffset);
+        reader->TextAt(key.valueOffset);
     }
     return 0;
 }

@@ -23,7 +23,7 @@ struct Run
 };
 
 // The three table runs of a plain header, clamped to the bytes present.
-std::vector<Run> table_runs(const VozHeader& h, size_t size)
+std::vector<Run> TableRuns(const VozHeader& h, size_t size)
 {
     std::vector<Run> runs;
     uint64_t at = kVozHeaderSize;
@@ -35,15 +35,15 @@ std::vector<Run> table_runs(const VozHeader& h, size_t size)
         at += length;
     };
     add(h.directoryCount, sizeof(VozDirectoryRecord),
-        derive_key(uint32_t(h.directoryCount) + kDirectorySeedConstant));
-    add(h.keyCount, sizeof(VozKeyRecord), derive_key(uint32_t(h.keyCount) + kKeyTableSeedConstant));
-    add(h.stringTableSize, 1, derive_key(uint32_t(h.stringTableSize) - kStringTableSeedConstant));
+        DeriveKey(uint32_t(h.directoryCount) + kDirectorySeedConstant));
+    add(h.keyCount, sizeof(VozKeyRecord), DeriveKey(uint32_t(h.keyCount) + kKeyTableSeedConstant));
+    add(h.stringTableSize, 1, DeriveKey(uint32_t(h.stringTableSize) - kStringTableSeedConstant));
     return runs;
 }
 
 } // namespace
 
-void fix_checksum(std::vector<uint8_t>& bytes)
+void FixChecksum(std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < 4)
         return;
@@ -57,45 +57,45 @@ void fix_checksum(std::vector<uint8_t>& bytes)
     std::memcpy(bytes.data(), &checksum, 4);
 }
 
-void decipher_tables(std::vector<uint8_t>& bytes)
+void DecipherTables(std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < kVozHeaderSize)
         return;
-    block_decipher(bytes.data() + 4, kVozHeaderSize - 4, derive_key(kHeaderSeed));
+    BlockDecipher(bytes.data() + 4, kVozHeaderSize - 4, DeriveKey(kHeaderSeed));
     VozHeader h;
     std::memcpy(&h, bytes.data(), sizeof h);
-    for (const Run& r : table_runs(h, bytes.size()))
-        block_decipher(bytes.data() + r.start, r.length, r.key);
+    for (const Run& r : TableRuns(h, bytes.size()))
+        BlockDecipher(bytes.data() + r.start, r.length, r.key);
 }
 
-void encipher_tables(std::vector<uint8_t>& bytes)
+void EncipherTables(std::vector<uint8_t>& bytes)
 {
     if (bytes.size() >= kVozHeaderSize)
     {
         VozHeader h;
         std::memcpy(&h, bytes.data(), sizeof h);
-        for (const Run& r : table_runs(h, bytes.size()))
-            block_encipher(bytes.data() + r.start, r.length, r.key);
-        block_encipher(bytes.data() + 4, kVozHeaderSize - 4, derive_key(kHeaderSeed));
+        for (const Run& r : TableRuns(h, bytes.size()))
+            BlockEncipher(bytes.data() + r.start, r.length, r.key);
+        BlockEncipher(bytes.data() + 4, kVozHeaderSize - 4, DeriveKey(kHeaderSeed));
     }
-    fix_checksum(bytes);
+    FixChecksum(bytes);
 }
 
-std::vector<uint8_t> read_file(const std::string& path)
+std::vector<uint8_t> ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
+void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-void write_file(const std::string& path, const std::string& text)
+void WriteWholeFile(const std::string& path, const std::string& text)
 {
-    write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
+    WriteWholeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 } // namespace package_test

@@ -11,18 +11,18 @@
 namespace package_test {
 
 // Sets bytes 0..3 to the checksum of the rest.
-void fix_checksum(std::vector<uint8_t>& bytes);
+void FixChecksum(std::vector<uint8_t>& bytes);
 
 // Deciphers the header and the three tables in place (as far as they lie
 // inside the bytes), using the counts the header holds.
-void decipher_tables(std::vector<uint8_t>& bytes);
+void DecipherTables(std::vector<uint8_t>& bytes);
 
 // The inverse: enciphers header and tables by the counts in the plain
 // header, then fixes the checksum.
-void encipher_tables(std::vector<uint8_t>& bytes);
+void EncipherTables(std::vector<uint8_t>& bytes);
 
-std::vector<uint8_t> read_file(const std::string& path);
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
-void write_file(const std::string& path, const std::string& text);
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+void WriteWholeFile(const std::string& path, const std::string& text);
 
 } // namespace package_test

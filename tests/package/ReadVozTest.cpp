@@ -22,7 +22,7 @@ using namespace package_test;
 using Bytes = std::vector<uint8_t>;
 
 // Reads one entry whole and deciphers it as the setup program does.
-Bytes read_entry(CReadVOZ& r, const char* name)
+Bytes ReadEntry(CReadVOZ& r, const char* name)
 {
     int32_t size = 0;
     int32_t position = r.FindEntry(name, &size);
@@ -33,7 +33,7 @@ Bytes read_entry(CReadVOZ& r, const char* name)
     EXPECT_EQ(r.Read(data.data(), size_t(size)), kVozOk);
     data.resize(size_t(size));
     if (name[0] != '#')
-        decipher_entry(data.data(), data.size(), uint32_t(position), 0);
+        DecipherEntry(data.data(), data.size(), uint32_t(position), 0);
     return data;
 }
 
@@ -66,7 +66,7 @@ Bytes assemble(const Parts& p)
     append(p.keys.data(), p.keys.size() * 8);
     append(p.strings.data(), p.strings.size());
     append(p.data.data(), p.data.size());
-    encipher_tables(out);
+    EncipherTables(out);
     return out;
 }
 
@@ -75,14 +75,14 @@ class ReadVozExample : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        make_noise_table(kNoiseSeed);
-        m_files = readme_example_files();
-        m_path = build_package(m_dir, readme_example_manifest(), m_files);
+        MakeNoiseTable(kNoiseSeed);
+        m_files = ReadmeExampleFiles();
+        m_path = BuildPackage(m_dir, ReadmeExampleManifest(), m_files);
         ASSERT_FALSE(m_path.empty());
-        m_bytes = read_file(m_path);
+        m_bytes = ReadWholeFile(m_path);
         bool overMemory = GetParam();
         m_reader =
-            overMemory ? CReadVOZ::over_memory(m_bytes.data(), m_bytes.size()) : CReadVOZ::over_file(m_path);
+            overMemory ? CReadVOZ::OverMemory(m_bytes.data(), m_bytes.size()) : CReadVOZ::OverFile(m_path);
     }
 
     TempDir m_dir;
@@ -96,7 +96,7 @@ TEST_P(ReadVozExample, LoadsLooksUpAndReadsEntries)
 {
     CReadVOZ& r = *m_reader;
     ASSERT_EQ(r.ReadFile(), kVozOk);
-    EXPECT_FALSE(r.is_open()); // closed after loading
+    EXPECT_FALSE(r.IsOpen()); // closed after loading
     EXPECT_EQ(r.header().keyCount, 8);
     EXPECT_EQ(r.header().directoryCount, 3);
 
@@ -112,9 +112,9 @@ TEST_P(ReadVozExample, LoadsLooksUpAndReadsEntries)
     EXPECT_STREQ(r.FindNext("Program", "Entry"), "#readme.txt");
     EXPECT_EQ(r.FindNext("Program", "Entry"), nullptr);
 
-    EXPECT_EQ(read_entry(r, "qv.scr"), m_files["files/qv.scr"]);          // scrambled name
-    EXPECT_EQ(read_entry(r, "#readme.txt"), m_files["files/readme.txt"]); // stored plain
-    EXPECT_EQ(read_entry(r, "banner.jpg"), m_files["files/banner.jpg"]);
+    EXPECT_EQ(ReadEntry(r, "qv.scr"), m_files["files/qv.scr"]);          // scrambled name
+    EXPECT_EQ(ReadEntry(r, "#readme.txt"), m_files["files/readme.txt"]); // stored plain
+    EXPECT_EQ(ReadEntry(r, "banner.jpg"), m_files["files/banner.jpg"]);
 
     int32_t size = 99;
     EXPECT_EQ(r.FindEntry("missing.txt", &size), -1);
@@ -136,17 +136,17 @@ TEST_P(ReadVozExample, LoadsLooksUpAndReadsEntries)
 
 TEST(ReadVoz, EveryChangedByteIsAChecksumMismatch)
 {
-    make_noise_table(kNoiseSeed);
+    MakeNoiseTable(kNoiseSeed);
     TempDir dir;
-    Bytes bytes = read_file(build_package(dir, readme_example_manifest(), readme_example_files()));
+    Bytes bytes = ReadWholeFile(BuildPackage(dir, ReadmeExampleManifest(), ReadmeExampleFiles()));
     ASSERT_GT(bytes.size(), 200u);
     for (size_t i = 0; i < bytes.size(); i += (i < 1000 ? 1 : 97))
     {
         Bytes damaged = bytes;
         damaged[i] = uint8_t(damaged[i] + 1);
-        auto r = CReadVOZ::over_memory(damaged.data(), damaged.size());
+        auto r = CReadVOZ::OverMemory(damaged.data(), damaged.size());
         ASSERT_EQ(r->ReadFile(), kVozChecksumMismatch) << "byte " << i;
-        EXPECT_TRUE(r->is_open()); // the source stays open
+        EXPECT_TRUE(r->IsOpen()); // the source stays open
         EXPECT_EQ(r->FindFirst("SPECIALCASE"), nullptr);
         EXPECT_EQ(r->FindEntry("banner.jpg"), -1);
     }
@@ -161,7 +161,7 @@ TEST_P(ReadVozExample, SeekAndReadResults)
     ASSERT_EQ(r.ReadFile(), kVozOk);
     EXPECT_EQ(r.Read(&byte, 1), kVozNotOpen); // closed after ReadFile
     EXPECT_EQ(r.SeekToEntry(0), kVozOk);      // reopens
-    EXPECT_TRUE(r.is_open());
+    EXPECT_TRUE(r.IsOpen());
     EXPECT_EQ(r.Read(&byte, 1), kVozOk);
     r.Close();
     EXPECT_EQ(r.Read(&byte, 1), kVozNotOpen);
@@ -177,14 +177,14 @@ INSTANTIATE_TEST_SUITE_P(BothSources, ReadVozExample, ::testing::Values(false, t
 
 TEST(ReadVoz, CursorPairsFollowTheTable)
 {
-    make_noise_table(kNoiseSeed);
+    MakeNoiseTable(kNoiseSeed);
     TempDir dir;
-    std::string path = build_package(dir, "key G S = a\n"
-                                          "key G T = ~ta\n"
-                                          "key Other = x\n"
-                                          "key ~G S = ~b\n"
-                                          "key G T = tb\n");
-    auto r = CReadVOZ::over_file(path);
+    std::string path = BuildPackage(dir, "key G S = a\n"
+                                         "key G T = ~ta\n"
+                                         "key Other = x\n"
+                                         "key ~G S = ~b\n"
+                                         "key G T = tb\n");
+    auto r = CReadVOZ::OverFile(path);
     ASSERT_EQ(r->ReadFile(), kVozOk);
 
     struct Step
@@ -216,17 +216,17 @@ TEST(ReadVoz, CursorPairsFollowTheTable)
             EXPECT_STREQ(got, s.expected) << "step " << i;
         else
             EXPECT_EQ(got, nullptr) << "step " << i;
-        EXPECT_EQ(r->lookup_cursor(), s.cursorAfter) << "step " << i;
+        EXPECT_EQ(r->LookupCursor(), s.cursorAfter) << "step " << i;
     }
 }
 
 TEST(ReadVoz, SearchTextsBeyond511CharactersFindNothing)
 {
-    make_noise_table(kNoiseSeed);
+    MakeNoiseTable(kNoiseSeed);
     TempDir dir;
     std::string key511(505, 'k'), sub(5, 's'); // 505 + ":" + 5 = 511
-    std::string path = build_package(dir, "key " + key511 + " " + sub + " = found\n");
-    auto r = CReadVOZ::over_file(path);
+    std::string path = BuildPackage(dir, "key " + key511 + " " + sub + " = found\n");
+    auto r = CReadVOZ::OverFile(path);
     ASSERT_EQ(r->ReadFile(), kVozOk);
     EXPECT_STREQ(r->FindFirst(key511.c_str(), sub.c_str()), "found");
     EXPECT_EQ(r->FindFirst(key511.c_str(), (sub + "s").c_str()), nullptr);
@@ -236,11 +236,11 @@ TEST(ReadVoz, SearchTextsBeyond511CharactersFindNothing)
 
 TEST(ReadVoz, ValueRingWrapsAfterItsStartPasses4000)
 {
-    make_noise_table(kNoiseSeed);
+    MakeNoiseTable(kNoiseSeed);
     TempDir dir;
     std::string value(99, 'v'); // 100 bytes with its NUL
-    std::string path = build_package(dir, "key K = ~" + value + "\nkey P = plain\n");
-    auto r = CReadVOZ::over_file(path);
+    std::string path = BuildPackage(dir, "key K = ~" + value + "\nkey P = plain\n");
+    auto r = CReadVOZ::OverFile(path);
     ASSERT_EQ(r->ReadFile(), kVozOk);
     std::vector<const char*> results;
     for (int i = 0; i < 42; ++i)
@@ -260,12 +260,12 @@ TEST(ReadVoz, ThresholdsOfScrambledMarkers)
 {
     // A value whose first byte is exactly 0x80 is scrambled for find-first
     // but plain for find-next; a directory name needs a byte above 0x80.
-    make_noise_table(kNoiseSeed);
+    MakeNoiseTable(kNoiseSeed);
     Parts p;
     p.strings = "K";
     p.strings += '\0';
     size_t value = p.strings.size();
-    p.strings += "\x80" + scramble_text("hidden", uint32_t(value)) + '\0';
+    p.strings += "\x80" + ScrambleText("hidden", uint32_t(value)) + '\0';
     size_t name = p.strings.size();
     p.strings += "\x80raw";
     p.strings += '\0';
@@ -273,7 +273,7 @@ TEST(ReadVoz, ThresholdsOfScrambledMarkers)
     p.directory = {{uint32_t(name), 3, 0}};
     p.data = {1, 2, 3};
     Bytes bytes = assemble(p);
-    auto r = CReadVOZ::over_memory(bytes.data(), bytes.size());
+    auto r = CReadVOZ::OverMemory(bytes.data(), bytes.size());
     ASSERT_EQ(r->ReadFile(), kVozOk);
     EXPECT_STREQ(r->FindFirst("K"), "hidden");
     const char* next = r->FindNext("K");
@@ -284,39 +284,39 @@ TEST(ReadVoz, ThresholdsOfScrambledMarkers)
 
 TEST(ReadVoz, SmallPackagesAreNotSummed)
 {
-    make_noise_table(kNoiseSeed);
+    MakeNoiseTable(kNoiseSeed);
     TempDir dir;
-    std::string path = build_package(dir, "key A = b\n");
-    Bytes bytes = read_file(path);
+    std::string path = BuildPackage(dir, "key A = b\n");
+    Bytes bytes = ReadWholeFile(path);
     ASSERT_LE(bytes.size(), 200u);
     uint32_t stored;
     std::memcpy(&stored, bytes.data(), 4);
     EXPECT_EQ(stored, kChecksumMask);
-    auto r = CReadVOZ::over_memory(bytes.data(), bytes.size());
+    auto r = CReadVOZ::OverMemory(bytes.data(), bytes.size());
     ASSERT_EQ(r->ReadFile(), kVozOk);
     EXPECT_STREQ(r->FindFirst("A"), "b");
     // Any other stored checksum fails.
     bytes[0] ^= 1;
-    auto bad = CReadVOZ::over_memory(bytes.data(), bytes.size());
+    auto bad = CReadVOZ::OverMemory(bytes.data(), bytes.size());
     EXPECT_EQ(bad->ReadFile(), kVozChecksumMismatch);
     // So does an empty or tiny package.
     Bytes tiny = {0x58, 0x52};
-    EXPECT_EQ(CReadVOZ::over_memory(tiny.data(), tiny.size())->ReadFile(), kVozChecksumMismatch);
-    EXPECT_EQ(CReadVOZ::over_memory(nullptr, 0)->ReadFile(), kVozChecksumMismatch);
+    EXPECT_EQ(CReadVOZ::OverMemory(tiny.data(), tiny.size())->ReadFile(), kVozChecksumMismatch);
+    EXPECT_EQ(CReadVOZ::OverMemory(nullptr, 0)->ReadFile(), kVozChecksumMismatch);
 }
 
 TEST(ReadVoz, UnopenableSources)
 {
     TempDir dir;
-    EXPECT_EQ(CReadVOZ::over_file(dir.file("absent.voz"))->ReadFile(), kVozCannotOpen);
-    EXPECT_EQ(CReadVOZ::over_file(dir.path())->ReadFile(), kVozCannotOpen);
+    EXPECT_EQ(CReadVOZ::OverFile(dir.file("absent.voz"))->ReadFile(), kVozCannotOpen);
+    EXPECT_EQ(CReadVOZ::OverFile(dir.path())->ReadFile(), kVozCannotOpen);
 }
 
 // Hostile packages with a valid checksum: the reader answers "malformed",
 // loads nothing and its lookups find nothing.
 TEST(ReadVoz, MalformedPackages)
 {
-    make_noise_table(kNoiseSeed);
+    MakeNoiseTable(kNoiseSeed);
     auto good = [] {
         Parts p;
         p.strings = std::string("name\0value\0entry\0", 17);
@@ -357,14 +357,14 @@ TEST(ReadVoz, MalformedPackages)
     };
     {
         Bytes bytes = assemble(good());
-        ASSERT_EQ(CReadVOZ::over_memory(bytes.data(), bytes.size())->ReadFile(), kVozOk);
+        ASSERT_EQ(CReadVOZ::OverMemory(bytes.data(), bytes.size())->ReadFile(), kVozOk);
     }
     for (const Case& c : cases)
     {
         Parts p = good();
         c.edit(p);
         Bytes bytes = assemble(p);
-        auto r = CReadVOZ::over_memory(bytes.data(), bytes.size());
+        auto r = CReadVOZ::OverMemory(bytes.data(), bytes.size());
         EXPECT_EQ(r->ReadFile(), kVozMalformed) << c.what;
         EXPECT_EQ(r->FindFirst("name"), nullptr) << c.what;
         EXPECT_EQ(r->FindNext("name"), nullptr) << c.what;
@@ -376,14 +376,14 @@ TEST(ReadVoz, MalformedPackages)
     for (size_t length : {size_t(4), size_t(43), size_t(44), size_t(60), whole.size() - 1})
     {
         Bytes cut(whole.begin(), whole.begin() + long(length));
-        fix_checksum(cut);
-        EXPECT_EQ(CReadVOZ::over_memory(cut.data(), cut.size())->ReadFile(), kVozMalformed) << length;
+        FixChecksum(cut);
+        EXPECT_EQ(CReadVOZ::OverMemory(cut.data(), cut.size())->ReadFile(), kVozMalformed) << length;
     }
 }
 
 TEST(ReadVoz, DamagedStringsStayInsideTheirBuffers)
 {
-    make_noise_table(kNoiseSeed);
+    MakeNoiseTable(kNoiseSeed);
     Parts p;
     // A key, a scrambled value that unpacks far past 500 bytes, and a
     // string table whose last string has no NUL.
@@ -399,7 +399,7 @@ TEST(ReadVoz, DamagedStringsStayInsideTheirBuffers)
     p.keys = {{0, uint32_t(value)}, {uint32_t(tail), uint32_t(tail)}, {uint32_t(name), uint32_t(name)}};
     p.directory = {{uint32_t(name), 0, 0}, {uint32_t(tail), 0, 0}};
     Bytes bytes = assemble(p);
-    auto r = CReadVOZ::over_memory(bytes.data(), bytes.size());
+    auto r = CReadVOZ::OverMemory(bytes.data(), bytes.size());
     ASSERT_EQ(r->ReadFile(), kVozOk);
     const char* v = r->FindFirst("long");
     ASSERT_NE(v, nullptr);

@@ -26,11 +26,11 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ignored);
 }
 
-std::string readme_example_manifest()
+std::string ReadmeExampleManifest()
 {
     std::string readme;
     {
-        auto bytes = read_file(std::string(QV_SOURCE_DIR) + "/tools/vozpack/README.md");
+        auto bytes = ReadWholeFile(std::string(QV_SOURCE_DIR) + "/tools/vozpack/README.md");
         readme.assign(bytes.begin(), bytes.end());
     }
     const std::string begin = "<!-- example-manifest -->\n```\n";
@@ -43,7 +43,7 @@ std::string readme_example_manifest()
     return readme.substr(from, to - from);
 }
 
-std::map<std::string, std::vector<uint8_t>> readme_example_files()
+std::map<std::string, std::vector<uint8_t>> ReadmeExampleFiles()
 {
     std::mt19937 gen(11);
     std::vector<uint8_t> program(10000), banner(4096 * 2 + 17);
@@ -57,20 +57,20 @@ std::map<std::string, std::vector<uint8_t>> readme_example_files()
             {"files/banner.jpg", banner}};
 }
 
-std::string build_package(const TempDir& dir, const std::string& manifest,
-                          const std::map<std::string, std::vector<uint8_t>>& files, const std::string& name)
+std::string BuildPackage(const TempDir& dir, const std::string& manifest,
+                         const std::map<std::string, std::vector<uint8_t>>& files, const std::string& name)
 {
     for (const auto& [path, bytes] : files)
     {
         std::filesystem::path full = std::filesystem::path(dir.path()) / path;
         std::filesystem::create_directories(full.parent_path());
-        write_file(full.string(), bytes);
+        WriteWholeFile(full.string(), bytes);
     }
     std::string manifestPath = dir.file(name + ".manifest");
-    write_file(manifestPath, manifest);
+    WriteWholeFile(manifestPath, manifest);
     std::string out = dir.file(name);
     std::string error;
-    bool ok = vozpack::pack_manifest_file(manifestPath, out, error);
+    bool ok = vozpack::PackManifestFile(manifestPath, out, error);
     EXPECT_TRUE(ok) << error;
     return ok ? out : std::string();
 }

@@ -26,13 +26,13 @@ private:
 
 // The example manifest of tools/vozpack/README.md, and the files it names
 // (made up here: names relative to the manifest's folder, and contents).
-std::string readme_example_manifest();
-std::map<std::string, std::vector<uint8_t>> readme_example_files();
+std::string ReadmeExampleManifest();
+std::map<std::string, std::vector<uint8_t>> ReadmeExampleFiles();
 
 // Writes manifest and files into dir, packs them with the packer and answers
 // the package's path; fails the test (and answers "") when packing fails.
-std::string build_package(const TempDir& dir, const std::string& manifest,
-                          const std::map<std::string, std::vector<uint8_t>>& files = {},
-                          const std::string& name = "test.voz");
+std::string BuildPackage(const TempDir& dir, const std::string& manifest,
+                         const std::map<std::string, std::vector<uint8_t>>& files = {},
+                         const std::string& name = "test.voz");
 
 } // namespace package_test

@@ -61,8 +61,8 @@ class VozpackTool : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_files = readme_example_files();
-        m_package = build_package(m_dir, readme_example_manifest(), m_files);
+        m_files = ReadmeExampleFiles();
+        m_package = BuildPackage(m_dir, ReadmeExampleManifest(), m_files);
         ASSERT_FALSE(m_package.empty());
     }
 
@@ -78,10 +78,10 @@ TEST_F(VozpackTool, BuildsTheReadmeExampleDeterministically)
     ToolRun b = vozpack({"build", manifest, "-o", m_dir.file("b.voz")});
     ASSERT_EQ(a.status, 0) << a.output;
     ASSERT_EQ(b.status, 0) << b.output;
-    std::vector<uint8_t> bytesA = read_file(m_dir.file("a.voz"));
+    std::vector<uint8_t> bytesA = ReadWholeFile(m_dir.file("a.voz"));
     EXPECT_FALSE(bytesA.empty());
-    EXPECT_EQ(bytesA, read_file(m_dir.file("b.voz")));
-    EXPECT_EQ(bytesA, read_file(m_package)); // the same as the library's packing
+    EXPECT_EQ(bytesA, ReadWholeFile(m_dir.file("b.voz")));
+    EXPECT_EQ(bytesA, ReadWholeFile(m_package)); // the same as the library's packing
 }
 
 TEST_F(VozpackTool, ListsGetsVerifiesAndExtracts)
@@ -110,12 +110,12 @@ TEST_F(VozpackTool, ListsGetsVerifiesAndExtracts)
         ToolRun extract = vozpack({"extract", m_package, name, "-o", out});
         ASSERT_EQ(extract.status, 0) << extract.output;
         std::string source = std::string("files/") + (name[0] == '#' ? "readme.txt" : name);
-        EXPECT_EQ(read_file(out), m_files[source]) << name;
+        EXPECT_EQ(ReadWholeFile(out), m_files[source]) << name;
     }
     ToolRun all = vozpack({"extract", m_package, "--all", "-o", m_dir.file("all")});
     ASSERT_EQ(all.status, 0) << all.output;
-    EXPECT_EQ(read_file(m_dir.file("all/qv.scr")), m_files["files/qv.scr"]);
-    EXPECT_EQ(read_file(m_dir.file("all/#readme.txt")), m_files["files/readme.txt"]);
+    EXPECT_EQ(ReadWholeFile(m_dir.file("all/qv.scr")), m_files["files/qv.scr"]);
+    EXPECT_EQ(ReadWholeFile(m_dir.file("all/#readme.txt")), m_files["files/readme.txt"]);
 
     ToolRun absent = vozpack({"extract", m_package, "nope", "-o", m_dir.file("x")});
     EXPECT_EQ(absent.status, 1);
@@ -124,10 +124,10 @@ TEST_F(VozpackTool, ListsGetsVerifiesAndExtracts)
 
 TEST_F(VozpackTool, ReportsTheReadersResult)
 {
-    std::vector<uint8_t> bytes = read_file(m_package);
+    std::vector<uint8_t> bytes = ReadWholeFile(m_package);
     bytes[100] ^= 0x40;
     std::string damaged = m_dir.file("damaged.voz");
-    write_file(damaged, bytes);
+    WriteWholeFile(damaged, bytes);
     for (const char* command : {"verify", "list"})
     {
         ToolRun run = vozpack({command, damaged});
@@ -182,23 +182,23 @@ TEST(VozpackCli, ArgumentsAndFiles)
     EXPECT_EQ(noManifest.status, 1);
     EXPECT_NE(noManifest.output.find("cannot read"), std::string::npos);
 
-    write_file(dir.file("m.txt"), std::string("key A = b\nfile x = missing.bin\n"));
+    WriteWholeFile(dir.file("m.txt"), std::string("key A = b\nfile x = missing.bin\n"));
     ToolRun noFile = vozpack({"build", dir.file("m.txt"), "-o", dir.file("o.voz")});
     EXPECT_EQ(noFile.status, 1);
     EXPECT_NE(noFile.output.find("line 2: cannot read"), std::string::npos) << noFile.output;
-    EXPECT_TRUE(read_file(dir.file("o.voz")).empty()); // nothing half-written
+    EXPECT_TRUE(ReadWholeFile(dir.file("o.voz")).empty()); // nothing half-written
 }
 
 TEST(Manifest, ParsesFieldsAndMarks)
 {
     vozpack::Manifest m;
     std::string error;
-    ASSERT_TRUE(vozpack::parse_manifest("  # comment\n"
-                                        "\n"
-                                        "key \"two words\" ~sub = \"tab\\there \\\"q\\\" \\x41\\\\\"\r\n"
-                                        "key A:B = ~\"\"\n"
-                                        "file \"#plain\" = \"dir with space/f.txt\"\n",
-                                        m, error))
+    ASSERT_TRUE(vozpack::ParseManifest("  # comment\n"
+                                       "\n"
+                                       "key \"two words\" ~sub = \"tab\\there \\\"q\\\" \\x41\\\\\"\r\n"
+                                       "key A:B = ~\"\"\n"
+                                       "file \"#plain\" = \"dir with space/f.txt\"\n",
+                                       m, error))
         << error;
     ASSERT_EQ(m.keys.size(), 2u);
     EXPECT_EQ(m.keys[0].name.text, "two words:sub");
@@ -234,14 +234,14 @@ TEST(Manifest, RejectsBadLinesWithTheirNumber)
     {
         vozpack::Manifest m;
         std::string error;
-        EXPECT_FALSE(vozpack::parse_manifest(c.text, m, error)) << c.text;
+        EXPECT_FALSE(vozpack::ParseManifest(c.text, m, error)) << c.text;
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
     }
     vozpack::Manifest m;
     std::string error;
-    EXPECT_FALSE(vozpack::parse_manifest("key " + std::string(512, 'k') + " = v\n", m, error));
-    EXPECT_FALSE(vozpack::parse_manifest("key k = ~" + std::string(500, 'v') + "\n", m, error));
-    EXPECT_TRUE(vozpack::parse_manifest("key k = ~" + std::string(499, 'v') + "\n", m, error)) << error;
+    EXPECT_FALSE(vozpack::ParseManifest("key " + std::string(512, 'k') + " = v\n", m, error));
+    EXPECT_FALSE(vozpack::ParseManifest("key k = ~" + std::string(500, 'v') + "\n", m, error));
+    EXPECT_TRUE(vozpack::ParseManifest("key k = ~" + std::string(499, 'v') + "\n", m, error)) << error;
 }
 
 } // namespace
@@ -251,10 +251,10 @@ namespace {
 TEST(EmbeddedPackage, FindsOnlyAWholeTrailer)
 {
     std::vector<uint8_t> image = {'s', 't', 'u', 'b', 'P', 'K'};
-    package::EmbeddedTrailer trailer = package::make_embedded_trailer(2);
+    package::EmbeddedTrailer trailer = package::MakeEmbeddedTrailer(2);
     const uint8_t* t = reinterpret_cast<const uint8_t*>(&trailer);
     image.insert(image.end(), t, t + sizeof trailer);
-    package::PackageSpan span = package::find_embedded_package(image.data(), image.size());
+    package::PackageSpan span = package::FindEmbeddedPackage(image.data(), image.size());
     EXPECT_EQ(span.start, image.data() + 4);
     EXPECT_EQ(span.length, 2u);
 
@@ -273,23 +273,23 @@ TEST(EmbeddedPackage, FindsOnlyAWholeTrailer)
     for (const auto& c : bad)
     {
         std::vector<uint8_t> copy(image.begin(), image.end() - long(sizeof trailer));
-        package::EmbeddedTrailer tr = package::make_embedded_trailer(c.length);
+        package::EmbeddedTrailer tr = package::MakeEmbeddedTrailer(c.length);
         if (c.magicByte < 8)
             tr.magic[c.magicByte] ^= 1;
         const uint8_t* p = reinterpret_cast<const uint8_t*>(&tr);
         copy.insert(copy.end(), p, p + sizeof tr);
         if (c.cut)
             copy.resize(copy.size() - c.cut);
-        EXPECT_EQ(package::find_embedded_package(copy.data(), copy.size()).start, nullptr) << c.what;
+        EXPECT_EQ(package::FindEmbeddedPackage(copy.data(), copy.size()).start, nullptr) << c.what;
     }
     // Exactly a trailer and an empty package; nothing at all.
-    EXPECT_EQ(package::find_embedded_package(image.data(), sizeof trailer - 1).start, nullptr);
-    package::EmbeddedTrailer empty = package::make_embedded_trailer(0);
+    EXPECT_EQ(package::FindEmbeddedPackage(image.data(), sizeof trailer - 1).start, nullptr);
+    package::EmbeddedTrailer empty = package::MakeEmbeddedTrailer(0);
     auto* e = reinterpret_cast<const uint8_t*>(&empty);
-    EXPECT_EQ(package::find_embedded_package(e, sizeof empty).start, e);
-    EXPECT_EQ(package::find_embedded_package(nullptr, 0).start, nullptr);
+    EXPECT_EQ(package::FindEmbeddedPackage(e, sizeof empty).start, e);
+    EXPECT_EQ(package::FindEmbeddedPackage(nullptr, 0).start, nullptr);
     // The test program carries no package.
-    EXPECT_EQ(package::own_embedded_package().start, nullptr);
+    EXPECT_EQ(package::OwnEmbeddedPackage().start, nullptr);
 }
 
 TEST_F(VozpackTool, EmbedsAPackageInASetupProgram)
@@ -297,16 +297,16 @@ TEST_F(VozpackTool, EmbedsAPackageInASetupProgram)
     std::vector<uint8_t> stub(5000);
     for (size_t i = 0; i < stub.size(); ++i)
         stub[i] = uint8_t(i * 7);
-    write_file(m_dir.file("stub"), stub);
+    WriteWholeFile(m_dir.file("stub"), stub);
     std::string setup = m_dir.file("setup");
     ToolRun embed = vozpack({"embed", m_dir.file("stub"), m_package, "-o", setup});
     ASSERT_EQ(embed.status, 0) << embed.output;
 
-    std::vector<uint8_t> bytes = read_file(setup);
-    std::vector<uint8_t> pkg = read_file(m_package);
+    std::vector<uint8_t> bytes = ReadWholeFile(setup);
+    std::vector<uint8_t> pkg = ReadWholeFile(m_package);
     ASSERT_EQ(bytes.size(), stub.size() + pkg.size() + 16);
     EXPECT_TRUE(std::equal(stub.begin(), stub.end(), bytes.begin()));
-    package::PackageSpan span = package::find_embedded_package(bytes.data(), bytes.size());
+    package::PackageSpan span = package::FindEmbeddedPackage(bytes.data(), bytes.size());
     ASSERT_EQ(span.length, pkg.size());
     EXPECT_TRUE(std::equal(pkg.begin(), pkg.end(), span.start));
 
@@ -314,20 +314,20 @@ TEST_F(VozpackTool, EmbedsAPackageInASetupProgram)
     EXPECT_EQ(vozpack({"verify", setup}).status, 0);
     EXPECT_EQ(vozpack({"get", setup, "SPECIALCASE"}).output, "yes\n");
     ASSERT_EQ(vozpack({"extract", setup, "qv.scr", "-o", m_dir.file("x")}).status, 0);
-    EXPECT_EQ(read_file(m_dir.file("x")), m_files["files/qv.scr"]);
+    EXPECT_EQ(ReadWholeFile(m_dir.file("x")), m_files["files/qv.scr"]);
 
     // Embedding again replaces the package rather than adding a second one.
     ToolRun again = vozpack({"embed", setup, m_package, "-o", m_dir.file("setup2")});
     ASSERT_EQ(again.status, 0) << again.output;
-    EXPECT_EQ(read_file(m_dir.file("setup2")), bytes);
+    EXPECT_EQ(ReadWholeFile(m_dir.file("setup2")), bytes);
 
     // A damaged package is refused.
     pkg[200] ^= 1;
-    write_file(m_dir.file("bad.voz"), pkg);
+    WriteWholeFile(m_dir.file("bad.voz"), pkg);
     ToolRun refused = vozpack({"embed", m_dir.file("stub"), m_dir.file("bad.voz"), "-o", m_dir.file("s3")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.output.find("checksum mismatch"), std::string::npos) << refused.output;
-    EXPECT_TRUE(read_file(m_dir.file("s3")).empty());
+    EXPECT_TRUE(ReadWholeFile(m_dir.file("s3")).empty());
 }
 
 } // namespace
@@ -337,16 +337,16 @@ namespace {
 TEST(VozpackCli, ExtractAllKeepsEveryEntryInsideItsFolder)
 {
     TempDir dir;
-    std::string pkg = build_package(dir, "file \"../up\" = f\nfile \"sub\\\\name\" = f\n",
-                                    {{"f", std::vector<uint8_t>{1, 2, 3}}});
+    std::string pkg = BuildPackage(dir, "file \"../up\" = f\nfile \"sub\\\\name\" = f\n",
+                                   {{"f", std::vector<uint8_t>{1, 2, 3}}});
     ToolRun run = vozpack({"extract", pkg, "--all", "-o", dir.file("out")});
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(read_file(dir.file("out/.._up")), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(read_file(dir.file("out/sub_name")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadWholeFile(dir.file("out/.._up")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadWholeFile(dir.file("out/sub_name")), (std::vector<uint8_t>{1, 2, 3}));
 
     // Two names that end up as one file name are refused, not overwritten.
     std::string clash =
-        build_package(dir, "file a/b = f\nfile a_b = f\n", {{"f", std::vector<uint8_t>{1}}}, "clash.voz");
+        BuildPackage(dir, "file a/b = f\nfile a_b = f\n", {{"f", std::vector<uint8_t>{1}}}, "clash.voz");
     ToolRun refused = vozpack({"extract", clash, "--all", "-o", dir.file("out2")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.output.find("two entries"), std::string::npos) << refused.output;

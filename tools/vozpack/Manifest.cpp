@@ -16,7 +16,7 @@ struct Field
     bool quoted = false;
 };
 
-int hex_digit(char c)
+int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -29,7 +29,7 @@ int hex_digit(char c)
 
 // Splits one line into fields: bare words, or "quoted" texts with the
 // escapes \\ \" \n \r \t \xHH; a leading ~ marks a field to be scrambled.
-bool split_fields(const std::string& line, std::vector<Field>& fields, std::string& error)
+bool SplitFields(const std::string& line, std::vector<Field>& fields, std::string& error)
 {
     size_t i = 0;
     while (true)
@@ -87,8 +87,8 @@ bool split_fields(const std::string& line, std::vector<Field>& fields, std::stri
                     f.text += '\t';
                     break;
                 case 'x': {
-                    int hi = i < line.size() ? hex_digit(line[i]) : -1;
-                    int lo = i + 1 < line.size() ? hex_digit(line[i + 1]) : -1;
+                    int hi = i < line.size() ? HexDigit(line[i]) : -1;
+                    int lo = i + 1 < line.size() ? HexDigit(line[i + 1]) : -1;
                     if (hi < 0 || lo < 0)
                     {
                         error = "\\x needs two hexadecimal digits";
@@ -132,12 +132,12 @@ bool split_fields(const std::string& line, std::vector<Field>& fields, std::stri
     }
 }
 
-bool is_equals(const Field& f)
+bool IsEquals(const Field& f)
 {
     return !f.quoted && !f.scrambled && f.text == "=";
 }
 
-bool check_text(const ManifestText& t, const char* what, std::string& error)
+bool CheckText(const ManifestText& t, const char* what, std::string& error)
 {
     if (t.text.find('\0') != std::string::npos)
     {
@@ -160,7 +160,7 @@ bool check_text(const ManifestText& t, const char* what, std::string& error)
 
 } // namespace
 
-bool parse_manifest(const std::string& text, Manifest& out, std::string& error)
+bool ParseManifest(const std::string& text, Manifest& out, std::string& error)
 {
     out = Manifest{};
     std::set<std::string> entryNames;
@@ -184,7 +184,7 @@ bool parse_manifest(const std::string& text, Manifest& out, std::string& error)
             continue;
         std::vector<Field> f;
         std::string fieldError;
-        if (!split_fields(line, f, fieldError))
+        if (!SplitFields(line, f, fieldError))
             return fail(fieldError);
         const std::string& directive = f[0].text;
         if (f[0].quoted || f[0].scrambled)
@@ -193,7 +193,7 @@ bool parse_manifest(const std::string& text, Manifest& out, std::string& error)
         if (directive == "key")
         {
             // key NAME [SUBKEY] = VALUE
-            if (f.size() < 4 || f.size() > 5 || !is_equals(f[f.size() - 2]))
+            if (f.size() < 4 || f.size() > 5 || !IsEquals(f[f.size() - 2]))
                 return fail("expected: key NAME [SUBKEY] = VALUE");
             ManifestKey k;
             k.line = lineNumber;
@@ -211,14 +211,14 @@ bool parse_manifest(const std::string& text, Manifest& out, std::string& error)
             if (k.name.text.size() > package::CReadVOZ::kMaxSearchText)
                 return fail("key longer than " + std::to_string(package::CReadVOZ::kMaxSearchText) +
                             " characters");
-            if (!check_text(k.name, "key", fieldError) || !check_text(k.value, "value", fieldError))
+            if (!CheckText(k.name, "key", fieldError) || !CheckText(k.value, "value", fieldError))
                 return fail(fieldError);
             out.keys.push_back(std::move(k));
         }
         else if (directive == "file")
         {
             // file NAME = PATH
-            if (f.size() != 4 || !is_equals(f[2]))
+            if (f.size() != 4 || !IsEquals(f[2]))
                 return fail("expected: file NAME = PATH");
             ManifestEntry e;
             e.line = lineNumber;
@@ -229,7 +229,7 @@ bool parse_manifest(const std::string& text, Manifest& out, std::string& error)
                 return fail("a file's path is not stored and cannot be scrambled");
             if (e.name.text.empty() || e.path.empty())
                 return fail("a file needs a name and a path");
-            if (!check_text(e.name, "entry name", fieldError))
+            if (!CheckText(e.name, "entry name", fieldError))
                 return fail(fieldError);
             if (!entryNames.insert(e.name.text).second)
                 return fail("entry \"" + e.name.text + "\" is listed twice");

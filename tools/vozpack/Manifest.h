@@ -37,6 +37,6 @@ struct Manifest
 
 // Parses manifest text. On failure answers false and sets error to
 // "line N: ...".
-bool parse_manifest(const std::string& text, Manifest& out, std::string& error);
+bool ParseManifest(const std::string& text, Manifest& out, std::string& error);
 
 } // namespace vozpack

@@ -36,14 +36,14 @@ int PackageFile::open(const std::string& path)
     {
         // A setup program carries its package behind a trailer.
         auto* image = static_cast<const uint8_t*>(m_map);
-        package::PackageSpan embedded = package::find_embedded_package(image, m_length);
+        package::PackageSpan embedded = package::FindEmbeddedPackage(image, m_length);
         if (embedded.start)
-            m_reader = package::CReadVOZ::over_memory(embedded.start, embedded.length);
+            m_reader = package::CReadVOZ::OverMemory(embedded.start, embedded.length);
         else
-            m_reader = package::CReadVOZ::over_memory(m_map, m_length);
+            m_reader = package::CReadVOZ::OverMemory(m_map, m_length);
     }
     else
-        m_reader = package::CReadVOZ::over_file(path); // the reader reports why it fails
+        m_reader = package::CReadVOZ::OverFile(path); // the reader reports why it fails
     return m_reader->ReadFile();
 }
 

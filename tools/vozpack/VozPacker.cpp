@@ -51,7 +51,7 @@ public:
         if (scramble)
         {
             m_bytes.push_back(static_cast<char>(kVozScrambledMarker));
-            std::string s = scramble_text(t.text, offset);
+            std::string s = ScrambleText(t.text, offset);
             m_bytes.insert(m_bytes.end(), s.begin(), s.end());
         }
         else
@@ -67,14 +67,14 @@ private:
     std::vector<char> m_bytes;
 };
 
-bool write_all(FILE* out, const void* data, size_t length, uint32_t& sum, std::string& error)
+bool WriteAll(FILE* out, const void* data, size_t length, uint32_t& sum, std::string& error)
 {
     if (length > 0 && std::fwrite(data, 1, length, out) != length)
     {
         error = std::string("write failed: ") + std::strerror(errno);
         return false;
     }
-    sum = byte_sum(static_cast<const uint8_t*>(data), length, sum);
+    sum = ByteSum(static_cast<const uint8_t*>(data), length, sum);
     return true;
 }
 
@@ -85,7 +85,7 @@ std::string resolve(const std::string& baseDir, const std::string& path)
     return baseDir + "/" + path;
 }
 
-bool write_package(const Manifest& manifest, const std::string& baseDir, FILE* out, std::string& error)
+bool WritePackage(const Manifest& manifest, const std::string& baseDir, FILE* out, std::string& error)
 {
     StringTable strings;
     std::vector<VozKeyRecord> keys;
@@ -147,25 +147,24 @@ bool write_package(const Manifest& manifest, const std::string& baseDir, FILE* o
 
     uint8_t headerBytes[kVozHeaderSize];
     std::memcpy(headerBytes, &header, sizeof header);
-    block_encipher(headerBytes + kVozHeaderCipherOffset, kVozHeaderSize - kVozHeaderCipherOffset,
-                   derive_key(kHeaderSeed));
+    BlockEncipher(headerBytes + kVozHeaderCipherOffset, kVozHeaderSize - kVozHeaderCipherOffset,
+                  DeriveKey(kHeaderSeed));
     auto* dirBytes = reinterpret_cast<uint8_t*>(directory.data());
     size_t dirLength = directory.size() * sizeof(VozDirectoryRecord);
-    block_encipher(dirBytes, dirLength, derive_key(uint32_t(header.directoryCount) + kDirectorySeedConstant));
+    BlockEncipher(dirBytes, dirLength, DeriveKey(uint32_t(header.directoryCount) + kDirectorySeedConstant));
     auto* keyBytes = reinterpret_cast<uint8_t*>(keys.data());
     size_t keyLength = keys.size() * sizeof(VozKeyRecord);
-    block_encipher(keyBytes, keyLength, derive_key(uint32_t(header.keyCount) + kKeyTableSeedConstant));
+    BlockEncipher(keyBytes, keyLength, DeriveKey(uint32_t(header.keyCount) + kKeyTableSeedConstant));
     auto* stringBytes = reinterpret_cast<uint8_t*>(table.data());
-    block_encipher(stringBytes, table.size(),
-                   derive_key(uint32_t(header.stringTableSize) - kStringTableSeedConstant));
+    BlockEncipher(stringBytes, table.size(),
+                  DeriveKey(uint32_t(header.stringTableSize) - kStringTableSeedConstant));
 
     uint32_t sum = 0;
-    if (!write_all(out, headerBytes, sizeof headerBytes, sum, error) ||
-        !write_all(out, dirBytes, dirLength, sum, error) ||
-        !write_all(out, keyBytes, keyLength, sum, error) ||
-        !write_all(out, stringBytes, table.size(), sum, error))
+    if (!WriteAll(out, headerBytes, sizeof headerBytes, sum, error) ||
+        !WriteAll(out, dirBytes, dirLength, sum, error) || !WriteAll(out, keyBytes, keyLength, sum, error) ||
+        !WriteAll(out, stringBytes, table.size(), sum, error))
         return false;
-    sum -= byte_sum(headerBytes, 4); // the checksum counts from byte 4
+    sum -= ByteSum(headerBytes, 4); // the checksum counts from byte 4
 
     std::vector<uint8_t> buffer(kCopyChunk);
     for (size_t i = 0; i < directory.size(); ++i)
@@ -188,8 +187,8 @@ bool write_package(const Manifest& manifest, const std::string& baseDir, FILE* o
             if (got == 0)
                 break;
             if (!plain)
-                encipher_entry(buffer.data(), got, entryPosition, offset);
-            if (!write_all(out, buffer.data(), got, sum, error))
+                EncipherEntry(buffer.data(), got, entryPosition, offset);
+            if (!WriteAll(out, buffer.data(), got, sum, error))
                 return false;
             offset += got;
         }
@@ -223,7 +222,7 @@ bool pack(const Manifest& manifest, const std::string& baseDir, const std::strin
         error = "cannot write " + temporary + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = write_package(manifest, baseDir, out.get(), error);
+    bool ok = WritePackage(manifest, baseDir, out.get(), error);
     if (std::fclose(out.release()) != 0 && ok)
     {
         error = "cannot write " + temporary + ": " + std::strerror(errno);
@@ -239,7 +238,7 @@ bool pack(const Manifest& manifest, const std::string& baseDir, const std::strin
     return ok;
 }
 
-bool pack_manifest_file(const std::string& manifestPath, const std::string& outPath, std::string& error)
+bool PackManifestFile(const std::string& manifestPath, const std::string& outPath, std::string& error)
 {
     std::ifstream in(manifestPath, std::ios::binary);
     if (!in)
@@ -250,7 +249,7 @@ bool pack_manifest_file(const std::string& manifestPath, const std::string& outP
     std::stringstream text;
     text << in.rdbuf();
     Manifest manifest;
-    if (!parse_manifest(text.str(), manifest, error))
+    if (!ParseManifest(text.str(), manifest, error))
     {
         error.insert(0, manifestPath + ": ");
         return false;

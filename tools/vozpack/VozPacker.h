@@ -16,6 +16,6 @@ bool pack(const Manifest& manifest, const std::string& baseDir, const std::strin
 
 // Reads and parses the manifest file, then packs it (paths relative to the
 // manifest's folder).
-bool pack_manifest_file(const std::string& manifestPath, const std::string& outPath, std::string& error);
+bool PackManifestFile(const std::string& manifestPath, const std::string& outPath, std::string& error);
 
 } // namespace vozpack

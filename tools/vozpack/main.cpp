@@ -63,7 +63,7 @@ int fail(const std::string& message)
     return 1;
 }
 
-int usage_error(const std::string& message)
+int UsageError(const std::string& message)
 {
     std::fprintf(stderr, "vozpack: %s\nTry 'vozpack --help'.\n", message.c_str());
     return 2;
@@ -76,7 +76,7 @@ bool load(vozpack::PackageFile& pkg, const std::string& path)
     if (result != package::kVozOk)
     {
         std::fprintf(stderr, "vozpack: %s: %s (reader result %d)\n", path.c_str(),
-                     package::voz_result_text(result), result);
+                     package::VozResultText(result), result);
         return false;
     }
     return true;
@@ -119,7 +119,7 @@ std::string quoted(const std::string& text)
     return out + "\"";
 }
 
-bool write_all(int fd, const uint8_t* data, size_t length)
+bool WriteAll(int fd, const uint8_t* data, size_t length)
 {
     while (length > 0)
     {
@@ -135,16 +135,16 @@ bool write_all(int fd, const uint8_t* data, size_t length)
 }
 
 // Copies one entry to outPath, deciphering it unless plain.
-bool extract_entry(CReadVOZ& reader, int32_t position, int32_t size, bool plain, const std::string& outPath,
-                   std::vector<uint8_t>& buffer)
+bool ExtractEntry(CReadVOZ& reader, int32_t position, int32_t size, bool plain, const std::string& outPath,
+                  std::vector<uint8_t>& buffer)
 {
     // A mapped package is deciphered straight from the mapping; otherwise
     // the entry is read through the reader first.
-    const uint8_t* stored = reader.entry_view(position, size);
+    const uint8_t* stored = reader.EntryView(position, size);
     int result = stored ? package::kVozOk : reader.SeekToEntry(position);
     if (result != package::kVozOk)
     {
-        fail("cannot read the entry: " + std::string(package::voz_result_text(result)));
+        fail("cannot read the entry: " + std::string(package::VozResultText(result)));
         return false;
     }
     int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -164,22 +164,22 @@ bool extract_entry(CReadVOZ& reader, int32_t position, int32_t size, bool plain,
         }
         else if (stored)
         {
-            package::decipher_entry_into(buffer.data(), stored + offset, n, static_cast<uint32_t>(position),
-                                         offset);
+            package::DecipherEntryInto(buffer.data(), stored + offset, n, static_cast<uint32_t>(position),
+                                       offset);
         }
         else
         {
             result = reader.Read(buffer.data(), n);
             if (result != package::kVozOk)
             {
-                fail("cannot read the entry: " + std::string(package::voz_result_text(result)));
+                fail("cannot read the entry: " + std::string(package::VozResultText(result)));
                 ok = false;
                 break;
             }
             if (!plain)
-                package::decipher_entry(buffer.data(), n, static_cast<uint32_t>(position), offset);
+                package::DecipherEntry(buffer.data(), n, static_cast<uint32_t>(position), offset);
         }
-        if (!write_all(fd, bytes, n))
+        if (!WriteAll(fd, bytes, n))
         {
             fail("cannot write " + outPath + ": " + std::strerror(errno));
             ok = false;
@@ -197,7 +197,7 @@ bool extract_entry(CReadVOZ& reader, int32_t position, int32_t size, bool plain,
 
 // A file name for an entry inside the extraction folder: path separators
 // become "_", so that no entry writes outside it.
-std::string file_name_for(std::string name)
+std::string FileNameFor(std::string name)
 {
     for (char& c : name)
     {
@@ -209,12 +209,12 @@ std::string file_name_for(std::string name)
     return name;
 }
 
-bool is_plain_entry(const std::string& name)
+bool IsPlainEntry(const std::string& name)
 {
     return !name.empty() && name[0] == '#';
 }
 
-int cmd_build(const std::vector<std::string>& args)
+int CmdBuild(const std::vector<std::string>& args)
 {
     std::string manifest, out;
     for (size_t i = 0; i < args.size(); ++i)
@@ -224,20 +224,20 @@ int cmd_build(const std::vector<std::string>& args)
         else if (manifest.empty() && args[i] != "-o")
             manifest = args[i];
         else
-            return usage_error("build: unexpected argument '" + args[i] + "'");
+            return UsageError("build: unexpected argument '" + args[i] + "'");
     }
     if (manifest.empty() || out.empty())
-        return usage_error("build needs MANIFEST and -o OUT.voz");
+        return UsageError("build needs MANIFEST and -o OUT.voz");
     std::string error;
-    if (!vozpack::pack_manifest_file(manifest, out, error))
+    if (!vozpack::PackManifestFile(manifest, out, error))
         return fail(error);
     return 0;
 }
 
-int cmd_list(const std::vector<std::string>& args)
+int CmdList(const std::vector<std::string>& args)
 {
     if (args.size() != 1)
-        return usage_error("list needs exactly one package");
+        return UsageError("list needs exactly one package");
     vozpack::PackageFile pkg;
     if (!load(pkg, args[0]))
         return 1;
@@ -249,11 +249,11 @@ int cmd_list(const std::vector<std::string>& args)
     std::printf("directory count   %d\n", h.directoryCount);
     std::printf("string-table size %d\n", h.stringTableSize);
     std::printf("\nkeys (~ marks a text stored scrambled)\n");
-    for (const package::VozKeyRecord& k : r.key_table())
+    for (const package::VozKeyRecord& k : r.KeyTable())
     {
         bool nameScrambled = false, valueScrambled = false;
-        std::string name = r.text_at(k.nameOffset, 0x80, &nameScrambled);
-        std::string value = r.text_at(k.valueOffset, 0x80, &valueScrambled);
+        std::string name = r.TextAt(k.nameOffset, 0x80, &nameScrambled);
+        std::string value = r.TextAt(k.valueOffset, 0x80, &valueScrambled);
         std::printf("  %s%s = %s%s\n", nameScrambled ? "~" : "", quoted(name).c_str(),
                     valueScrambled ? "~" : "", quoted(value).c_str());
     }
@@ -261,16 +261,16 @@ int cmd_list(const std::vector<std::string>& args)
     for (const package::VozDirectoryRecord& d : r.directory())
     {
         bool scrambled = false;
-        std::string name = r.text_at(d.nameOffset, 0x81, &scrambled);
+        std::string name = r.TextAt(d.nameOffset, 0x81, &scrambled);
         std::printf("  %s%s %d %d\n", scrambled ? "~" : "", quoted(name).c_str(), d.size, d.position);
     }
     return 0;
 }
 
-int cmd_get(const std::vector<std::string>& args)
+int CmdGet(const std::vector<std::string>& args)
 {
     if (args.size() < 2 || args.size() > 3)
-        return usage_error("get needs PKG KEY [SUBKEY]");
+        return UsageError("get needs PKG KEY [SUBKEY]");
     vozpack::PackageFile pkg;
     if (!load(pkg, args[0]))
         return 1;
@@ -284,7 +284,7 @@ int cmd_get(const std::vector<std::string>& args)
     return 0;
 }
 
-int cmd_extract(const std::vector<std::string>& args)
+int CmdExtract(const std::vector<std::string>& args)
 {
     std::string pkgPath, name, out;
     bool all = false;
@@ -299,10 +299,10 @@ int cmd_extract(const std::vector<std::string>& args)
         else if (name.empty())
             name = args[i];
         else
-            return usage_error("extract: unexpected argument '" + args[i] + "'");
+            return UsageError("extract: unexpected argument '" + args[i] + "'");
     }
     if (pkgPath.empty() || out.empty() || (all == !name.empty()))
-        return usage_error("extract needs PKG NAME -o FILE, or PKG --all -o DIR");
+        return UsageError("extract needs PKG NAME -o FILE, or PKG --all -o DIR");
     vozpack::PackageFile pkg;
     if (!load(pkg, pkgPath))
         return 1;
@@ -314,7 +314,7 @@ int cmd_extract(const std::vector<std::string>& args)
         int32_t position = r.FindEntry(name.c_str(), &size);
         if (position < 0)
             return fail(pkgPath + ": no entry named " + quoted(name));
-        return extract_entry(r, position, size, is_plain_entry(name), out, buffer) ? 0 : 1;
+        return ExtractEntry(r, position, size, IsPlainEntry(name), out, buffer) ? 0 : 1;
     }
     if (::mkdir(out.c_str(), 0755) != 0 && errno != EEXIST)
         return fail("cannot create " + out + ": " + std::strerror(errno));
@@ -325,12 +325,12 @@ int cmd_extract(const std::vector<std::string>& args)
     std::set<std::string> fileNames;
     for (const package::VozDirectoryRecord& d : directory)
     {
-        std::string fileName = file_name_for(r.text_at(d.nameOffset, 0x81));
+        std::string fileName = FileNameFor(r.TextAt(d.nameOffset, 0x81));
         if (!fileNames.insert(fileName).second)
             return fail(pkgPath + ": two entries would both be written to " + quoted(fileName));
     }
     unsigned threads = 1;
-    if (r.entry_view(0, 0))
+    if (r.EntryView(0, 0))
         threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxExtractThreads);
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
@@ -338,9 +338,9 @@ int cmd_extract(const std::vector<std::string>& args)
         for (size_t i = next++; i < directory.size() && !failed; i = next++)
         {
             const package::VozDirectoryRecord& d = directory[i];
-            std::string entryName = r.text_at(d.nameOffset, 0x81);
-            if (!extract_entry(r, d.position, d.size, is_plain_entry(entryName),
-                               out + "/" + file_name_for(entryName), buf))
+            std::string entryName = r.TextAt(d.nameOffset, 0x81);
+            if (!ExtractEntry(r, d.position, d.size, IsPlainEntry(entryName),
+                              out + "/" + FileNameFor(entryName), buf))
                 failed = true;
         }
     };
@@ -354,10 +354,10 @@ int cmd_extract(const std::vector<std::string>& args)
     return failed ? 1 : 0;
 }
 
-int cmd_verify(const std::vector<std::string>& args)
+int CmdVerify(const std::vector<std::string>& args)
 {
     if (args.size() != 1)
-        return usage_error("verify needs exactly one package");
+        return UsageError("verify needs exactly one package");
     vozpack::PackageFile pkg;
     if (!load(pkg, args[0]))
         return 1;
@@ -366,7 +366,7 @@ int cmd_verify(const std::vector<std::string>& args)
     return 0;
 }
 
-bool read_whole(const std::string& path, std::vector<uint8_t>& bytes)
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -375,7 +375,7 @@ bool read_whole(const std::string& path, std::vector<uint8_t>& bytes)
     return !in.bad();
 }
 
-int cmd_embed(const std::vector<std::string>& args)
+int CmdEmbed(const std::vector<std::string>& args)
 {
     std::vector<std::string> names;
     std::string out;
@@ -387,26 +387,26 @@ int cmd_embed(const std::vector<std::string>& args)
             names.push_back(args[i]);
     }
     if (names.size() != 2 || out.empty())
-        return usage_error("embed needs STUB PKG -o OUT");
+        return UsageError("embed needs STUB PKG -o OUT");
     const std::string& stubPath = names[0];
     const std::string& pkgPath = names[1];
     std::vector<uint8_t> stub, pkg;
-    if (!read_whole(stubPath, stub))
+    if (!ReadWhole(stubPath, stub))
         return fail("cannot read " + stubPath + ": " + std::strerror(errno));
-    if (!read_whole(pkgPath, pkg))
+    if (!ReadWhole(pkgPath, pkg))
         return fail("cannot read " + pkgPath + ": " + std::strerror(errno));
 
     // A stub that already carries a package gets the new one in its place;
     // a setup program given as PKG gives its package.
-    package::PackageSpan old = package::find_embedded_package(stub.data(), stub.size());
+    package::PackageSpan old = package::FindEmbeddedPackage(stub.data(), stub.size());
     size_t stubLength = old.start ? size_t(old.start - stub.data()) : stub.size();
-    package::PackageSpan span = package::find_embedded_package(pkg.data(), pkg.size());
+    package::PackageSpan span = package::FindEmbeddedPackage(pkg.data(), pkg.size());
     if (!span.start)
         span = {pkg.data(), pkg.size()};
-    auto reader = CReadVOZ::over_memory(span.start, span.length);
+    auto reader = CReadVOZ::OverMemory(span.start, span.length);
     int result = reader->ReadFile();
     if (result != package::kVozOk)
-        return fail(pkgPath + ": " + package::voz_result_text(result) + " (reader result " +
+        return fail(pkgPath + ": " + package::VozResultText(result) + " (reader result " +
                     std::to_string(result) + "); not embedded");
 
     struct stat st;
@@ -415,9 +415,9 @@ int cmd_embed(const std::vector<std::string>& args)
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return fail("cannot write " + temporary + ": " + std::strerror(errno));
-    package::EmbeddedTrailer trailer = package::make_embedded_trailer(span.length);
-    bool ok = write_all(fd, stub.data(), stubLength) && write_all(fd, span.start, span.length) &&
-              write_all(fd, reinterpret_cast<const uint8_t*>(&trailer), sizeof trailer) &&
+    package::EmbeddedTrailer trailer = package::MakeEmbeddedTrailer(span.length);
+    bool ok = WriteAll(fd, stub.data(), stubLength) && WriteAll(fd, span.start, span.length) &&
+              WriteAll(fd, reinterpret_cast<const uint8_t*>(&trailer), sizeof trailer) &&
               ::fchmod(fd, mode) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || std::rename(temporary.c_str(), out.c_str()) != 0)
@@ -429,7 +429,7 @@ int cmd_embed(const std::vector<std::string>& args)
     return 0;
 }
 
-int cmd_scramble(const std::vector<std::string>& args, bool scramble)
+int CmdScramble(const std::vector<std::string>& args, bool scramble)
 {
     const char* what = scramble ? "scramble" : "unscramble";
     std::string text;
@@ -440,14 +440,14 @@ int cmd_scramble(const std::vector<std::string>& args, bool scramble)
         if (args[i] == "--key")
         {
             if (i + 1 >= args.size())
-                return usage_error(std::string(what) + ": --key needs a value");
+                return UsageError(std::string(what) + ": --key needs a value");
             const std::string& k = args[++i];
             char* end = nullptr;
             errno = 0;
             key = std::strtoul(k.c_str(), &end, 0);
             if (k.empty() || *end != '\0' || errno != 0 || key > 0xFFFF || k[0] == '-')
-                return usage_error(std::string(what) + ": the key must be a number from 0 to 0xFFFF, not '" +
-                                   k + "'");
+                return UsageError(std::string(what) + ": the key must be a number from 0 to 0xFFFF, not '" +
+                                  k + "'");
         }
         else if (!haveText)
         {
@@ -456,17 +456,17 @@ int cmd_scramble(const std::vector<std::string>& args, bool scramble)
         }
         else
         {
-            return usage_error(std::string(what) + ": unexpected argument '" + args[i] + "'");
+            return UsageError(std::string(what) + ": unexpected argument '" + args[i] + "'");
         }
     }
     if (!haveText)
-        return usage_error(std::string(what) + " needs a TEXT");
+        return UsageError(std::string(what) + " needs a TEXT");
     if (scramble)
     {
         if (text.size() + 1 > package::kUnscrambleMax)
             return fail("scramble: the text is longer than a scrambled string can hold (" +
                         std::to_string(package::kUnscrambleMax - 1) + " bytes)");
-        std::printf("%s\n", package::scramble_text(text, static_cast<uint32_t>(key)).c_str());
+        std::printf("%s\n", package::ScrambleText(text, static_cast<uint32_t>(key)).c_str());
     }
     else
     {
@@ -475,7 +475,7 @@ int cmd_scramble(const std::vector<std::string>& args, bool scramble)
             if (c < '0' || c > 'o')
                 return fail("unscramble: '" + text + "' is not a scrambled text (characters 0 to o)");
         }
-        std::printf("%s\n", package::unscramble_text(text, static_cast<uint32_t>(key)).c_str());
+        std::printf("%s\n", package::UnscrambleText(text, static_cast<uint32_t>(key)).c_str());
     }
     return 0;
 }
@@ -486,7 +486,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
-        return usage_error("no command given");
+        return UsageError("no command given");
     const std::string command = args[0];
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help")
@@ -499,20 +499,20 @@ int main(int argc, char** argv)
         std::printf("vozpack %s\n", QV_VERSION);
         return 0;
     }
-    package::make_noise_table(package::kNoiseSeed);
+    package::MakeNoiseTable(package::kNoiseSeed);
     if (command == "build")
-        return cmd_build(args);
+        return CmdBuild(args);
     if (command == "list")
-        return cmd_list(args);
+        return CmdList(args);
     if (command == "get")
-        return cmd_get(args);
+        return CmdGet(args);
     if (command == "extract")
-        return cmd_extract(args);
+        return CmdExtract(args);
     if (command == "verify")
-        return cmd_verify(args);
+        return CmdVerify(args);
     if (command == "embed")
-        return cmd_embed(args);
+        return CmdEmbed(args);
     if (command == "scramble" || command == "unscramble")
-        return cmd_scramble(args, command == "scramble");
-    return usage_error("unknown command '" + command + "'");
+        return CmdScramble(args, command == "scramble");
+    return UsageError("unknown command '" + command + "'");
 }
