@@ -178,6 +178,25 @@ std::shared_ptr<MessageQueue> QueueOfWindow(HWND hwnd)
     return w ? w->queue : nullptr;
 }
 
+// The thread has ended: sends waiting on it answer 0, and new ones fail.
+void FinishThreadQueue(ThreadRecord& thread)
+{
+    std::lock_guard lock(UserLock());
+    if (!thread.displayData)
+        return;
+    auto& q = *std::static_pointer_cast<MessageQueue>(thread.displayData);
+    q.dead = true;
+    for (auto& m : q.sent)
+    {
+        m->done = true;
+        m->result = 0;
+        if (m->sender)
+            m->sender->wake.notify_all();
+    }
+    q.sent.clear();
+    q.timers.clear();
+}
+
 } // namespace
 
 namespace detail {
@@ -190,12 +209,15 @@ std::mutex& UserLock()
 
 std::shared_ptr<MessageQueue> QueueLocked(ThreadRecord& thread)
 {
-    if (!thread.queue)
+    if (!thread.displayData)
     {
-        thread.queue = std::make_shared<MessageQueue>();
-        thread.queue->threadId = thread.id;
+        // A thread can only have sends waiting on it once it has a queue.
+        SetThreadEndHook(FinishThreadQueue);
+        auto q = std::make_shared<MessageQueue>();
+        q->threadId = thread.id;
+        thread.displayData = q;
     }
-    return thread.queue;
+    return std::static_pointer_cast<MessageQueue>(thread.displayData);
 }
 
 std::shared_ptr<MessageQueue> QueueOfCurrentThread()
@@ -203,24 +225,6 @@ std::shared_ptr<MessageQueue> QueueOfCurrentThread()
     auto self = CurrentThread();
     std::lock_guard lock(UserLock());
     return QueueLocked(*self);
-}
-
-void FinishThreadQueue(ThreadRecord& thread)
-{
-    std::lock_guard lock(UserLock());
-    if (!thread.queue)
-        return;
-    auto& q = *thread.queue;
-    q.dead = true;
-    for (auto& m : q.sent)
-    {
-        m->done = true;
-        m->result = 0;
-        if (m->sender)
-            m->sender->wake.notify_all();
-    }
-    q.sent.clear();
-    q.timers.clear();
 }
 
 } // namespace detail
