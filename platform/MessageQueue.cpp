@@ -24,8 +24,7 @@ constexpr int kPumpIntervalMs = 10;
 
 WNDPROC ProcOf(HWND hwnd)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     return w ? w->proc : nullptr;
 }
 

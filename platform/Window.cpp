@@ -233,8 +233,7 @@ BOOL GetClassInfoExA(HINSTANCE, LPCSTR className, WNDCLASSEXA* out)
 
 int GetClassNameA(HWND hwnd, LPSTR buffer, int size)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     if (!w || !buffer || size <= 0)
         return 0;
     size_t n = std::min(w->cls->name.size(), static_cast<size_t>(size - 1));
@@ -353,8 +352,7 @@ void DestroyTree(HWND hwnd)
 {
     std::vector<HWND> children;
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w)
             return;
         children = w->children;
@@ -365,8 +363,7 @@ void DestroyTree(HWND hwnd)
     SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
     HMENU menu = nullptr;
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w)
             return;
         RemoveFromTreeLocked(*w);
@@ -396,8 +393,7 @@ BOOL DestroyWindow(HWND hwnd)
     std::vector<HWND> owned;
     bool wasActive = false, hadFocus = false;
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w || w->threadId != GetCurrentThreadId() || w->destroying)
             return FALSE;
         w->destroying = true;
@@ -451,8 +447,7 @@ BOOL IsWindowVisible(HWND hwnd)
 
 BOOL IsWindowEnabled(HWND hwnd)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
@@ -460,8 +455,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
 {
     bool wasDisabled;
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w)
             return FALSE;
         wasDisabled = (w->style & WS_DISABLED) != 0;
@@ -479,8 +473,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
 
 BOOL IsIconic(HWND hwnd)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     return w && w->minimized ? TRUE : FALSE;
 }
 
@@ -499,8 +492,7 @@ BOOL IsChild(HWND parent, HWND hwnd)
 
 HWND GetParent(HWND hwnd)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     if (!w)
         return nullptr;
     return w->parent ? w->parent : w->owner;
@@ -508,8 +500,7 @@ HWND GetParent(HWND hwnd)
 
 HWND GetWindow(HWND hwnd, UINT cmd)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     if (!w)
         return nullptr;
     if (cmd == GW_CHILD)
@@ -544,15 +535,13 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
 {
     if (processId)
         *processId = 1;
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     return w ? w->threadId : 0;
 }
 
 int GetDlgCtrlID(HWND hwnd)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     return w && w->parent ? static_cast<int>(w->id) : 0;
 }
 
@@ -572,8 +561,7 @@ HWND GetDlgItem(HWND parent, int id)
 
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     if (!w)
         return 0;
     switch (index)
@@ -608,8 +596,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value)
     LONG_PTR old = 0;
     bool frameChanged = false;
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w)
             return 0;
         switch (index)
@@ -666,8 +653,7 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size)
         return 0;
     bool own;
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w)
         {
             buffer[0] = 0;
@@ -690,8 +676,7 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size)
 
 int GetWindowTextLengthA(HWND hwnd)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     return w ? static_cast<int>(w->text.size()) : 0;
 }
 
@@ -700,8 +685,7 @@ namespace detail {
 void StoreWindowText(HWND hwnd, LPCSTR text)
 {
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w)
             return;
         w->text.assign(text ? text : "", text ? strnlen(text, kMaxWindowText) : 0);
@@ -713,8 +697,7 @@ void StoreWindowText(HWND hwnd, LPCSTR text)
 
 int CopyWindowText(HWND hwnd, LPSTR buffer, int size)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     if (!w || !buffer || size <= 0)
         return 0;
     size_t n = std::min(w->text.size(), static_cast<size_t>(size - 1));
@@ -731,8 +714,7 @@ BOOL ShowWindow(HWND hwnd, int cmd)
     bool wasVisible, isTop, activate = false, deactivate = false, minimize = false, restore = false;
     HWND top;
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w)
             return FALSE;
         wasVisible = (w->style & WS_VISIBLE) != 0;
@@ -786,8 +768,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 {
     WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w)
             return FALSE;
         if (flags & SWP_NOMOVE)
@@ -807,8 +788,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     RECT client{};
     HWND top;
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w)
             return FALSE;
         RECT oldClient = w->surface->client;
@@ -879,8 +859,7 @@ BOOL BringWindowToTop(HWND hwnd)
 
 BOOL GetClientRect(HWND hwnd, RECT* rect)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     if (!w || !rect)
         return FALSE;
     int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
@@ -906,8 +885,7 @@ bool ScreenOriginLocked(HWND hwnd, POINT* pt)
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     POINT at;
     if (!w || !rect || !ScreenOriginLocked(hwnd, &at))
         return FALSE;
@@ -917,8 +895,7 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect)
 
 BOOL ClientToScreen(HWND hwnd, POINT* pt)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     POINT at;
     if (!w || !pt || !ScreenOriginLocked(hwnd, &at))
         return FALSE;
@@ -929,8 +906,7 @@ BOOL ClientToScreen(HWND hwnd, POINT* pt)
 
 BOOL ScreenToClient(HWND hwnd, POINT* pt)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     POINT at;
     if (!w || !pt || !ScreenOriginLocked(hwnd, &at))
         return FALSE;
@@ -1043,8 +1019,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
 
 BOOL ValidateRect(HWND hwnd, const RECT*)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     if (!w)
         return FALSE;
     w->hasUpdate = false;
@@ -1054,8 +1029,7 @@ BOOL ValidateRect(HWND hwnd, const RECT*)
 
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     if (!w)
         return FALSE;
     if (rect)
@@ -1067,8 +1041,7 @@ BOOL UpdateWindow(HWND hwnd)
 {
     bool needs;
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w)
             return FALSE;
         needs = w->hasUpdate;
@@ -1106,8 +1079,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     RECT update{};
     bool erase;
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w || !ps)
             return nullptr;
         RECT all{0, 0, w->surface->client.right - w->surface->client.left,
@@ -1147,8 +1119,7 @@ HDC WindowDcOfKind(HWND hwnd, DcKind kind)
 {
     std::shared_ptr<Surface> surface;
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w)
             return nullptr;
         surface = w->surface;

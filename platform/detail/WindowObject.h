@@ -111,6 +111,26 @@ struct Window
 // Lookups; callers hold UserLock().
 std::map<uintptr_t, std::shared_ptr<Window>>& AllWindows(); // by handle, in creation order
 std::shared_ptr<Window> FindWindowLocked(HWND hwnd);
+
+// The user lock, held while one window is looked up and used: the usual start
+// of a call on a window.
+//
+//     LockedWindow w(hwnd);
+//     if (!w)
+//         return FALSE;
+class LockedWindow
+{
+public:
+    explicit LockedWindow(HWND hwnd) : m_lock(UserLock()), m_window(FindWindowLocked(hwnd)) {}
+
+    explicit operator bool() const { return m_window != nullptr; }
+    Window* operator->() const { return m_window.get(); }
+    Window& operator*() const { return *m_window; }
+
+private:
+    std::lock_guard<std::mutex> m_lock;
+    std::shared_ptr<Window> m_window;
+};
 std::vector<HWND>& TopLevelWindows();                 // front (topmost) first
 std::shared_ptr<MessageQueue> QueueOfCurrentThread(); // made on first use; takes the lock itself
 std::shared_ptr<MessageQueue> QueueLocked(ThreadRecord& thread);
