@@ -135,6 +135,20 @@ std::vector<HWND>& TopLevelWindows();                 // front (topmost) first
 std::shared_ptr<MessageQueue> QueueOfCurrentThread(); // made on first use; takes the lock itself
 std::shared_ptr<MessageQueue> QueueLocked(ThreadRecord& thread);
 
+// Window classes (WindowClass.cpp); callers of FindClassLocked hold UserLock().
+void EnsureSystemClasses();
+std::shared_ptr<WindowClass> FindClassLocked(LPCSTR name);
+// The class's background colour; false in *has when it has no brush.
+COLORREF ClassBackground(const WindowClass& c, bool* has);
+
+// Keeps the window's buffer the size of the window and its client rectangle
+// in step with the styles; callers hold UserLock().
+void SyncSurfaceLocked(Window& w);
+// The client area's top-left corner in the parent's client coordinates.
+POINT ClientOriginInParent(const Window& w);
+// Activates another visible top-level window; called without UserLock().
+void ActivateAnotherTopLevel(HWND leaving);
+
 // Frame geometry from the styles: the client rectangle inside a window of
 // the given size (window coordinates).
 RECT ClientInWindow(DWORD style, DWORD exStyle, bool hasMenu, int width, int height);
