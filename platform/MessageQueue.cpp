@@ -226,6 +226,18 @@ std::shared_ptr<MessageQueue> QueueOfCurrentThread()
     return QueueLocked(*self);
 }
 
+std::shared_ptr<MessageQueue> WindowOrThreadQueue(HWND hwnd, std::unique_lock<std::mutex>& lock)
+{
+    if (!hwnd)
+    {
+        auto self = CurrentThread();
+        lock = std::unique_lock(UserLock());
+        return QueueLocked(*self);
+    }
+    lock = std::unique_lock(UserLock());
+    return QueueOfWindow(hwnd);
+}
+
 } // namespace detail
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -272,14 +284,8 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    std::shared_ptr<MessageQueue> q;
-    if (!hwnd)
-    {
-        q = QueueOfCurrentThread();
-    }
-    std::lock_guard lock(UserLock());
-    if (hwnd)
-        q = QueueOfWindow(hwnd);
+    std::unique_lock<std::mutex> lock;
+    auto q = WindowOrThreadQueue(hwnd, lock);
     if (!q || q->dead)
         return FALSE;
     q->posted.push_back(MSG{hwnd, msg, wParam, lParam, GetTickCount(), {}});
@@ -399,17 +405,11 @@ DWORD GetMessageTime()
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 {
-    std::shared_ptr<MessageQueue> q;
-    if (!hwnd)
-        q = QueueOfCurrentThread();
-    std::lock_guard lock(UserLock());
-    if (hwnd)
-    {
-        q = QueueOfWindow(hwnd);
-        if (!q)
-            return 0;
-    }
-    else if (id == 0)
+    std::unique_lock<std::mutex> lock;
+    auto q = WindowOrThreadQueue(hwnd, lock);
+    if (!q)
+        return 0;
+    if (!hwnd && id == 0)
     {
         // Thread timers get ids of their own.
         static UINT_PTR nextId = 0x7FFF0000;
@@ -433,12 +433,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id)
 {
-    std::shared_ptr<MessageQueue> q;
-    if (!hwnd)
-        q = QueueOfCurrentThread();
-    std::lock_guard lock(UserLock());
-    if (hwnd)
-        q = QueueOfWindow(hwnd);
+    std::unique_lock<std::mutex> lock;
+    auto q = WindowOrThreadQueue(hwnd, lock);
     if (!q)
         return FALSE;
     auto it = std::find_if(q->timers.begin(), q->timers.end(),

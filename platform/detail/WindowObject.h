@@ -134,6 +134,9 @@ private:
 std::vector<HWND>& TopLevelWindows();                 // front (topmost) first
 std::shared_ptr<MessageQueue> QueueOfCurrentThread(); // made on first use; takes the lock itself
 std::shared_ptr<MessageQueue> QueueLocked(ThreadRecord& thread);
+// The queue of the window, or of the calling thread when hwnd is null (made on
+// first use); takes the user lock into `lock`. Null for an unknown window.
+std::shared_ptr<MessageQueue> WindowOrThreadQueue(HWND hwnd, std::unique_lock<std::mutex>& lock);
 
 // Window classes (WindowClass.cpp); callers of FindClassLocked hold UserLock().
 void EnsureSystemClasses();
