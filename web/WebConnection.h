@@ -3,7 +3,7 @@
 // the address of the host (IPv4, the first address the name resolves to) and
 // the kill-request flag that other threads set to stop the download.
 
-#include "web/ByteSource.h"
+#include "web/ReplySource.h"
 #include "platform/Socket.h"
 
 #include <atomic>
@@ -13,7 +13,7 @@
 
 namespace web {
 
-class CWebConnection : public ByteSource
+class CWebConnection : public ReplySource
 {
 public:
     CWebConnection() = default;
