@@ -17,11 +17,6 @@ struct ButtonState
     LRESULT check = BST_UNCHECKED;
 };
 
-DWORD StyleOf(HWND hwnd)
-{
-    return static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE));
-}
-
 void Paint(HWND hwnd, ButtonState& s)
 {
     PAINTSTRUCT ps;

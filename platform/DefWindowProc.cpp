@@ -39,8 +39,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCACTIVATE: {
         {
-            std::lock_guard lock(UserLock());
-            auto w = FindWindowLocked(hwnd);
+            LockedWindow w(hwnd);
             if (!w)
                 return TRUE;
             w->active = wParam != 0;
@@ -72,8 +71,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND: {
         HBRUSH brush;
         {
-            std::lock_guard lock(UserLock());
-            auto w = FindWindowLocked(hwnd);
+            LockedWindow w(hwnd);
             if (!w)
                 return 0;
             brush = w->cls->info.hbrBackground;
@@ -116,8 +114,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETFONT: {
         {
-            std::lock_guard lock(UserLock());
-            auto w = FindWindowLocked(hwnd);
+            LockedWindow w(hwnd);
             if (!w)
                 return 0;
             w->font = reinterpret_cast<HFONT>(wParam);
@@ -127,8 +124,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_GETFONT: {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         return w ? reinterpret_cast<LRESULT>(w->font) : 0;
     }
     case WM_CTLCOLOREDIT:

@@ -182,8 +182,7 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
     if (menu && !FindMenu(menu))
         return FALSE;
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w || (w->style & WS_CHILD))
             return FALSE;
         w->menu = menu;
@@ -194,8 +193,7 @@ BOOL SetMenu(HWND hwnd, HMENU menu)
 
 HMENU GetMenu(HWND hwnd)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     return w && !(w->style & WS_CHILD) ? w->menu : nullptr;
 }
 

@@ -24,8 +24,7 @@ constexpr int kPumpIntervalMs = 10;
 
 WNDPROC ProcOf(HWND hwnd)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     return w ? w->proc : nullptr;
 }
 
@@ -178,6 +177,25 @@ std::shared_ptr<MessageQueue> QueueOfWindow(HWND hwnd)
     return w ? w->queue : nullptr;
 }
 
+// The thread has ended: sends waiting on it answer 0, and new ones fail.
+void FinishThreadQueue(ThreadRecord& thread)
+{
+    std::lock_guard lock(UserLock());
+    if (!thread.displayData)
+        return;
+    auto& q = *std::static_pointer_cast<MessageQueue>(thread.displayData);
+    q.dead = true;
+    for (auto& m : q.sent)
+    {
+        m->done = true;
+        m->result = 0;
+        if (m->sender)
+            m->sender->wake.notify_all();
+    }
+    q.sent.clear();
+    q.timers.clear();
+}
+
 } // namespace
 
 namespace detail {
@@ -190,12 +208,15 @@ std::mutex& UserLock()
 
 std::shared_ptr<MessageQueue> QueueLocked(ThreadRecord& thread)
 {
-    if (!thread.queue)
+    if (!thread.displayData)
     {
-        thread.queue = std::make_shared<MessageQueue>();
-        thread.queue->threadId = thread.id;
+        // A thread can only have sends waiting on it once it has a queue.
+        SetThreadEndHook(FinishThreadQueue);
+        auto q = std::make_shared<MessageQueue>();
+        q->threadId = thread.id;
+        thread.displayData = q;
     }
-    return thread.queue;
+    return std::static_pointer_cast<MessageQueue>(thread.displayData);
 }
 
 std::shared_ptr<MessageQueue> QueueOfCurrentThread()
@@ -205,22 +226,16 @@ std::shared_ptr<MessageQueue> QueueOfCurrentThread()
     return QueueLocked(*self);
 }
 
-void FinishThreadQueue(ThreadRecord& thread)
+std::shared_ptr<MessageQueue> WindowOrThreadQueue(HWND hwnd, std::unique_lock<std::mutex>& lock)
 {
-    std::lock_guard lock(UserLock());
-    if (!thread.queue)
-        return;
-    auto& q = *thread.queue;
-    q.dead = true;
-    for (auto& m : q.sent)
+    if (!hwnd)
     {
-        m->done = true;
-        m->result = 0;
-        if (m->sender)
-            m->sender->wake.notify_all();
+        auto self = CurrentThread();
+        lock = std::unique_lock(UserLock());
+        return QueueLocked(*self);
     }
-    q.sent.clear();
-    q.timers.clear();
+    lock = std::unique_lock(UserLock());
+    return QueueOfWindow(hwnd);
 }
 
 } // namespace detail
@@ -269,14 +284,8 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    std::shared_ptr<MessageQueue> q;
-    if (!hwnd)
-    {
-        q = QueueOfCurrentThread();
-    }
-    std::lock_guard lock(UserLock());
-    if (hwnd)
-        q = QueueOfWindow(hwnd);
+    std::unique_lock<std::mutex> lock;
+    auto q = WindowOrThreadQueue(hwnd, lock);
     if (!q || q->dead)
         return FALSE;
     q->posted.push_back(MSG{hwnd, msg, wParam, lParam, GetTickCount(), {}});
@@ -396,17 +405,11 @@ DWORD GetMessageTime()
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 {
-    std::shared_ptr<MessageQueue> q;
-    if (!hwnd)
-        q = QueueOfCurrentThread();
-    std::lock_guard lock(UserLock());
-    if (hwnd)
-    {
-        q = QueueOfWindow(hwnd);
-        if (!q)
-            return 0;
-    }
-    else if (id == 0)
+    std::unique_lock<std::mutex> lock;
+    auto q = WindowOrThreadQueue(hwnd, lock);
+    if (!q)
+        return 0;
+    if (!hwnd && id == 0)
     {
         // Thread timers get ids of their own.
         static UINT_PTR nextId = 0x7FFF0000;
@@ -430,12 +433,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id)
 {
-    std::shared_ptr<MessageQueue> q;
-    if (!hwnd)
-        q = QueueOfCurrentThread();
-    std::lock_guard lock(UserLock());
-    if (hwnd)
-        q = QueueOfWindow(hwnd);
+    std::unique_lock<std::mutex> lock;
+    auto q = WindowOrThreadQueue(hwnd, lock);
     if (!q)
         return FALSE;
     auto it = std::find_if(q->timers.begin(), q->timers.end(),

@@ -147,8 +147,7 @@ void PaintNonClient(HWND hwnd)
     HMENU menu;
     int hot, width, height;
     {
-        std::lock_guard lock(UserLock());
-        auto w = FindWindowLocked(hwnd);
+        LockedWindow w(hwnd);
         if (!w)
             return;
         style = w->style;

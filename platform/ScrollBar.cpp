@@ -30,7 +30,7 @@ bool Vertical(HWND hwnd)
 }
 
 // The parts along the bar, in pixels from its start.
-struct Parts
+struct BarParts
 {
     int length = 0; // of the whole bar
     int arrow = 0;  // size of each arrow button
@@ -38,12 +38,12 @@ struct Parts
     int thumbSize = 0;
 };
 
-Parts PartsOf(HWND hwnd, const ScrollState& s)
+BarParts PartsOf(HWND hwnd, const ScrollState& s)
 {
     RECT r;
     GetClientRect(hwnd, &r);
     bool vertical = Vertical(hwnd);
-    Parts p;
+    BarParts p;
     p.length = vertical ? r.bottom : r.right;
     int thickness = vertical ? r.right : r.bottom;
     p.arrow = std::min(thickness, p.length / 2);
@@ -106,7 +106,7 @@ void Paint(HWND hwnd, ScrollState& s)
     HDC dc = BeginPaint(hwnd, &ps);
     if (!dc)
         return;
-    Parts p = PartsOf(hwnd, s);
+    BarParts p = PartsOf(hwnd, s);
     bool vertical = Vertical(hwnd);
     // The track: the classic 50% pattern of highlight and face.
     RECT track = Along(hwnd, p.arrow, p.length - p.arrow);
@@ -136,7 +136,7 @@ void Tell(HWND hwnd, WORD code, int pos = 0)
 
 int PositionAt(HWND hwnd, const ScrollState& s, int along)
 {
-    Parts p = PartsOf(hwnd, s);
+    BarParts p = PartsOf(hwnd, s);
     int travel = p.length - 2 * p.arrow - p.thumbSize;
     int range = s.max - s.min - (s.page > 0 ? static_cast<int>(s.page) - 1 : 0);
     if (travel <= 0 || range <= 0)
@@ -226,7 +226,7 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK: {
         if (s.disabledArrows == ESB_DISABLE_BOTH || (GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_DISABLED))
             return 0;
-        Parts p = PartsOf(hwnd, s);
+        BarParts p = PartsOf(hwnd, s);
         int along = Vertical(hwnd) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
         SetCapture(hwnd);
         if (along < p.arrow)

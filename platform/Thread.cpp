@@ -15,10 +15,6 @@
 
 namespace platform {
 
-namespace detail {
-void FinishThreadQueue(ThreadRecord& thread); // MessageQueue.cpp
-}
-
 using detail::ThreadRecord;
 
 namespace {
@@ -36,6 +32,7 @@ const HANDLE kCurrentThreadPseudo = reinterpret_cast<HANDLE>(static_cast<intptr_
 const HANDLE kCurrentProcessPseudo = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 
 std::atomic<DWORD> g_nextThreadId{1000};
+std::atomic<detail::ThreadEndHook> g_threadEndHook{nullptr};
 
 // The tables below are never destroyed: detached threads may still use them
 // while the process exits.
@@ -70,7 +67,8 @@ std::shared_ptr<ThreadRecord> NewRecord()
 
 void Finish(ThreadRecord& record, DWORD code)
 {
-    detail::FinishThreadQueue(record);
+    if (auto hook = g_threadEndHook.load())
+        hook(record);
     {
         std::lock_guard lock(RegistryMutex());
         Registry().erase(record.id);
@@ -153,6 +151,11 @@ std::shared_ptr<ThreadRecord> FindThread(DWORD id)
     std::lock_guard lock(RegistryMutex());
     auto it = Registry().find(id);
     return it == Registry().end() ? nullptr : it->second.lock();
+}
+
+void SetThreadEndHook(ThreadEndHook hook)
+{
+    g_threadEndHook.store(hook);
 }
 
 void SuspensionPoint()

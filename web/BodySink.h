@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+
+#include "platform/AtomicFile.h"
 
 namespace web {
 
@@ -19,26 +22,22 @@ public:
 };
 
 // Streams the body into a temporary file beside the destination and renames it
-// over the destination on commit, so that a failed or killed download never
-// leaves a partial file under the destination's name. The temporary file is made
-// with the usual permissions (0666 less the umask), as a plain file would be.
+// over the destination on commit (platform::AtomicFile), so that a failed or
+// killed download never leaves a partial file under the destination's name.
 class AtomicFileSink : public BodySink
 {
 public:
-    explicit AtomicFileSink(std::string destination);
-    ~AtomicFileSink() override;
+    explicit AtomicFileSink(std::string destination) : m_file(std::move(destination)) {}
 
-    bool Open() override;
-    bool Write(const char* data, std::size_t size) override;
-    bool Commit() override;
-    void Abort() override;
+    bool Open() override { return m_file.Open(); }
+    bool Write(const char* data, std::size_t size) override { return m_file.Write(data, size); }
+    bool Commit() override { return m_file.Commit(); }
+    void Abort() override { m_file.Abort(); }
 
-    const std::string& TempName() const { return m_sTemp; }
+    const std::string& TempName() const { return m_file.TempName(); }
 
 private:
-    std::string m_sDestination;
-    std::string m_sTemp;
-    int m_iFd = -1;
+    platform::AtomicFile m_file;
 };
 
 } // namespace web

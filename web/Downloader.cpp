@@ -50,10 +50,10 @@ int Connect(CWebState& state, DownloadContext& ctx, CWebConnection& connection, 
         if (connection.KillRequested())
             return Killed(state, ctx);
     }
-    CSocket::ConnectResult result = connection.Connect(timings.m_iConnectTimeoutMs);
-    if (result == CSocket::ConnectResult::Killed)
+    platform::CSocket::ConnectResult result = connection.Connect(timings.m_iConnectTimeoutMs);
+    if (result == platform::CSocket::ConnectResult::Killed)
         return Killed(state, ctx);
-    if (result != CSocket::ConnectResult::Ok)
+    if (result != platform::CSocket::ConnectResult::Ok)
     {
         state.ReportError(ctx, kWebNoConnection,
                           "Found Web Access, but can't connect to requested host, " + ctx.m_sHost);

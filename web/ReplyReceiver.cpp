@@ -18,7 +18,7 @@ namespace {
 class Receiver
 {
 public:
-    Receiver(ByteSource& source, DownloadContext& ctx, BodySink& sink)
+    Receiver(ReplySource& source, DownloadContext& ctx, BodySink& sink)
         : m_source(source), m_ctx(ctx), m_sink(sink), m_state(CWebState::Instance())
     {}
 
@@ -39,7 +39,7 @@ private:
     int Finish();
     std::string Where() const { return m_ctx.m_sHost + m_ctx.m_sPath; }
 
-    ByteSource& m_source;
+    ReplySource& m_source;
     DownloadContext& m_ctx;
     BodySink& m_sink;
     CWebState& m_state;
@@ -269,7 +269,7 @@ int Receiver::Finish()
 
 } // namespace
 
-int ReceiveReply(ByteSource& source, DownloadContext& ctx, BodySink& sink)
+int ReceiveReply(ReplySource& source, DownloadContext& ctx, BodySink& sink)
 {
     Receiver receiver(source, ctx, sink);
     return receiver.Run();

@@ -4,7 +4,7 @@
 // held whole in memory; at most one read buffer of it is.
 
 #include "web/BodySink.h"
-#include "web/ByteSource.h"
+#include "web/ReplySource.h"
 #include "web/DownloadContext.h"
 
 #include <cstddef>
@@ -23,6 +23,6 @@ constexpr int kReceiveAttempts = 10;
 // 1 on success, on an ignored 403 or 404 and when the file is outside the size
 // limits (no file is written in those cases); 0 on failure, after the error has
 // been recorded in the Web state and the context.
-int ReceiveReply(ByteSource& source, DownloadContext& ctx, BodySink& sink);
+int ReceiveReply(ReplySource& source, DownloadContext& ctx, BodySink& sink);
 
 } // namespace web

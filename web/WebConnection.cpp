@@ -26,10 +26,10 @@ bool CWebConnection::CreateAndResolve(const std::string& host, int port)
     return true;
 }
 
-CSocket::ConnectResult CWebConnection::Connect(int timeoutMs)
+platform::CSocket::ConnectResult CWebConnection::Connect(int timeoutMs)
 {
-    CSocket::ConnectResult result = m_socket.Connect(m_address, timeoutMs, m_killed);
-    m_bConnected = result == CSocket::ConnectResult::Ok;
+    platform::CSocket::ConnectResult result = m_socket.Connect(m_address, timeoutMs, m_killed);
+    m_bConnected = result == platform::CSocket::ConnectResult::Ok;
     if (!m_bConnected)
         m_socket.Close();
     return result;

@@ -3,8 +3,8 @@
 // the address of the host (IPv4, the first address the name resolves to) and
 // the kill-request flag that other threads set to stop the download.
 
-#include "web/ByteSource.h"
-#include "web/Socket.h"
+#include "web/ReplySource.h"
+#include "platform/Socket.h"
 
 #include <atomic>
 #include <functional>
@@ -13,7 +13,7 @@
 
 namespace web {
 
-class CWebConnection : public ByteSource
+class CWebConnection : public ReplySource
 {
 public:
     CWebConnection() = default;
@@ -22,7 +22,7 @@ public:
 
     // Makes a socket and resolves host (IPv4). False when either fails.
     bool CreateAndResolve(const std::string& host, int port);
-    CSocket::ConnectResult Connect(int timeoutMs);
+    platform::CSocket::ConnectResult Connect(int timeoutMs);
     bool Send(const std::string& data);
     // Closes the socket; false when there was none.
     bool Close();
@@ -44,7 +44,7 @@ public:
     void SetReceiveTimeout(int ms) { m_iReceiveTimeoutMs = ms; }
 
 private:
-    CSocket m_socket;
+    platform::CSocket m_socket;
     bool m_bConnected = false;
     sockaddr_in m_address{};
     std::atomic<int> m_iKill{0};

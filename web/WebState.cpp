@@ -1,6 +1,6 @@
 #include "web/WebState.h"
 
-#include "web/NamedMutex.h"
+#include "platform/NamedMutex.h"
 
 namespace web {
 
@@ -43,19 +43,19 @@ void CWebState::ResetLocked()
 
 void CWebState::Reset()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     ResetLocked();
 }
 
 void CWebState::SetOperation(const std::string& name)
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     m_sOperation = name.substr(0, kOperationNameMax);
 }
 
 std::string CWebState::Operation()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     return m_sOperation;
 }
 
@@ -70,14 +70,14 @@ void CWebState::ReportStatus(int thread, const std::string& message)
     // Most downloads run with status messages off: skip the lock entirely then.
     if (!StatusMessages())
         return;
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     if (m_bStatus.load(std::memory_order_relaxed))
         EmitLocked(Clip("WebStatus[" + std::to_string(thread) + "]: " + message));
 }
 
 void CWebState::Log(const std::string& line)
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     EmitLocked(Clip(line));
 }
 
@@ -85,7 +85,7 @@ void CWebState::SetError(DownloadContext& ctx, int code, const std::string& mess
 {
     std::string text = Clip(message);
     {
-        NamedMutexLock lock(kWebMutexName);
+        platform::NamedMutexLock lock(kWebMutexName);
         m_iLastError = code;
         m_sLastError = text;
         m_sCurrentMessage = text;
@@ -103,141 +103,141 @@ void CWebState::ReportError(DownloadContext& ctx, int code, const std::string& m
 
 void CWebState::SetCurrentMessage(const std::string& message)
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     m_sCurrentMessage = Clip(message);
 }
 
 std::string CWebState::CurrentMessage()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     return m_sCurrentMessage;
 }
 
 int CWebState::LastErrorCode()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     return m_iLastError;
 }
 
 std::string CWebState::LastErrorText()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     return m_sLastError;
 }
 
 std::string CWebState::TakeErrorMessage()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     m_iLastError = 0;
     return m_sLastError;
 }
 
 void CWebState::ClearLastError()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     m_iLastError = 0;
 }
 
 void CWebState::SetPrefix(const std::string& prefix)
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     m_sPrefix = prefix.substr(0, kContextTextMax);
 }
 
 std::string CWebState::Prefix()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     return m_sPrefix;
 }
 
 std::string CWebState::Extension()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     return m_sExtension;
 }
 
 void CWebState::SetSizeLimits(int32_t minimum, uint32_t maximum)
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     m_limits.m_iMinimum = minimum;
     m_limits.m_uMaximum = maximum;
 }
 
 SizeLimits CWebState::Limits()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     return m_limits;
 }
 
 FileParameterRecord CWebState::Parameters()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     return m_params;
 }
 
 void CWebState::SetParameters(const FileParameterRecord& record)
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     m_params = record;
 }
 
 void CWebState::SetIgnoreErrors(bool on)
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     m_bIgnoreErrors = on;
 }
 
 bool CWebState::IgnoreErrors()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     return m_bIgnoreErrors;
 }
 
 void CWebState::SetStatusMessages(int level)
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     m_bStatus.store(level != 0, std::memory_order_relaxed);
 }
 
 void CWebState::NoteFailure()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     ++m_iFailures;
 }
 
 void CWebState::NoteSuccess()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     m_iFailures = 0;
 }
 
 void CWebState::NoteDownloadStarted()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     m_iDownloadStarted = 1;
 }
 
 int CWebState::ConsecutiveFailures()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     return m_iFailures;
 }
 
 void CWebState::SetLogSink(WebLogSink sink)
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     m_sink = std::move(sink);
 }
 
 void CWebState::SetTimings(const WebTimings& timings)
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     m_timings = timings;
 }
 
 WebTimings CWebState::Timings()
 {
-    NamedMutexLock lock(kWebMutexName);
+    platform::NamedMutexLock lock(kWebMutexName);
     return m_timings;
 }
 

@@ -12,8 +12,7 @@ namespace platform::detail {
 template <typename T>
 std::shared_ptr<T> ControlState(HWND hwnd)
 {
-    std::lock_guard lock(UserLock());
-    auto w = FindWindowLocked(hwnd);
+    LockedWindow w(hwnd);
     if (!w)
         return std::make_shared<T>(); // a destroyed window: a scratch state
     if (!w->control)
@@ -37,11 +36,36 @@ inline void Notify(HWND hwnd, WORD code)
                      reinterpret_cast<LPARAM>(hwnd));
 }
 
+// The control's window style.
+inline DWORD StyleOf(HWND hwnd)
+{
+    return static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE));
+}
+
 // The font a control draws with: the one set by WM_SETFONT, else the GUI font.
 inline HFONT ControlFont(HWND hwnd)
 {
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0));
     return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
+
+// Space between a text control's edge and its text.
+constexpr int kTextMargin = 2;
+
+// Painting an edit or a list box: BeginTextPaint selects the control font
+// and the window colours, lets the parent choose its own (`colourMessage`,
+// WM_CTLCOLOREDIT or WM_CTLCOLORLISTBOX), fills the client area with the
+// brush it answers and leaves text backgrounds transparent. False when there
+// is nothing to paint. (SystemControls.cpp)
+struct TextPaint
+{
+    PAINTSTRUCT ps{};
+    HDC dc = nullptr;
+    RECT client{};
+    HGDIOBJ oldFont = nullptr;
+};
+
+bool BeginTextPaint(HWND hwnd, UINT colourMessage, TextPaint* p);
+void EndTextPaint(HWND hwnd, TextPaint* p);
 
 } // namespace platform::detail

@@ -85,6 +85,9 @@ struct Target
     RECT clip{}; // in buffer coordinates, inside the buffer
 };
 
+// A new handle for the object (the handle table has its own lock).
+HGDIOBJ AddObject(std::shared_ptr<GdiObject> object);
+
 // Handle lookups; callers hold GdiLock().
 std::shared_ptr<GdiObject> FindObject(HGDIOBJ handle);
 std::shared_ptr<DeviceContext> FindDc(HDC hdc);

@@ -1,7 +1,8 @@
 #pragma once
 // What the platform knows about one thread: its id, its suspend count, its
-// exit state and its message queue. Every thread that calls into the layer
-// gets one (threads we did not start too, made on first use).
+// exit state, and a slot for the display library's per-thread data (its
+// message queue). Every thread that calls into the layer gets one (threads we
+// did not start too, made on first use).
 
 #include <condition_variable>
 #include <memory>
@@ -10,8 +11,6 @@
 #include "platform/Types.h"
 
 namespace platform::detail {
-
-struct MessageQueue;
 
 struct ThreadRecord
 {
@@ -23,9 +22,15 @@ struct ThreadRecord
     bool finished = false; // under mutex
     DWORD exitCode = 259;  // STILL_ACTIVE until finished; under mutex
 
-    // Made on first use by the message code; under the user lock.
-    std::shared_ptr<MessageQueue> queue;
+    // Owned by the display library (its message queue, made on first use) and
+    // guarded by that library's lock; the core never looks inside.
+    std::shared_ptr<void> displayData;
 };
+
+// Called once for every thread record as its thread ends, before waiters see
+// the end: the display library fails the messages still sent to the thread.
+using ThreadEndHook = void (*)(ThreadRecord& thread);
+void SetThreadEndHook(ThreadEndHook hook);
 
 // The calling thread's record.
 std::shared_ptr<ThreadRecord> CurrentThread();

@@ -111,9 +111,46 @@ struct Window
 // Lookups; callers hold UserLock().
 std::map<uintptr_t, std::shared_ptr<Window>>& AllWindows(); // by handle, in creation order
 std::shared_ptr<Window> FindWindowLocked(HWND hwnd);
+
+// The user lock, held while one window is looked up and used: the usual start
+// of a call on a window.
+//
+//     LockedWindow w(hwnd);
+//     if (!w)
+//         return FALSE;
+class LockedWindow
+{
+public:
+    explicit LockedWindow(HWND hwnd) : m_lock(UserLock()), m_window(FindWindowLocked(hwnd)) {}
+
+    explicit operator bool() const { return m_window != nullptr; }
+    Window* operator->() const { return m_window.get(); }
+    Window& operator*() const { return *m_window; }
+
+private:
+    std::lock_guard<std::mutex> m_lock;
+    std::shared_ptr<Window> m_window;
+};
 std::vector<HWND>& TopLevelWindows();                 // front (topmost) first
 std::shared_ptr<MessageQueue> QueueOfCurrentThread(); // made on first use; takes the lock itself
 std::shared_ptr<MessageQueue> QueueLocked(ThreadRecord& thread);
+// The queue of the window, or of the calling thread when hwnd is null (made on
+// first use); takes the user lock into `lock`. Null for an unknown window.
+std::shared_ptr<MessageQueue> WindowOrThreadQueue(HWND hwnd, std::unique_lock<std::mutex>& lock);
+
+// Window classes (WindowClass.cpp); callers of FindClassLocked hold UserLock().
+void EnsureSystemClasses();
+std::shared_ptr<WindowClass> FindClassLocked(LPCSTR name);
+// The class's background colour; false in *has when it has no brush.
+COLORREF ClassBackground(const WindowClass& c, bool* has);
+
+// Keeps the window's buffer the size of the window and its client rectangle
+// in step with the styles; callers hold UserLock().
+void SyncSurfaceLocked(Window& w);
+// The client area's top-left corner in the parent's client coordinates.
+POINT ClientOriginInParent(const Window& w);
+// Activates another visible top-level window; called without UserLock().
+void ActivateAnotherTopLevel(HWND leaving);
 
 // Frame geometry from the styles: the client rectangle inside a window of
 // the given size (window coordinates).

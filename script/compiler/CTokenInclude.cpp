@@ -4,20 +4,12 @@
 #include <memory>
 #include <new>
 
+#include "platform/UniqueFile.h"
 #include "script/compiler/CToken.h"
 #include "script/compiler/Error.h"
 #include "script/compiler/TokenPosition.h"
 
 namespace script {
-
-namespace {
-
-struct FileCloser
-{
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-} // namespace
 
 // InsertFile(name): read the whole file, save the counters and the position
 // in the including text, and go on reading in the file from line 1, column 0.
@@ -27,8 +19,7 @@ void CToken::InsertFile(const char* sFileName)
     try
     {
         err.Check(m_iIncludeDepth < kMaxIncludeDepth, "Include files nested too deeply.");
-        std::unique_ptr<std::FILE, FileCloser> pFile(sFileName != nullptr ? std::fopen(sFileName, "rb")
-                                                                          : nullptr);
+        platform::UniqueFile pFile(sFileName != nullptr ? std::fopen(sFileName, "rb") : nullptr);
         err.Check(pFile != nullptr, "Could not open include file.");
 
         long iLength = -1;

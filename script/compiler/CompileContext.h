@@ -31,4 +31,21 @@ struct CompileContext
 [[noreturn]] void failWith(class cError& err, const char* text);
 [[noreturn]] void failWith(class cError& err, const std::string& text);
 
+// One level of nesting (of expressions or statements), counted for as long as
+// the guard lives. Past `limit` the compile fails with `message`, raised in
+// `err` or in a new scope named `scopeName`, so that deeply nested input ends
+// in an error instead of exhausting the stack.
+class DepthGuard
+{
+public:
+    DepthGuard(int& depth, int limit, class cError& err, const char* message);
+    DepthGuard(int& depth, int limit, const char* scopeName, const char* message);
+    ~DepthGuard() { --m_depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    int& m_depth;
+};
+
 } // namespace script

@@ -22,6 +22,21 @@ void failWith(cError& err, const std::string& text)
     failWith(err, text.c_str());
 }
 
+DepthGuard::DepthGuard(int& depth, int limit, cError& err, const char* message) : m_depth(depth)
+{
+    if (++m_depth > limit)
+        failWith(err, message);
+}
+
+DepthGuard::DepthGuard(int& depth, int limit, const char* scopeName, const char* message) : m_depth(depth)
+{
+    if (++m_depth > limit)
+    {
+        cError err(scopeName);
+        failWith(err, message);
+    }
+}
+
 CTree* Expression::makeNode(int kind)
 {
     CTree* n = m_arena.make(kind);
@@ -136,15 +151,7 @@ bool validVariableName(const char* s)
 CTree* Expression::GetValue()
 {
     cError err("GetValue");
-    if (++m_iDepth > kMaxExpressionDepth)
-    {
-        failWith(err, "Expression is too deeply nested.");
-    }
-    struct DepthGuard
-    {
-        int& depth;
-        ~DepthGuard() { --depth; }
-    } guard{m_iDepth};
+    DepthGuard depth(m_iDepth, kMaxExpressionDepth, err, "Expression is too deeply nested.");
 
     Token& t = NextToken(m_ctx.tok);
     CTree* n = nullptr;

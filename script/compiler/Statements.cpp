@@ -12,19 +12,12 @@ namespace script {
 
 namespace {
 
-struct DepthGuard
+// One more level of statement nesting while it lives.
+DepthGuard StatementLevel(CompileContext& ctx)
 {
-    explicit DepthGuard(CompileContext& ctx) : m_ctx(ctx)
-    {
-        if (++m_ctx.statementDepth > kMaxStatementDepth)
-        {
-            cError err("HandleNewFunctionBlock");
-            failWith(err, "Statements are nested too deeply.");
-        }
-    }
-    ~DepthGuard() { --m_ctx.statementDepth; }
-    CompileContext& m_ctx;
-};
+    return DepthGuard(ctx.statementDepth, kMaxStatementDepth, "HandleNewFunctionBlock",
+                      "Statements are nested too deeply.");
+}
 
 // Errors 4116 to 4119 for a text that should be a variable name.
 void checkVariableName(cError& err, const char* text)
@@ -357,7 +350,7 @@ void Statements::expressionStatement()
 void Statements::HandleNewFunctionBlock(bool nested, bool single)
 {
     cError err("HandleNewFunctionBlock");
-    DepthGuard depth(m_ctx);
+    DepthGuard depth = StatementLevel(m_ctx);
     CToken& tok = m_ctx.tok;
     CodeWriter& w = m_ctx.writer;
     Function* f = m_ctx.function;
@@ -490,7 +483,7 @@ void Statements::HandleReturn()
 void Statements::HandleIf()
 {
     cError err("HandleIf");
-    DepthGuard depth(m_ctx);
+    DepthGuard depth = StatementLevel(m_ctx);
     CToken& tok = m_ctx.tok;
     CodeWriter& w = m_ctx.writer;
     Expression ex(m_ctx);
@@ -541,7 +534,7 @@ void Statements::HandleIf()
 void Statements::HandleFor()
 {
     cError err("HandleFor");
-    DepthGuard depth(m_ctx);
+    DepthGuard depth = StatementLevel(m_ctx);
     CToken& tok = m_ctx.tok;
     CodeWriter& w = m_ctx.writer;
     Expression ex(m_ctx);
@@ -623,7 +616,7 @@ void Statements::HandleFor()
 void Statements::HandleRepeat()
 {
     cError err("HandleRepeat");
-    DepthGuard depth(m_ctx);
+    DepthGuard depth = StatementLevel(m_ctx);
     CToken& tok = m_ctx.tok;
     CodeWriter& w = m_ctx.writer;
     uint32_t loop = w.position();

@@ -1,7 +1,7 @@
 #include "script/vm/Interpreter.h"
 
 #include "script/compiler/Error.h"
-#include "script/vm/ProcessClock.h"
+#include "platform/ProcessClock.h"
 #include "script/vm/ThreadSettings.h"
 
 #include <bit>
@@ -137,7 +137,7 @@ uint32_t* Interpreter::badRegister(uint32_t reg, uint32_t dBase, uint32_t aBase)
 
 void Interpreter::checkClock()
 {
-    int64_t now = processMillis();
+    int64_t now = platform::processMillis();
     if (m_host.drawingHoldSince >= 0 && now - m_host.drawingHoldSince >= kRedrawIntervalMs)
     {
         m_host.drawingHoldSince = -1;
@@ -166,7 +166,7 @@ RunOutcome Interpreter::execute(script::ProgramImage& image, uint8_t* mainStack,
     m_threadEnded = false;
     m_outcome = RunOutcome{};
     m_uExecuted = 0;
-    m_lastRedraw = processMillis();
+    m_lastRedraw = platform::processMillis();
 
     // The running thread's registers live in locals whose addresses never
     // leave this function, so the compiler keeps them in machine registers;
@@ -1200,10 +1200,10 @@ int32_t Interpreter::executeRequest(ThreadSlot& slot, RequestState& req)
     if (req.command == kRequestSleep)
     {
         // Sleeps in short steps so that the end of the run cuts it short.
-        int64_t end = processMillis() + req.value;
+        int64_t end = platform::processMillis() + req.value;
         while (slot.runEnded.load() == 0)
         {
-            int64_t left = end - processMillis();
+            int64_t left = end - platform::processMillis();
             if (left <= 0)
             {
                 break;

@@ -2,7 +2,7 @@
 // -3600 .. -3605 (float functions). The random numbers come from this
 // thread's runtime generator (platform/Random.h).
 #include "script/vm/BuiltinRegistry.h"
-#include "script/vm/ProcessClock.h"
+#include "platform/ProcessClock.h"
 
 #include "platform/Random.h"
 #include "script/compiler/Error.h"
@@ -56,7 +56,7 @@ void registerMathBuiltins(BuiltinRegistry& r)
         c.r0 = range == 0 ? v : v % range;
     });
     r.add(-1003, "Time", 0, [](BuiltinCall& c) { c.returnInt(int32_t(std::time(nullptr))); });
-    r.add(-1004, "Milliseconds", 0, [](BuiltinCall& c) { c.returnInt(int32_t(processMillis())); });
+    r.add(-1004, "Milliseconds", 0, [](BuiltinCall& c) { c.returnInt(int32_t(platform::processMillis())); });
     r.add(-1005, "Debug", W,
           [](BuiltinCall& c) { script::SendEngineMessage("Debug -- " + std::to_string(c.intArg(0))); });
     r.add(-2000, "xSleep", W, [](BuiltinCall& c) {

@@ -5,7 +5,7 @@
 // exactly.
 
 #include "web/BodySink.h"
-#include "web/ByteSource.h"
+#include "web/ReplySource.h"
 #include "web/ReplyReceiver.h"
 #include "web/WebState.h"
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-class FakeSocket : public web::ByteSource
+class FakeSocket : public web::ReplySource
 {
 public:
     FakeSocket(const uint8_t* data, size_t size, uint32_t seed) : m_data(data), m_size(size), m_seed(seed | 1)

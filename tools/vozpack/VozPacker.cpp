@@ -6,6 +6,7 @@
 #include "package/KeyDerivation.h"
 #include "package/StringCipher.h"
 #include "package/VozFormat.h"
+#include "platform/UniqueFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,11 +34,7 @@ constexpr uint64_t kMaxPackageSize = INT32_MAX;
 constexpr size_t kCopyChunk = 1 << 20;
 static_assert(kCopyChunk % kEntryBlockSize == 0);
 
-struct FileCloser
-{
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+using File = platform::UniqueFile;
 
 class StringTable
 {

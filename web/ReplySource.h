@@ -6,10 +6,10 @@
 
 namespace web {
 
-class ByteSource
+class ReplySource
 {
 public:
-    virtual ~ByteSource() = default;
+    virtual ~ReplySource() = default;
     // > 0 bytes received; 0 the peer closed the connection; < 0 a failed read
     // (an error, or nothing arrived within the receive time-out).
     virtual long Receive(char* buffer, std::size_t size) = 0;

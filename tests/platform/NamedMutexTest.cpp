@@ -1,6 +1,6 @@
 // The named mutex excludes other processes and other threads.
 
-#include "web/NamedMutex.h"
+#include "platform/NamedMutex.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* kName = "QvWebTest_Mutex";
+const char* kName = "QvPlatformTest_Mutex";
 
 std::string ReadAll(const std::string& path)
 {
@@ -37,7 +37,7 @@ TEST(NamedMutexTest, ExcludesAnotherProcess)
     if (child == 0)
     {
         {
-            web::NamedMutexLock lock(kName);
+            platform::NamedMutexLock lock(kName);
             (void)!::write(ready[1], "x", 1);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             std::ofstream(marker) << "child done";
@@ -47,7 +47,7 @@ TEST(NamedMutexTest, ExcludesAnotherProcess)
     char c;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     {
-        web::NamedMutexLock lock(kName);
+        platform::NamedMutexLock lock(kName);
         EXPECT_TRUE(lock.HoldsFileLock());
         // The child wrote its marker before it let go.
         EXPECT_EQ(ReadAll(marker), "child done");
@@ -68,7 +68,7 @@ TEST(NamedMutexTest, ExcludesThreadsOfThisProcess)
         threads.emplace_back([&] {
             for (int i = 0; i < 50; ++i)
             {
-                web::NamedMutexLock lock(kName);
+                platform::NamedMutexLock lock(kName);
                 if (++inside != 1)
                     ++overlaps;
                 std::this_thread::yield();
@@ -82,7 +82,7 @@ TEST(NamedMutexTest, ExcludesThreadsOfThisProcess)
 
 TEST(NamedMutexTest, LockFileNameIsPlain)
 {
-    std::string path = web::NamedMutexLock::LockFilePath("a/../b c");
+    std::string path = platform::NamedMutexLock::LockFilePath("a/../b c");
     EXPECT_EQ(path.find("/../"), std::string::npos);
     EXPECT_NE(path.find("a_.._b_c.lock"), std::string::npos);
 }

@@ -17,7 +17,7 @@
 #include <mutex>
 #include <string>
 
-namespace web {
+namespace platform {
 
 class NamedMutexLock
 {
@@ -38,4 +38,4 @@ private:
     int m_iFd = -1;
 };
 
-} // namespace web
+} // namespace platform

@@ -8,7 +8,7 @@
 #include <netinet/in.h>
 #include <sys/types.h>
 
-namespace web {
+namespace platform {
 
 // Length of one wait inside a receive or connect, between two looks at the
 // kill flag.
@@ -46,4 +46,4 @@ private:
     int m_iFd = -1;
 };
 
-} // namespace web
+} // namespace platform

@@ -1,4 +1,4 @@
-#include "web/NamedMutex.h"
+#include "platform/NamedMutex.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace web {
+namespace platform {
 
 namespace {
 
@@ -73,4 +73,4 @@ NamedMutexLock::~NamedMutexLock()
     }
 }
 
-} // namespace web
+} // namespace platform

@@ -1,4 +1,4 @@
-#include "web/Socket.h"
+#include "platform/Socket.h"
 
 #include <cerrno>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-namespace web {
+namespace platform {
 
 CSocket::~CSocket()
 {
@@ -122,4 +122,4 @@ long CSocket::Receive(char* buffer, std::size_t size, int timeoutMs, const std::
     }
 }
 
-} // namespace web
+} // namespace platform

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-namespace vm {
+namespace platform {
 
 int64_t processMillis();
 
-} // namespace vm
+} // namespace platform

@@ -1,8 +1,8 @@
-#include "script/vm/ProcessClock.h"
+#include "platform/ProcessClock.h"
 
 #include <time.h>
 
-namespace vm {
+namespace platform {
 
 namespace {
 
@@ -22,4 +22,4 @@ int64_t processMillis()
     return monotonicMillis() - g_start;
 }
 
-} // namespace vm
+} // namespace platform

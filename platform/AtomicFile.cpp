@@ -1,31 +1,32 @@
-#include "web/BodySink.h"
+#include "platform/AtomicFile.h"
 
 #include <atomic>
+#include <utility>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace web {
+namespace platform {
 
 namespace {
 
 // Names of temporary files tried before giving up (each clash means another
-// download of this process or another one picked the same name).
+// writer of this process or another one picked the same name).
 constexpr int kTempNameAttempts = 100;
 
 std::atomic<unsigned> g_tempCounter{0};
 
 } // namespace
 
-AtomicFileSink::AtomicFileSink(std::string destination) : m_sDestination(std::move(destination)) {}
+AtomicFile::AtomicFile(std::string destination) : m_sDestination(std::move(destination)) {}
 
-AtomicFileSink::~AtomicFileSink()
+AtomicFile::~AtomicFile()
 {
     Abort();
 }
 
-bool AtomicFileSink::Open()
+bool AtomicFile::Open()
 {
     Abort();
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt)
@@ -42,7 +43,7 @@ bool AtomicFileSink::Open()
     return false;
 }
 
-bool AtomicFileSink::Write(const char* data, std::size_t size)
+bool AtomicFile::Write(const char* data, std::size_t size)
 {
     if (m_iFd < 0)
         return false;
@@ -61,7 +62,7 @@ bool AtomicFileSink::Write(const char* data, std::size_t size)
     return true;
 }
 
-bool AtomicFileSink::Commit()
+bool AtomicFile::Commit()
 {
     if (m_iFd < 0)
         return false;
@@ -77,7 +78,7 @@ bool AtomicFileSink::Commit()
     return true;
 }
 
-void AtomicFileSink::Abort()
+void AtomicFile::Abort()
 {
     if (m_iFd >= 0)
     {
@@ -91,4 +92,4 @@ void AtomicFileSink::Abort()
     }
 }
 
-} // namespace web
+} // namespace platform
