@@ -18,7 +18,8 @@ function(qv_library name)
 endfunction()
 
 # qv_test(NAME SOURCES... [DEPS libs...])
-#   One GoogleTest binary; each test case is registered with CTest when ctest runs.
+#   One GoogleTest binary; each test case is registered with CTest when ctest runs
+#   and carries the binary's name as a label (ctest -L NAME runs one binary's cases).
 function(qv_test name)
   if(NOT QV_TESTS)
     return()
@@ -32,7 +33,8 @@ function(qv_test name)
   target_compile_definitions(${name} PRIVATE
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QV_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES LABELS ${name}
+               ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
 # qv_fuzzer(NAME SOURCE [DEPS libs...])
