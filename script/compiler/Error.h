@@ -28,6 +28,7 @@
 // The current scope and the free-text message are per thread: two threads
 // that parse at the same time never see each other's scopes.
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -120,9 +121,9 @@ extern constinit thread_local cError* tCurrentScope;
 // move (every operation opens a scope, the tokenizer several per token).
 inline cError::cError(const char* sName) : m_pOuter(detail::tCurrentScope)
 {
-    size_t n = sName != nullptr ? __builtin_strnlen(sName, kMaxScopeName) : 0;
+    size_t n = sName != nullptr ? ::strnlen(sName, kMaxScopeName) : 0;
     if (n != 0)
-        __builtin_memcpy(m_sName, sName, n);
+        std::memcpy(m_sName, sName, n);
     m_sName[n] = '\0';
     detail::tCurrentScope = this;
 }
