@@ -44,7 +44,7 @@ struct BlockTables
     }
 };
 
-uint16_t rotl16(uint16_t w, unsigned n)
+uint16_t Rotl16(uint16_t w, unsigned n)
 {
     n &= 15;
     return static_cast<uint16_t>((w << n) | (w >> ((16 - n) & 15)));
@@ -78,7 +78,7 @@ struct Schedule
             if (!decipher)
                 shift = (16 - shift) & 15;
             multiplier[i] = static_cast<uint16_t>(1u << shift);
-            mask[i] = rotl16(t.w[i5], 8 + t.b[i11]);
+            mask[i] = Rotl16(t.w[i5], 8 + t.b[i11]);
             i5 = i5 == 4 ? 0 : i5 + 1;
             i11 = i11 == 10 ? 0 : i11 + 1;
         }

@@ -15,7 +15,7 @@ inline constexpr size_t kAccessorRingSize = 3500;
 inline constexpr size_t kAccessorRingWrap = 2000;
 
 // Unscrambles text with kStringKey into the ring and answers the result.
-const char* unscrambled(const char* text);
+const char* Unscrambled(const char* text);
 
 // The ring's current start (for tests).
 size_t AccessorRingStart();

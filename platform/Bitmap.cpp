@@ -39,12 +39,12 @@ HBITMAP CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, LPCVOID bit
         std::lock_guard lock(GdiLock());
         auto o = FindObject(b);
         Surface& s = *o->surface;
-        s.beginDirect();
+        s.BeginDirect();
         for (int y = 0; y < height; ++y)
             std::memcpy(s.row(y),
                         static_cast<const unsigned char*>(bits) + static_cast<size_t>(y) * width * 4,
                         static_cast<size_t>(width) * 4);
-        s.endDirect();
+        s.EndDirect();
     }
     return b;
 }
@@ -117,7 +117,7 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     int hgt = static_cast<int>(std::min<DWORD>(height, kMaxSurfaceSide));
     int first = static_cast<int>(std::min<UINT>(startScan, kMaxSurfaceSide));
     int last = first + static_cast<int>(std::min<UINT>(lines, kMaxSurfaceSide)); // bottom-up scan numbers
-    t.surface->beginDirect();
+    t.surface->BeginDirect();
     for (int row = 0; row < hgt; ++row)
     {
         int r = ySrc + row;
@@ -139,7 +139,7 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
             dst[dx] = DibPixel(static_cast<const unsigned char*>(bits), h, sx, r);
         }
     }
-    t.surface->endDirect();
+    t.surface->EndDirect();
     return hgt;
 }
 
@@ -185,7 +185,7 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT lines, LPVOID bits, BITM
     if (h.biBitCount != 32 || h.biWidth != s.width() ||
         (h.biHeight != s.height() && h.biHeight != -s.height()))
         return 0;
-    s.beginDirect();
+    s.BeginDirect();
     int copied = 0;
     for (UINT i = 0; i < lines && startScan + i < static_cast<UINT>(s.height()); ++i)
     {

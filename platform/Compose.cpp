@@ -71,7 +71,7 @@ bool Compose(HWND hwnd, Picture* picture, bool onlyIfDirty)
     for (const Layer& l : layers)
     {
         Surface& s = *l.surface;
-        s.beginDirect();
+        s.BeginDirect();
         RECT r = Intersect(l.clip, RECT{l.at.x, l.at.y, l.at.x + s.width(), l.at.y + s.height()});
         r = Intersect(r, RECT{0, 0, picture->width, picture->height});
         for (LONG y = r.top; y < r.bottom; ++y)

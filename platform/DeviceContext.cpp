@@ -250,11 +250,11 @@ void FillPixels(Target& t, RECT r, COLORREF colour)
     r = Intersect(r, t.clip);
     if (IsEmpty(r))
         return;
-    t.surface->beginDirect();
+    t.surface->BeginDirect();
     uint32_t p = PixelFromColor(colour);
     for (LONG y = r.top; y < r.bottom; ++y)
         std::fill(t.surface->row(y) + r.left, t.surface->row(y) + r.right, p);
-    t.surface->endDirect();
+    t.surface->EndDirect();
 }
 
 } // namespace detail

@@ -45,7 +45,7 @@ void PutPixel(Target& t, int x, int y, uint32_t p)
 // A path through Cairo with the clip and the logical origin applied.
 cairo_t* BeginCairo(Target& t)
 {
-    t.surface->beginDirect();
+    t.surface->BeginDirect();
     cairo_t* cr = cairo_create(t.surface->cairo());
     cairo_rectangle(cr, t.clip.left, t.clip.top, t.clip.right - t.clip.left, t.clip.bottom - t.clip.top);
     cairo_clip(cr);
@@ -73,7 +73,7 @@ void ThinLine(Target& t, int x0, int y0, int x1, int y1, COLORREF colour)
     int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
-    t.surface->beginDirect();
+    t.surface->BeginDirect();
     // A line longer than any surface side is cut: its pixels would all fall
     // outside the buffer anyway.
     for (long steps = 0; (x0 != x1 || y0 != y1) && steps < 4L * kMaxSurfaceSide; ++steps)
@@ -91,7 +91,7 @@ void ThinLine(Target& t, int x0, int y0, int x1, int y1, COLORREF colour)
             y0 += sy;
         }
     }
-    t.surface->endDirect();
+    t.surface->EndDirect();
 }
 
 bool Prepare(HDC hdc, std::shared_ptr<DeviceContext>* dc, Target* t)
@@ -136,7 +136,7 @@ PixelRef PixelAt(HDC hdc, int x, int y)
     int bx = x + t.ox, by = y + t.oy;
     if (!InClip(t, bx, by))
         return {};
-    t.surface->beginDirect();
+    t.surface->BeginDirect();
     return PixelRef{t.surface, &t.surface->row(by)[bx]};
 }
 
@@ -157,7 +157,7 @@ Block ReadBlock(Target& src, int x, int y, int width, int height)
     b.height = std::clamp(height, 0, kMaxSurfaceSide);
     b.pixels.assign(static_cast<size_t>(b.width) * b.height, 0);
     b.present.assign(b.pixels.size(), false);
-    src.surface->beginDirect();
+    src.surface->BeginDirect();
     for (int row = 0; row < b.height; ++row)
     {
         int sy = y + row + src.oy;
@@ -384,7 +384,7 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect)
     if (!Prepare(hdc, &dc, &t))
         return FALSE;
     RECT r = ToBuffer(t, *rect);
-    t.surface->beginDirect();
+    t.surface->BeginDirect();
     auto invert = [&](int x, int y) {
         if ((x + y) % 2 == 0 && InClip(t, x, y))
             t.surface->row(y)[x] ^= 0xFFFFFF;
@@ -401,7 +401,7 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect)
         if (r.right - 1 > r.left)
             invert(r.right - 1, y);
     }
-    t.surface->endDirect();
+    t.surface->EndDirect();
     return TRUE;
 }
 
@@ -412,7 +412,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour)
     if (!p.at)
         return CLR_INVALID;
     *p.at = PixelFromColor(colour);
-    p.surface->endDirect();
+    p.surface->EndDirect();
     return colour & 0xFFFFFF;
 }
 
@@ -433,14 +433,14 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
     COLORREF brush = 0;
     BrushColour(static_cast<HBRUSH>(dc->state.brush), &brush);
     RECT r = Intersect(ToBuffer(t, Normalised(x, y, x + width, y + height)), t.clip);
-    t.surface->beginDirect();
+    t.surface->BeginDirect();
     for (LONG yy = r.top; yy < r.bottom; ++yy)
         for (LONG xx = r.left; xx < r.right; ++xx)
         {
             uint32_t& p = t.surface->row(yy)[xx];
             p = ApplyRop(0, p & 0xFFFFFF, rop, PixelFromColor(brush));
         }
-    t.surface->endDirect();
+    t.surface->EndDirect();
     return TRUE;
 }
 
@@ -496,7 +496,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     RECT r = Intersect(
         ToBuffer(dt, RECT{x, y, x + std::min(width, kMaxSurfaceSide), y + std::min(height, kMaxSurfaceSide)}),
         dt.clip);
-    dt.surface->beginDirect();
+    dt.surface->BeginDirect();
     for (LONG by = r.top; by < r.bottom; ++by)
     {
         int64_t row = (static_cast<int64_t>(by - dt.oy - y) * block.height) / height;
@@ -514,7 +514,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
             line[bx] = ApplyRop(block.pixels[i], line[bx] & 0xFFFFFF, rop, pattern);
         }
     }
-    dt.surface->endDirect();
+    dt.surface->EndDirect();
     return TRUE;
 }
 
@@ -529,7 +529,7 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG vertexCount, void* m
     if (!Prepare(hdc, &dc, &t))
         return FALSE;
     const GRADIENT_RECT* rects = static_cast<const GRADIENT_RECT*>(mesh);
-    t.surface->beginDirect();
+    t.surface->BeginDirect();
     for (ULONG m = 0; m < meshCount; ++m)
     {
         if (rects[m].UpperLeft >= vertexCount || rects[m].LowerRight >= vertexCount)
@@ -559,7 +559,7 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG vertexCount, void* m
             }
         }
     }
-    t.surface->endDirect();
+    t.surface->EndDirect();
     return TRUE;
 }
 
@@ -598,7 +598,7 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     RECT r = Intersect(
         ToBuffer(dt, RECT{x, y, x + std::min(width, kMaxSurfaceSide), y + std::min(height, kMaxSurfaceSide)}),
         dt.clip);
-    dt.surface->beginDirect();
+    dt.surface->BeginDirect();
     for (LONG by = r.top; by < r.bottom; ++by)
     {
         size_t row = static_cast<size_t>((static_cast<int64_t>(by - dt.oy - y) * block.height) / height);
@@ -624,7 +624,7 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
             line[bx] = out;
         }
     }
-    dt.surface->endDirect();
+    dt.surface->EndDirect();
     return TRUE;
 }
 

@@ -132,7 +132,7 @@ bool Fetch(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait)
             }
             next = std::min(next, t.due);
         }
-        bool pump = presenter.wantsPump();
+        bool pump = presenter.WantsPump();
         if (pump)
         {
             lock.unlock();

@@ -293,7 +293,7 @@ int GetSystemMetrics(int index)
     if (index == SM_CXSCREEN || index == SM_CYSCREEN || index == SM_CXFULLSCREEN ||
         index == SM_CYFULLSCREEN || index == SM_CXMAXIMIZED || index == SM_CYMAXIMIZED ||
         index == SM_CXVIRTUALSCREEN || index == SM_CYVIRTUALSCREEN)
-        ThePresenter().displayMode(&width, &height, &bpp);
+        ThePresenter().DisplayMode(&width, &height, &bpp);
     switch (index)
     {
     case SM_CXSCREEN:
@@ -413,7 +413,7 @@ BOOL EnumDisplaySettingsA(LPCSTR, DWORD modeNum, DEVMODEA* mode)
     if (!mode || (modeNum != ENUM_CURRENT_SETTINGS && modeNum != 0))
         return FALSE;
     int width, height, bpp;
-    ThePresenter().displayMode(&width, &height, &bpp);
+    ThePresenter().DisplayMode(&width, &height, &bpp);
     mode->dmSize = sizeof(DEVMODEA);
     mode->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
     mode->dmBitsPerPel = static_cast<DWORD>(bpp);

@@ -23,7 +23,7 @@ class HeadlessPresenter final : public Presenter
 {
 public:
     PresenterKind kind() const override { return PresenterKind::Headless; }
-    void displayMode(int* width, int* height, int* bpp) override
+    void DisplayMode(int* width, int* height, int* bpp) override
     {
         *width = g_screenWidth;
         *height = g_screenHeight;

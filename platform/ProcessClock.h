@@ -6,6 +6,6 @@
 
 namespace platform {
 
-int64_t processMillis();
+int64_t ProcessMillis();
 
 } // namespace platform

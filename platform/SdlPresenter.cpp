@@ -126,20 +126,20 @@ public:
 
     PresenterKind kind() const override { return PresenterKind::Sdl; }
 
-    void displayMode(int* width, int* height, int* bpp) override
+    void DisplayMode(int* width, int* height, int* bpp) override
     {
         *width = m_width;
         *height = m_height;
         *bpp = m_depth;
     }
 
-    void windowChanged(HWND hwnd) override
+    void WindowChanged(HWND hwnd) override
     {
         std::lock_guard lock(m_mutex);
         m_changed.insert(hwnd);
     }
 
-    bool wantsPump() override { return GetCurrentThreadId() == m_thread; }
+    bool WantsPump() override { return GetCurrentThreadId() == m_thread; }
 
     void pump() override
     {
@@ -159,7 +159,7 @@ private:
         bool minimized = false;
     };
 
-    HWND windowOf(Uint32 id)
+    HWND WindowOf(Uint32 id)
     {
         for (auto& [hwnd, shown] : m_windows)
             if (SDL_GetWindowID(shown.window) == id)
@@ -175,7 +175,7 @@ private:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             Uint32 id = e.type == SDL_MOUSEMOTION ? e.motion.windowID : e.button.windowID;
-            HWND hwnd = windowOf(id);
+            HWND hwnd = WindowOf(id);
             if (!hwnd)
                 return;
             RECT r = m_windows[hwnd].rect;
@@ -199,7 +199,7 @@ private:
             return;
         }
         case SDL_WINDOWEVENT: {
-            HWND hwnd = windowOf(e.window.windowID);
+            HWND hwnd = WindowOf(e.window.windowID);
             if (!hwnd)
                 return;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)

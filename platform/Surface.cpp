@@ -44,12 +44,12 @@ void Surface::create(int width, int height)
     client = RECT{0, 0, width, height};
 }
 
-void Surface::beginDirect()
+void Surface::BeginDirect()
 {
     cairo_surface_flush(m_cairo);
 }
 
-void Surface::endDirect()
+void Surface::EndDirect()
 {
     cairo_surface_mark_dirty(m_cairo);
     dirty = true;
@@ -57,11 +57,11 @@ void Surface::endDirect()
 
 void Surface::fill(COLORREF colour)
 {
-    beginDirect();
+    BeginDirect();
     uint32_t p = PixelFromColor(colour);
     for (int y = 0; y < m_height; ++y)
         std::fill_n(row(y), m_width, p);
-    endDirect();
+    EndDirect();
 }
 
 void Surface::resize(int width, int height, COLORREF fillColour)
@@ -70,7 +70,7 @@ void Surface::resize(int width, int height, COLORREF fillColour)
     height = std::clamp(height, 1, kMaxSurfaceSide);
     if (width == m_width && height == m_height)
         return;
-    beginDirect();
+    BeginDirect();
     int oldWidth = m_width, oldHeight = m_height, oldStride = m_stride;
     unsigned char* oldData = m_data;
     cairo_surface_t* oldCairo = m_cairo;
@@ -88,7 +88,7 @@ void Surface::resize(int width, int height, COLORREF fillColour)
     if (m_ownsData)
         delete[] oldData;
     m_ownsData = true;
-    endDirect();
+    EndDirect();
 }
 
 } // namespace platform::detail

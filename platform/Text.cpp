@@ -50,7 +50,7 @@ void DrawLine(Target& t, FontData& font, const std::string& utf8, double x, doub
 {
     if (utf8.empty())
         return;
-    t.surface->beginDirect();
+    t.surface->BeginDirect();
     cairo_t* cr = cairo_create(t.surface->cairo());
     cairo_rectangle(cr, t.clip.left, t.clip.top, t.clip.right - t.clip.left, t.clip.bottom - t.clip.top);
     cairo_clip(cr);

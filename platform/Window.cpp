@@ -93,7 +93,7 @@ bool OffsetInTopLevel(HWND hwnd, HWND* top, POINT* offset)
 
 void NotifyPresenter(HWND topLevel)
 {
-    ThePresenter().windowChanged(topLevel);
+    ThePresenter().WindowChanged(topLevel);
 }
 
 // Keeps the window's buffer the size of the window and its client rectangle

@@ -32,12 +32,12 @@ int main(int argc, char** argv)
             continue;
         }
         script::Compiler compiler;
-        compiler.setEcho(false);
-        compiler.setListing(list);
-        auto program = compiler.compileFile(argv[i]);
+        compiler.SetEcho(false);
+        compiler.SetListing(list);
+        auto program = compiler.CompileFile(argv[i]);
         if (!program)
         {
-            std::fprintf(stderr, "%s: %s\n", argv[i], compiler.lastErrorText().c_str());
+            std::fprintf(stderr, "%s: %s\n", argv[i], compiler.LastErrorText().c_str());
             return 1;
         }
         ++files;

@@ -13,13 +13,13 @@ class Presenter
 public:
     virtual ~Presenter() = default;
     virtual PresenterKind kind() const = 0;
-    virtual void displayMode(int* width, int* height, int* bitsPerPixel) = 0;
+    virtual void DisplayMode(int* width, int* height, int* bitsPerPixel) = 0;
     // A top-level window was shown, hidden, moved, resized, redrawn or
     // destroyed. May be called with the user lock held.
-    virtual void windowChanged(HWND) {}
+    virtual void WindowChanged(HWND) {}
     // True when the calling thread should call pump() while it waits for
     // messages (it drives the real display).
-    virtual bool wantsPump() { return false; }
+    virtual bool WantsPump() { return false; }
     // Takes input events and shows changed windows. Called without locks.
     virtual void pump() {}
 };

@@ -37,8 +37,8 @@ public:
     cairo_surface_t* cairo() { return m_cairo; }
     // Drawing through Cairo must be flushed before the pixels are read
     // directly, and marked dirty after direct writes.
-    void beginDirect();
-    void endDirect();
+    void BeginDirect();
+    void EndDirect();
 
     // Resizes, keeping the pixels that still fit; new area is `fill`.
     void resize(int width, int height, COLORREF fill);

@@ -45,7 +45,7 @@ const NodeInfo kNodeTable[kNodeKindCount] = {
 
 } // namespace
 
-const NodeInfo& nodeInfo(int kind)
+const NodeInfo& NodeInfoFor(int kind)
 {
     static const NodeInfo none{"?", kClassBracket, 0};
     if (kind < 0 || kind >= kNodeKindCount)
@@ -55,7 +55,7 @@ const NodeInfo& nodeInfo(int kind)
     return kNodeTable[kind];
 }
 
-int binaryNodeFor(int tokenKind)
+int BinaryNodeFor(int tokenKind)
 {
     switch (tokenKind)
     {
@@ -94,7 +94,7 @@ int binaryNodeFor(int tokenKind)
     }
 }
 
-CTree* TreeArena::make(int kind)
+CTree* TreeArena::Make(int kind)
 {
     m_nodes.emplace_back();
     CTree* n = &m_nodes.back();

@@ -87,10 +87,10 @@ struct NodeInfo
     int precedence;
 };
 
-const NodeInfo& nodeInfo(int kind);
+const NodeInfo& NodeInfoFor(int kind);
 
 // The node kind a token stands for in operator position (binary), or nNull.
-int binaryNodeFor(int tokenKind);
+int BinaryNodeFor(int tokenKind);
 
 // Deepest expression tree accepted: every level may hold one register of the
 // machine's bank of 1,000 D registers, and the passes recurse once per level.
@@ -125,7 +125,7 @@ struct CTree
 class TreeArena
 {
 public:
-    CTree* make(int kind);
+    CTree* Make(int kind);
     void clear() { m_nodes.clear(); }
 
 private:

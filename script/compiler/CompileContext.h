@@ -21,15 +21,15 @@ struct CompileContext
     int statementDepth = 0;
 
     // The scope names resolve in: the function's scope or the global scope.
-    Scope& scope() { return function ? *function->params : program.globals(); }
+    Scope& CurrentScope() { return function ? *function->params : program.Globals(); }
     // Points the tokenizer at the current scope.
-    void attachScope() { tok.SetScope(&scope()); }
+    void AttachScope() { tok.SetScope(&CurrentScope()); }
 };
 
 // Raises a free-text failure in `err` (which throws: every compiler scope is a
 // throwing one).
-[[noreturn]] void failWith(class cError& err, const char* text);
-[[noreturn]] void failWith(class cError& err, const std::string& text);
+[[noreturn]] void FailWith(class cError& err, const char* text);
+[[noreturn]] void FailWith(class cError& err, const std::string& text);
 
 // One level of nesting (of expressions or statements), counted for as long as
 // the guard lives. Past `limit` the compile fails with `message`, raised in

@@ -17,7 +17,7 @@ namespace script {
 
 namespace {
 
-bool readWholeFile(const std::string& path, std::string& out)
+bool ReadWholeFile(const std::string& path, std::string& out)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -30,7 +30,7 @@ bool readWholeFile(const std::string& path, std::string& out)
     return true;
 }
 
-bool fileExists(const std::string& path)
+bool FileExists(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -38,7 +38,7 @@ bool fileExists(const std::string& path)
 
 // The source, line by line: tabs become blanks, carriage returns are dropped,
 // each line ends with a blank.
-void echoSource(const std::string& source)
+void EchoSource(const std::string& source)
 {
     std::string line;
     for (size_t i = 0; i <= source.size(); ++i)
@@ -82,25 +82,25 @@ struct TopLevel
 
     // Moves the code emitted since `from` into `buffer` (global or local
     // initializer code runs elsewhere than where it was read).
-    void moveCode(uint32_t from, std::vector<uint8_t>& buffer, size_t limit)
+    void MoveCode(uint32_t from, std::vector<uint8_t>& buffer, size_t limit)
     {
         cError err("Compile");
-        ProgramImage& image = ctx.program.image();
-        uint32_t to = image.codeLength();
+        ProgramImage& image = ctx.program.Image();
+        uint32_t to = image.CodeLength();
         if (to <= from)
         {
             return;
         }
         if (buffer.size() + (to - from) > limit)
         {
-            failWith(err, "Could not allocate global initializer");
+            FailWith(err, "Could not allocate global initializer");
         }
-        buffer.insert(buffer.end(), image.code() + from, image.code() + to);
-        image.truncateCode(from);
+        buffer.insert(buffer.end(), image.Code() + from, image.Code() + to);
+        image.TruncateCode(from);
     }
 };
 
-bool isTopLevelKeyword(int kind)
+bool IsTopLevelKeyword(int kind)
 {
     return kind >= tInteger;
 }
@@ -114,7 +114,7 @@ Program* Compiler::Compile(int mode, Program* program)
     std::string baseDir;
     if (mode == kModeFile && !m_bTextAsFile)
     {
-        if (!readWholeFile(m_sSourceFile, source))
+        if (!ReadWholeFile(m_sSourceFile, source))
         {
             SendEngineMessage("HardExit: Couldn't open " + m_sSourceFile);
             m_iLastError = ERR_FREE_TEXT;
@@ -137,10 +137,10 @@ Program* Compiler::Compile(int mode, Program* program)
     {
         source.resize(nul);
     }
-    return compileSource(mode, program, source, baseDir);
+    return CompileSource(mode, program, source, baseDir);
 }
 
-Program* Compiler::compileSource(int mode, Program* program, const std::string& source,
+Program* Compiler::CompileSource(int mode, Program* program, const std::string& source,
                                  const std::string& baseDir)
 {
     m_iLastError = 0;
@@ -157,23 +157,23 @@ Program* Compiler::compileSource(int mode, Program* program, const std::string& 
     }
 
     cError err("Compile");
-    ProgramImage& image = program->image();
-    uint32_t codeAtStart = image.codeLength();
+    ProgramImage& image = program->Image();
+    uint32_t codeAtStart = image.CodeLength();
     try
     {
         if (m_bEcho)
         {
-            echoSource(source);
+            EchoSource(source);
             SendEngineMessage("--------------------- COMPILING -------------------- ");
         }
         if (mode == kModeFile)
         {
-            const TypeList& types = program->types();
+            const TypeList& types = program->Types();
             for (const char* name : {"String", "Char", "int", "float"})
             {
                 if (types.find(name) == kTypeNone)
                 {
-                    failWith(err, "oops");
+                    FailWith(err, "oops");
                 }
             }
             program->AddLibrary();
@@ -181,38 +181,38 @@ Program* Compiler::compileSource(int mode, Program* program, const std::string& 
         // The built-ins are read with tokenizers of their own: the counters
         // start afresh for the script.
         ResetTokenPosition();
-        CToken tok(source.c_str(), &program->globals());
+        CToken tok(source.c_str(), &program->Globals());
         tok.SetContext(program);
         CodeWriter writer(image);
         if (m_bListing)
         {
-            writer.setListing([](const std::string& line) { SendEngineMessage(line); });
+            writer.SetListing([](const std::string& line) { SendEngineMessage(line); });
         }
         CompileContext ctx(*program, tok, writer);
         TopLevel top(ctx);
 
         for (;;)
         {
-            if (writer.overflowed())
+            if (writer.Overflowed())
             {
-                failWith(err, "Code area is full.");
+                FailWith(err, "Code area is full.");
             }
             Token& t = NextToken(tok);
             switch (t.m_iKind)
             {
             case tEOF:
-                failWith(err, "*");
+                FailWith(err, "*");
             case tVarBlock: {
-                uint32_t from = writer.position();
+                uint32_t from = writer.Position();
                 top.statements.HandleVarBlock();
                 if (top.pending)
                 {
-                    top.moveCode(from, top.statements.localInitializer(), ProgramImage::kCodeAreaSize);
+                    top.MoveCode(from, top.statements.LocalInitializer(), ProgramImage::kCodeAreaSize);
                 }
                 else
                 {
-                    bool any = writer.position() > from;
-                    top.moveCode(from, top.globalInit, kGlobalInitializerSize);
+                    bool any = writer.Position() > from;
+                    top.MoveCode(from, top.globalInit, kGlobalInitializerSize);
                     err.Fail(any ? "Saved Global Init Data.." : "No global initializer code.", true);
                 }
                 break;
@@ -220,7 +220,7 @@ Program* Compiler::compileSource(int mode, Program* program, const std::string& 
             case tOverload:
                 if (NextToken(tok).m_iKind != tFunction)
                 {
-                    failWith(
+                    FailWith(
                         err,
                         "\"Overload\" can only be used in the context \"Overload Function <funcname>\".");
                 }
@@ -229,13 +229,13 @@ Program* Compiler::compileSource(int mode, Program* program, const std::string& 
             case tThread: {
                 if (top.pending)
                 {
-                    failWith(err, "Expected BEGIN for the body of " + top.pending->name);
+                    FailWith(err, "Expected BEGIN for the body of " + top.pending->name);
                 }
                 int kind = t.m_iKind == tOverload ? tFunction : t.m_iKind;
-                top.statements.localInitializer().clear();
+                top.statements.LocalInitializer().clear();
                 top.pending = top.statements.HandleNewFunctionDecl(kind);
                 ctx.function = top.pending;
-                ctx.attachScope();
+                ctx.AttachScope();
                 break;
             }
             case tBegin:
@@ -244,19 +244,19 @@ Program* Compiler::compileSource(int mode, Program* program, const std::string& 
                     top.statements.HandleNewFunctionBlock(false, false);
                     top.pending = nullptr;
                     ctx.function = nullptr;
-                    ctx.attachScope();
+                    ctx.AttachScope();
                     break;
                 }
                 err.Fail("Found Main Begin", true);
-                image.setEntryOffset(writer.position());
-                if (!image.appendCode(top.globalInit.data(), uint32_t(top.globalInit.size())))
+                image.SetEntryOffset(writer.Position());
+                if (!image.AppendCode(top.globalInit.data(), uint32_t(top.globalInit.size())))
                 {
-                    failWith(err, "Code area is full.");
+                    FailWith(err, "Code area is full.");
                 }
                 top.statements.HandleNewFunctionBlock(false, false);
-                if (writer.overflowed())
+                if (writer.Overflowed())
                 {
-                    failWith(err, "Code area is full.");
+                    FailWith(err, "Code area is full.");
                 }
                 if (m_bEcho)
                 {
@@ -269,10 +269,10 @@ Program* Compiler::compileSource(int mode, Program* program, const std::string& 
                 Token& name = NextToken(tok);
                 if (name.m_iKind != tRawString)
                 {
-                    failWith(err, "include filenames need to be surrounded by quotes, e.g. \"file.inc\"");
+                    FailWith(err, "include filenames need to be surrounded by quotes, e.g. \"file.inc\"");
                 }
                 std::string path = tok.Text();
-                if (!path.empty() && path[0] != '/' && !baseDir.empty() && fileExists(baseDir + path))
+                if (!path.empty() && path[0] != '/' && !baseDir.empty() && FileExists(baseDir + path))
                 {
                     path = baseDir + path;
                 }
@@ -285,10 +285,10 @@ Program* Compiler::compileSource(int mode, Program* program, const std::string& 
                 // global declared before). Its code joins the global initializer.
                 if (top.pending)
                 {
-                    failWith(err, "Expected BEGIN for the body of " + top.pending->name);
+                    FailWith(err, "Expected BEGIN for the body of " + top.pending->name);
                 }
                 Expression ex(ctx);
-                CTree* target = ex.makeNode(t.m_iKind == tVar ? nVar : nPhantom);
+                CTree* target = ex.MakeNode(t.m_iKind == tVar ? nVar : nPhantom);
                 target->var = static_cast<Variable*>(t.m_pRef);
                 target->phantomName = tok.Text();
                 if (t.m_iKind == tVar && !target->var)
@@ -297,28 +297,28 @@ Program* Compiler::compileSource(int mode, Program* program, const std::string& 
                 }
                 if (NextToken(tok).m_iKind != tAssign)
                 {
-                    failWith(err, "Unrecognized Auto-Variable assignment");
+                    FailWith(err, "Unrecognized Auto-Variable assignment");
                 }
-                uint32_t from = writer.position();
+                uint32_t from = writer.Position();
                 CTree* value = ex.ParseExpressionTree(EndTokens{tDelimExpr});
                 if (!value)
                 {
-                    failWith(err,
+                    FailWith(err,
                              "Can't automatically assign variable that is not directly assigned to a value.");
                 }
-                CTree* tree = ex.makeBinary(nAssign, target, value);
+                CTree* tree = ex.MakeBinary(nAssign, target, value);
                 ex.FixupPhantoms(tree);
                 ex.FixuplValues(tree);
                 ex.FixupTypes(tree);
                 ex.GenerateCode(tree, 0, 0);
                 NextToken(tok); // the ";"
-                top.moveCode(from, top.globalInit, kGlobalInitializerSize);
+                top.MoveCode(from, top.globalInit, kGlobalInitializerSize);
                 break;
             }
             default:
-                if (isTopLevelKeyword(t.m_iKind))
+                if (IsTopLevelKeyword(t.m_iKind))
                 {
-                    failWith(err, "WebDriver_Error -> Not ready to handle anything else");
+                    FailWith(err, "WebDriver_Error -> Not ready to handle anything else");
                 }
                 err.Raise(ERR_WB_INITIAL_TOKEN);
                 break;
@@ -333,7 +333,7 @@ Program* Compiler::compileSource(int mode, Program* program, const std::string& 
         m_iLastErrorColumn = ThreadTokenPosition().m_iTokenColumn;
         if (mode == kModeContinue)
         {
-            image.truncateCode(codeAtStart);
+            image.TruncateCode(codeAtStart);
         }
         try
         {
@@ -345,25 +345,25 @@ Program* Compiler::compileSource(int mode, Program* program, const std::string& 
     }
 }
 
-std::unique_ptr<Program> Compiler::compileFile(const std::string& path)
+std::unique_ptr<Program> Compiler::CompileFile(const std::string& path)
 {
-    setSourceFile(path);
+    SetSourceFile(path);
     m_bTextAsFile = false;
     return std::unique_ptr<Program>(Compile(kModeFile, nullptr));
 }
 
-std::unique_ptr<Program> Compiler::compileText(const std::string& text)
+std::unique_ptr<Program> Compiler::CompileText(const std::string& text)
 {
-    setSourceText(text);
+    SetSourceText(text);
     m_bTextAsFile = true;
     std::unique_ptr<Program> p(Compile(kModeFile, nullptr));
     m_bTextAsFile = false;
     return p;
 }
 
-bool Compiler::compileContinue(Program& program, const std::string& text)
+bool Compiler::CompileContinue(Program& program, const std::string& text)
 {
-    setSourceText(text);
+    SetSourceText(text);
     return Compile(kModeContinue, &program) != nullptr;
 }
 

@@ -4,7 +4,7 @@
 // which is how statements given at run time are run.
 //
 // Failures are raised through the error scope "Compile"; Compile then answers
-// no program, and lastErrorText() holds the formatted report of the last
+// no program, and LastErrorText() holds the formatted report of the last
 // error (what the host shows).
 
 #include "script/compiler/Program.h"
@@ -29,17 +29,17 @@ public:
     };
 
     // Mode 0 reads this file.
-    void setSourceFile(const std::string& path) { m_sSourceFile = path; }
-    const std::string& sourceFile() const { return m_sSourceFile; }
+    void SetSourceFile(const std::string& path) { m_sSourceFile = path; }
+    const std::string& SourceFile() const { return m_sSourceFile; }
     // Mode 1 compiles this text (and setSourceTextForFile makes mode 0 compile
     // a text instead of a file, for hosts that hold the script in memory).
-    void setSourceText(const std::string& text) { m_sSourceText = text; }
-    const std::string& sourceText() const { return m_sSourceText; }
+    void SetSourceText(const std::string& text) { m_sSourceText = text; }
+    const std::string& SourceText() const { return m_sSourceText; }
 
     // Echo the source to the message output before compiling (on by default).
-    void setEcho(bool on) { m_bEcho = on; }
+    void SetEcho(bool on) { m_bEcho = on; }
     // Send the diagnostic code listing to the message output.
-    void setListing(bool on) { m_bListing = on; }
+    void SetListing(bool on) { m_bListing = on; }
 
     // Compile(mode, program): mode 0 builds a new program from the source file
     // (the caller owns it); mode 1 adds the source text to `program` and
@@ -47,17 +47,17 @@ public:
     Program* Compile(int mode, Program* program);
 
     // Conveniences over Compile.
-    std::unique_ptr<Program> compileFile(const std::string& path);
-    std::unique_ptr<Program> compileText(const std::string& text);
-    bool compileContinue(Program& program, const std::string& text);
+    std::unique_ptr<Program> CompileFile(const std::string& path);
+    std::unique_ptr<Program> CompileText(const std::string& text);
+    bool CompileContinue(Program& program, const std::string& text);
 
-    int lastError() const { return m_iLastError; }
-    const std::string& lastErrorText() const { return m_sLastErrorText; }
-    int lastErrorLine() const { return m_iLastErrorLine; }
-    int lastErrorColumn() const { return m_iLastErrorColumn; }
+    int LastError() const { return m_iLastError; }
+    const std::string& LastErrorText() const { return m_sLastErrorText; }
+    int LastErrorLine() const { return m_iLastErrorLine; }
+    int LastErrorColumn() const { return m_iLastErrorColumn; }
 
 private:
-    Program* compileSource(int mode, Program* program, const std::string& source, const std::string& baseDir);
+    Program* CompileSource(int mode, Program* program, const std::string& source, const std::string& baseDir);
 
     std::string m_sSourceFile;
     std::string m_sSourceText;

@@ -23,17 +23,17 @@ public:
     {
         for (int k : kinds)
         {
-            add(k);
+            Add(k);
         }
     }
-    void add(int kind)
+    void Add(int kind)
     {
         if (kind >= 0 && kind < 128)
         {
             m_bits[kind / 64] |= uint64_t(1) << (kind % 64);
         }
     }
-    bool has(int kind) const { return kind >= 0 && kind < 128 && (m_bits[kind / 64] >> (kind % 64)) & 1; }
+    bool Has(int kind) const { return kind >= 0 && kind < 128 && (m_bits[kind / 64] >> (kind % 64)) & 1; }
 
 private:
     uint64_t m_bits[2] = {0, 0};
@@ -61,25 +61,25 @@ public:
     void GenerateCode(CTree* node, uint32_t d, uint32_t a);
 
     // All passes for a statement-level expression (no declared target).
-    CTree* parseAndType(const EndTokens& ends);
+    CTree* ParseAndType(const EndTokens& ends);
 
-    CTree* makeNode(int kind);
-    CTree* makeBinary(int kind, CTree* left, CTree* right);
+    CTree* MakeNode(int kind);
+    CTree* MakeBinary(int kind, CTree* left, CTree* right);
 
     // Code helpers shared with the statements.
-    void genAddress(CTree* lvalue, uint32_t targetReg, uint32_t d, uint32_t a);
-    static bool isAggregate(int type, int pointerDepth, const TypeList& types);
-    static bool compatible(int a, int b, int pointerDepth, const TypeList& types);
+    void GenAddress(CTree* lvalue, uint32_t targetReg, uint32_t d, uint32_t a);
+    static bool IsAggregate(int type, int pointerDepth, const TypeList& types);
+    static bool Compatible(int a, int b, int pointerDepth, const TypeList& types);
 
 private:
-    CTree* parseLevel(int minPrecedence);
+    CTree* ParseLevel(int minPrecedence);
     CTree* GetValue();
-    CTree* readCall(Function* f);
-    CTree* rewriteAsCall(CTree* node, const char* builtin, CTree* x, CTree* y);
-    void fixupNode(CTree*& node);
-    void genVarValue(Variable* v, uint32_t d);
-    void genCall(CTree* node, uint32_t d, uint32_t a);
-    ListingNote noteFor(const Variable* v) const;
+    CTree* ReadCall(Function* f);
+    CTree* RewriteAsCall(CTree* node, const char* builtin, CTree* x, CTree* y);
+    void FixupNode(CTree*& node);
+    void GenVarValue(Variable* v, uint32_t d);
+    void GenCall(CTree* node, uint32_t d, uint32_t a);
+    ListingNote NoteFor(const Variable* v) const;
 
     CompileContext& m_ctx;
     TreeArena m_arena;

@@ -11,7 +11,7 @@ namespace script {
 
 namespace {
 
-Opcode opcodeFor(int kind)
+Opcode OpcodeFor(int kind)
 {
     switch (kind)
     {
@@ -54,9 +54,9 @@ Opcode opcodeFor(int kind)
     }
 }
 
-uint32_t elementSize(const Variable* v, const TypeList& types)
+uint32_t ElementSize(const Variable* v, const TypeList& types)
 {
-    if (v->pointerDepth > 0 || !types.valid(v->type))
+    if (v->pointerDepth > 0 || !types.Valid(v->type))
     {
         return 4;
     }
@@ -65,7 +65,7 @@ uint32_t elementSize(const Variable* v, const TypeList& types)
 
 } // namespace
 
-ListingNote Expression::noteFor(const Variable* v) const
+ListingNote Expression::NoteFor(const Variable* v) const
 {
     ListingNote note;
     note.kind = v->storage == StorageClass::Global ? ListingNote::Global : ListingNote::Local;
@@ -76,34 +76,34 @@ ListingNote Expression::noteFor(const Variable* v) const
 
 // Value of a variable into D(d): words by their size, aggregates (a String
 // record, a string constant) by address, references through their address.
-void Expression::genVarValue(Variable* v, uint32_t d)
+void Expression::GenVarValue(Variable* v, uint32_t d)
 {
     CodeWriter& w = m_ctx.writer;
-    const TypeList& types = m_ctx.program.types();
+    const TypeList& types = m_ctx.program.Types();
     bool global = v->storage == StorageClass::Global;
-    ListingNote note = noteFor(v);
+    ListingNote note = NoteFor(v);
     uint32_t off = uint32_t(v->offset);
-    bool aggregate = isAggregate(v->type, v->pointerDepth, types);
+    bool aggregate = IsAggregate(v->type, v->pointerDepth, types);
     if (v->isConstant)
     {
-        w.emit(Opcode::op_gmovr, {regD(d), off}, note);
+        w.Emit(Opcode::op_gmovr, {RegD(d), off}, note);
         return;
     }
     if (v->isReference)
     {
-        w.emit(global ? Opcode::op_gmovrmi : Opcode::op_movrbpi, {regD(d), off}, note);
+        w.Emit(global ? Opcode::op_gmovrmi : Opcode::op_movrbpi, {RegD(d), off}, note);
         if (!aggregate)
         {
-            w.emit(Opcode::op_movrri, {regD(d), regD(d)});
+            w.Emit(Opcode::op_movrri, {RegD(d), RegD(d)});
         }
         return;
     }
     if (aggregate)
     {
-        w.emit(global ? Opcode::op_gmovr : Opcode::op_lea_bp, {regD(d), off}, note);
+        w.Emit(global ? Opcode::op_gmovr : Opcode::op_lea_bp, {RegD(d), off}, note);
         return;
     }
-    uint32_t size = elementSize(v, types);
+    uint32_t size = ElementSize(v, types);
     Opcode op;
     if (global)
     {
@@ -113,11 +113,11 @@ void Expression::genVarValue(Variable* v, uint32_t d)
     {
         op = size == 1 ? Opcode::op_movrbpib : size == 2 ? Opcode::op_movrbpiw : Opcode::op_movrbpi;
     }
-    w.emit(op, {regD(d), off}, note);
+    w.Emit(op, {RegD(d), off}, note);
 }
 
 // Address of an assignable operand into `targetReg` (a D or an A register).
-void Expression::genAddress(CTree* lvalue, uint32_t targetReg, uint32_t d, uint32_t a)
+void Expression::GenAddress(CTree* lvalue, uint32_t targetReg, uint32_t d, uint32_t a)
 {
     cError err("GenerateCode");
     CodeWriter& w = m_ctx.writer;
@@ -128,11 +128,11 @@ void Expression::genAddress(CTree* lvalue, uint32_t targetReg, uint32_t d, uint3
         uint32_t off = uint32_t(v->offset);
         if (v->isReference)
         {
-            w.emit(global ? Opcode::op_gmovrmi : Opcode::op_movrbpi, {targetReg, off}, noteFor(v));
+            w.Emit(global ? Opcode::op_gmovrmi : Opcode::op_movrbpi, {targetReg, off}, NoteFor(v));
         }
         else
         {
-            w.emit(global ? Opcode::op_gmovr : Opcode::op_lea_bp, {targetReg, off}, noteFor(v));
+            w.Emit(global ? Opcode::op_gmovr : Opcode::op_lea_bp, {targetReg, off}, NoteFor(v));
         }
         return;
     }
@@ -140,22 +140,22 @@ void Expression::genAddress(CTree* lvalue, uint32_t targetReg, uint32_t d, uint3
     {
         // *p: the address is p's value.
         GenerateCode(lvalue->left, d, a);
-        if (targetReg != regD(d))
+        if (targetReg != RegD(d))
         {
-            w.emit(Opcode::op_movrr, {targetReg, regD(d)});
+            w.Emit(Opcode::op_movrr, {targetReg, RegD(d)});
         }
         return;
     }
-    failWith(err, "Cannot make an assignment to this type");
+    FailWith(err, "Cannot make an assignment to this type");
 }
 
 // Arguments left to right (words pushed, String records copied onto the
 // stack, by-reference arguments as their address), the call, the removal of
 // the arguments of a user function, and the result into D(d).
-void Expression::genCall(CTree* node, uint32_t d, uint32_t a)
+void Expression::GenCall(CTree* node, uint32_t d, uint32_t a)
 {
     CodeWriter& w = m_ctx.writer;
-    const TypeList& types = m_ctx.program.types();
+    const TypeList& types = m_ctx.program.Types();
     Function* f = node->func;
     CTree* arg = node->args;
     for (size_t i = 0; arg; ++i, arg = arg->next)
@@ -163,130 +163,130 @@ void Expression::genCall(CTree* node, uint32_t d, uint32_t a)
         const Variable* p = f->paramList[i];
         if (p->isReference)
         {
-            genAddress(arg, regD(d), d + 1, a);
-            w.emit(Opcode::op_pushr, {regD(d)});
+            GenAddress(arg, RegD(d), d + 1, a);
+            w.Emit(Opcode::op_pushr, {RegD(d)});
         }
-        else if (isAggregate(p->type, p->pointerDepth, types))
+        else if (IsAggregate(p->type, p->pointerDepth, types))
         {
-            uint32_t size = types.at(p->type).byteSize();
+            uint32_t size = types.at(p->type).ByteSize();
             GenerateCode(arg, d, a);
-            w.emit(Opcode::op_movr, {regD(d + 1), size});
-            w.emit(Opcode::op_sub, {kRegSP, regD(d + 1)});
-            w.emit(Opcode::op_movrr, {regD(d + 1), kRegSP});
-            w.emit(Opcode::op_QuickCopy, {regD(d + 1), regD(d), size});
+            w.Emit(Opcode::op_movr, {RegD(d + 1), size});
+            w.Emit(Opcode::op_sub, {kRegSP, RegD(d + 1)});
+            w.Emit(Opcode::op_movrr, {RegD(d + 1), kRegSP});
+            w.Emit(Opcode::op_QuickCopy, {RegD(d + 1), RegD(d), size});
         }
         else
         {
             GenerateCode(arg, d, a);
-            w.emit(Opcode::op_pushr, {regD(d)});
+            w.Emit(Opcode::op_pushr, {RegD(d)});
         }
     }
     if (f->isThread)
     {
-        w.emit(Opcode::op_callThr, {uint32_t(f->target), f->paramArea - kParamAreaBase});
+        w.Emit(Opcode::op_callThr, {uint32_t(f->target), f->paramArea - kParamAreaBase});
     }
     else
     {
-        w.emit(Opcode::op_call, {uint32_t(f->target)});
+        w.Emit(Opcode::op_call, {uint32_t(f->target)});
     }
     if (!f->isBuiltin && f->paramArea != kParamAreaBase)
     {
-        w.emit(Opcode::op_addsp, {f->paramArea - kParamAreaBase});
+        w.Emit(Opcode::op_addsp, {f->paramArea - kParamAreaBase});
     }
-    w.emit(Opcode::op_movrrs, {regD(d)});
+    w.Emit(Opcode::op_movrrs, {RegD(d)});
 }
 
 void Expression::GenerateCode(CTree* node, uint32_t d, uint32_t a)
 {
     cError err("GenerateCode");
     CodeWriter& w = m_ctx.writer;
-    const TypeList& types = m_ctx.program.types();
+    const TypeList& types = m_ctx.program.Types();
     switch (node->kind)
     {
     case nNum:
     case nFloat:
-        w.emit(Opcode::op_movr, {regD(d), node->value});
+        w.Emit(Opcode::op_movr, {RegD(d), node->value});
         return;
     case nVar:
-        genVarValue(node->var, d);
+        GenVarValue(node->var, d);
         return;
     case nFunc:
-        genCall(node, d, a);
+        GenCall(node, d, a);
         return;
     case nNeg:
         GenerateCode(node->left, d, a);
-        w.emit(types.valid(node->left->type) && types.at(node->left->type).isFloat &&
+        w.Emit(types.Valid(node->left->type) && types.at(node->left->type).isFloat &&
                        node->left->pointerDepth == 0
                    ? Opcode::op_fneg
                    : Opcode::op_neg,
-               {regD(d)});
+               {RegD(d)});
         return;
     case nNot:
         GenerateCode(node->left, d, a);
-        w.emit(Opcode::op_not, {regD(d)});
+        w.Emit(Opcode::op_not, {RegD(d)});
         return;
     case nPtr:
         GenerateCode(node->left, d, a);
-        if (!isAggregate(node->type, node->pointerDepth, types))
+        if (!IsAggregate(node->type, node->pointerDepth, types))
         {
-            w.emit(Opcode::op_movrri, {regD(d), regD(d)});
+            w.Emit(Opcode::op_movrri, {RegD(d), RegD(d)});
         }
         return;
     case nTakeAddr:
-        genAddress(node->left, regD(d), d + 1, a);
+        GenAddress(node->left, RegD(d), d + 1, a);
         return;
     case nAssign: {
         GenerateCode(node->right, d, a);
-        genAddress(node->left, regA(a), d + 1, a + 1);
-        if (isAggregate(node->left->type, node->left->pointerDepth, types))
+        GenAddress(node->left, RegA(a), d + 1, a + 1);
+        if (IsAggregate(node->left->type, node->left->pointerDepth, types))
         {
-            w.emit(Opcode::op_QuickCopy, {regA(a), regD(d), types.at(node->left->type).byteSize()});
+            w.Emit(Opcode::op_QuickCopy, {RegA(a), RegD(d), types.at(node->left->type).ByteSize()});
             return;
         }
         uint32_t size = 4;
-        if (node->left->pointerDepth == 0 && types.valid(node->left->type))
+        if (node->left->pointerDepth == 0 && types.Valid(node->left->type))
         {
             size = uint32_t(types.at(node->left->type).bits / 8);
         }
-        w.emit(size == 1   ? Opcode::op_movrirb
+        w.Emit(size == 1   ? Opcode::op_movrirb
                : size == 2 ? Opcode::op_movrirw
                            : Opcode::op_movrir,
-               {regA(a), regD(d)});
+               {RegA(a), RegD(d)});
         return;
     }
     case nPlusEqual:
-        genAddress(node->left, regA(a), d, a + 1);
+        GenAddress(node->left, RegA(a), d, a + 1);
         GenerateCode(node->right, d, a + 1);
-        w.emit(Opcode::op_PlusEqual, {regA(a), regD(d)});
+        w.Emit(Opcode::op_PlusEqual, {RegA(a), RegD(d)});
         return;
     case nLogAnd:
         // Both sides are evaluated; each becomes 0 or 1 before they are combined.
         GenerateCode(node->left, d, a);
         GenerateCode(node->right, d + 1, a);
-        w.emit(Opcode::op_cmpbool, {regD(d)});
-        w.emit(Opcode::op_cmpbool, {regD(d + 1)});
-        w.emit(Opcode::op_and, {regD(d), regD(d + 1)});
+        w.Emit(Opcode::op_cmpbool, {RegD(d)});
+        w.Emit(Opcode::op_cmpbool, {RegD(d + 1)});
+        w.Emit(Opcode::op_and, {RegD(d), RegD(d + 1)});
         return;
     case nLogOr:
         GenerateCode(node->left, d, a);
         GenerateCode(node->right, d + 1, a);
-        w.emit(Opcode::op_orl, {regD(d), regD(d + 1)});
+        w.Emit(Opcode::op_orl, {RegD(d), RegD(d + 1)});
         return;
     default:
         break;
     }
-    Opcode op = opcodeFor(node->kind);
+    Opcode op = OpcodeFor(node->kind);
     if (uint32_t(op) == UINT32_MAX || !node->left || !node->right)
     {
-        failWith(err, "Couldn't find operation.");
+        FailWith(err, "Couldn't find operation.");
     }
     if (node->right->type < 0)
     {
-        failWith(err, "Unknown type on Right.");
+        FailWith(err, "Unknown type on Right.");
     }
     GenerateCode(node->left, d, a);
     GenerateCode(node->right, d + 1, a);
-    w.emit(op, {regD(d), regD(d + 1)});
+    w.Emit(op, {RegD(d), RegD(d + 1)});
 }
 
 } // namespace script

@@ -1,5 +1,5 @@
 // Reading an expression into a tree: ParseExpressionTree, ParseExpression2
-// (here parseLevel) and GetValue.
+// (here ParseLevel) and GetValue.
 
 #include "script/compiler/CharClass.h"
 #include "script/compiler/Error.h"
@@ -11,21 +11,21 @@
 
 namespace script {
 
-void failWith(cError& err, const char* text)
+void FailWith(cError& err, const char* text)
 {
     err.Fail(text);
     throw ErrType{ERR_FREE_TEXT}; // not reached: compiler scopes always throw
 }
 
-void failWith(cError& err, const std::string& text)
+void FailWith(cError& err, const std::string& text)
 {
-    failWith(err, text.c_str());
+    FailWith(err, text.c_str());
 }
 
 DepthGuard::DepthGuard(int& depth, int limit, cError& err, const char* message) : m_depth(depth)
 {
     if (++m_depth > limit)
-        failWith(err, message);
+        FailWith(err, message);
 }
 
 DepthGuard::DepthGuard(int& depth, int limit, const char* scopeName, const char* message) : m_depth(depth)
@@ -33,21 +33,21 @@ DepthGuard::DepthGuard(int& depth, int limit, const char* scopeName, const char*
     if (++m_depth > limit)
     {
         cError err(scopeName);
-        failWith(err, message);
+        FailWith(err, message);
     }
 }
 
-CTree* Expression::makeNode(int kind)
+CTree* Expression::MakeNode(int kind)
 {
-    CTree* n = m_arena.make(kind);
+    CTree* n = m_arena.Make(kind);
     n->line = ThreadTokenPosition().m_iLine;
     n->column = ThreadTokenPosition().m_iTokenColumn;
     return n;
 }
 
-CTree* Expression::makeBinary(int kind, CTree* left, CTree* right)
+CTree* Expression::MakeBinary(int kind, CTree* left, CTree* right)
 {
-    CTree* n = makeNode(kind);
+    CTree* n = MakeNode(kind);
     n->left = left;
     n->right = right;
     int h = 0;
@@ -65,7 +65,7 @@ CTree* Expression::makeBinary(int kind, CTree* left, CTree* right)
     if (n->height > kMaxExpressionDepth)
     {
         cError err("ParseExpression");
-        failWith(err, "Expression is too deeply nested.");
+        FailWith(err, "Expression is too deeply nested.");
     }
     return n;
 }
@@ -76,32 +76,32 @@ CTree* Expression::ParseExpressionTree(const EndTokens& ends)
     cError err("ParseExpressionTree");
     Token& first = NextToken(m_ctx.tok);
     m_ctx.tok.UngetToken();
-    if (ends.has(first.m_iKind))
+    if (ends.Has(first.m_iKind))
     {
         return nullptr;
     }
     m_ends = ends;
     m_iDepth = 0;
     m_iParens = 0;
-    return parseLevel(0);
+    return ParseLevel(0);
 }
 
 // level(min) := value { op level(prec(op)) }   for every op binding tighter than min.
 // Equal strengths group to the left: a - b * c - d is (a - (b * c)) - d.
 // The assignment groups to the right: its right side is a whole expression.
-CTree* Expression::parseLevel(int minPrecedence)
+CTree* Expression::ParseLevel(int minPrecedence)
 {
     cError err("ParseExpression2");
     CTree* left = GetValue();
     for (;;)
     {
         Token& t = NextToken(m_ctx.tok);
-        if (m_ends.has(t.m_iKind))
+        if (m_ends.Has(t.m_iKind))
         {
             m_ctx.tok.UngetToken();
             return left;
         }
-        int kind = binaryNodeFor(t.m_iKind);
+        int kind = BinaryNodeFor(t.m_iKind);
         if (kind == nNull)
         {
             if (t.m_iKind == tEOF)
@@ -110,24 +110,24 @@ CTree* Expression::parseLevel(int minPrecedence)
             }
             if (t.m_iKind == tDelimExpr && m_iParens > 0)
             {
-                failWith(err, "Found Big Sub-Tree at end of tree list.");
+                FailWith(err, "Found Big Sub-Tree at end of tree list.");
             }
-            failWith(err, "Expected Operation to continue or Semicolon to end expression.");
+            FailWith(err, "Expected Operation to continue or Semicolon to end expression.");
         }
-        int precedence = nodeInfo(kind).precedence;
+        int precedence = NodeInfoFor(kind).precedence;
         if (precedence <= minPrecedence)
         {
             m_ctx.tok.UngetToken();
             return left;
         }
-        CTree* right = parseLevel(kind == nAssign ? precedence - 1 : precedence);
-        left = makeBinary(kind, left, right);
+        CTree* right = ParseLevel(kind == nAssign ? precedence - 1 : precedence);
+        left = MakeBinary(kind, left, right);
     }
 }
 
 namespace {
 
-bool validVariableName(const char* s)
+bool ValidVariableName(const char* s)
 {
     if (!s || !*s || (*s >= '0' && *s <= '9'))
     {
@@ -158,33 +158,33 @@ CTree* Expression::GetValue()
     switch (t.m_iKind)
     {
     case tNum:
-        n = makeNode(nNum);
+        n = MakeNode(nNum);
         n->value = t.m_uValue;
         n->type = t.m_iType >= 0 ? t.m_iType : kTypeInt;
         return n;
     case tFloat: {
-        n = makeNode(nFloat);
+        n = MakeNode(nFloat);
         float f = t.m_fValue;
         std::memcpy(&n->value, &f, 4);
         n->type = kTypeFloat;
         return n;
     }
     case tVar:
-        n = makeNode(nVar);
+        n = MakeNode(nVar);
         n->var = static_cast<Variable*>(t.m_pRef);
         if (!n->var)
         {
-            failWith(err, "Undeclared Var or Function or otherwise unrecognized text.");
+            FailWith(err, "Undeclared Var or Function or otherwise unrecognized text.");
         }
         return n;
     case tFunc:
-        return readCall(static_cast<Function*>(t.m_pRef));
+        return ReadCall(static_cast<Function*>(t.m_pRef));
     case tNone: {
-        if (!validVariableName(m_ctx.tok.Text()))
+        if (!ValidVariableName(m_ctx.tok.Text()))
         {
-            failWith(err, "Unrecognizable Text. Could not fit into variable name.");
+            FailWith(err, "Unrecognizable Text. Could not fit into variable name.");
         }
-        n = makeNode(nPhantom);
+        n = MakeNode(nPhantom);
         n->phantomName = m_ctx.tok.Text();
         return n;
     }
@@ -200,14 +200,14 @@ CTree* Expression::GetValue()
             operand->value ^= 0x80000000u;
             return operand;
         }
-        return makeBinary(nNeg, operand, nullptr);
+        return MakeBinary(nNeg, operand, nullptr);
     }
     case tMul:
-        return makeBinary(nPtr, GetValue(), nullptr);
+        return MakeBinary(nPtr, GetValue(), nullptr);
     case tTakeAddr:
-        return makeBinary(nTakeAddr, GetValue(), nullptr);
+        return MakeBinary(nTakeAddr, GetValue(), nullptr);
     case tNot:
-        return makeBinary(nNot, GetValue(), nullptr);
+        return MakeBinary(nNot, GetValue(), nullptr);
     case tLParen: {
         Token& close = NextToken(m_ctx.tok);
         if (close.m_iKind == tRParen)
@@ -218,42 +218,42 @@ CTree* Expression::GetValue()
         EndTokens saved = m_ends;
         m_ends = EndTokens{tRParen};
         ++m_iParens;
-        n = parseLevel(0);
+        n = ParseLevel(0);
         --m_iParens;
         m_ends = saved;
         NextToken(m_ctx.tok); // the ")"
         return n;
     }
     case tNamespace:
-        failWith(err, "Undeclared Var or Function or otherwise unrecognized text.");
+        FailWith(err, "Undeclared Var or Function or otherwise unrecognized text.");
     case tEOF:
         err.Raise(ERR_PREMATURE_EOF);
         break;
     default:
         break;
     }
-    if (m_ends.has(t.m_iKind))
+    if (m_ends.Has(t.m_iKind))
     {
-        failWith(err, "Expected value");
+        FailWith(err, "Expected value");
     }
-    if (binaryNodeFor(t.m_iKind) != nNull)
+    if (BinaryNodeFor(t.m_iKind) != nNull)
     {
-        failWith(err, "Found a unary operator in GetValue().");
+        FailWith(err, "Found a unary operator in GetValue().");
     }
-    failWith(err, std::string("Expected Value but found '") + m_ctx.tok.Text());
+    FailWith(err, std::string("Expected Value but found '") + m_ctx.tok.Text());
 }
 
 // call := function [ "(" [ expression { "," expression } ] ")" ]
 // The entry is the first of its name whose parameter count matches.
-CTree* Expression::readCall(Function* f)
+CTree* Expression::ReadCall(Function* f)
 {
     cError err("GetValue");
     if (!f)
     {
-        failWith(err, "Undeclared Var or Function or otherwise unrecognized text.");
+        FailWith(err, "Undeclared Var or Function or otherwise unrecognized text.");
     }
     std::string upper = f->upper;
-    CTree* n = makeNode(nFunc);
+    CTree* n = MakeNode(nFunc);
     CTree* last = nullptr;
     int count = 0;
     if (NextToken(m_ctx.tok).m_iKind == tLParen)
@@ -266,12 +266,12 @@ CTree* Expression::readCall(Function* f)
             {
                 m_ends = EndTokens{tComma, tRParen};
                 ++m_iParens;
-                CTree* arg = parseLevel(0);
+                CTree* arg = ParseLevel(0);
                 --m_iParens;
                 m_ends = saved;
                 if (count >= kMaxExpressionDepth)
                 {
-                    failWith(err, "Expression is too deeply nested.");
+                    FailWith(err, "Expression is too deeply nested.");
                 }
                 arg->parent = n;
                 if (last)
@@ -291,7 +291,7 @@ CTree* Expression::readCall(Function* f)
                 }
                 if (k != tComma)
                 {
-                    failWith(err, "Expected comma or ')'");
+                    FailWith(err, "Expected comma or ')'");
                 }
             }
         }
@@ -300,15 +300,15 @@ CTree* Expression::readCall(Function* f)
     {
         m_ctx.tok.UngetToken();
     }
-    Function* g = m_ctx.program.functions().findByCount(upper, count);
+    Function* g = m_ctx.program.Functions().FindByCount(upper, count);
     if (!g)
     {
-        failWith(err, "Function takes different number of parameters than given.");
+        FailWith(err, "Function takes different number of parameters than given.");
     }
     if (!g->isBuiltin && !g->hasBody)
     {
         // Its code offset is known only once its body begins.
-        failWith(err, "Function is called before its body begins.");
+        FailWith(err, "Function is called before its body begins.");
     }
     n->func = g;
     n->argCount = count;
@@ -321,7 +321,7 @@ CTree* Expression::readCall(Function* f)
     }
     if (n->height > kMaxExpressionDepth)
     {
-        failWith(err, "Expression is too deeply nested.");
+        FailWith(err, "Expression is too deeply nested.");
     }
     // Each argument is typed and checked against its parameter now.
     CTree** link = &n->args;
@@ -342,7 +342,7 @@ CTree* Expression::readCall(Function* f)
     return n;
 }
 
-CTree* Expression::parseAndType(const EndTokens& ends)
+CTree* Expression::ParseAndType(const EndTokens& ends)
 {
     CTree* root = ParseExpressionTree(ends);
     if (!root)

@@ -11,9 +11,9 @@ namespace {
 
 // Integer-like types: every scalar that is not a Float. They all live in one
 // 32-bit word, so they mix freely (a Color parameter takes an integer).
-bool isIntegerLike(int type, const TypeList& types)
+bool IsIntegerLike(int type, const TypeList& types)
 {
-    if (!types.valid(type))
+    if (!types.Valid(type))
     {
         return false;
     }
@@ -24,12 +24,12 @@ bool isIntegerLike(int type, const TypeList& types)
 // Integer-like types that an overload row written for "int" also serves.
 // Characters are kept apart: a String plus a character is not a String plus
 // a number.
-bool servesAsInt(int type, const TypeList& types)
+bool ServesAsInt(int type, const TypeList& types)
 {
-    return isIntegerLike(type, types) && type != kTypeChar && type != kTypeUChar;
+    return IsIntegerLike(type, types) && type != kTypeChar && type != kTypeUChar;
 }
 
-bool otherMatches(const OverloadRow& row, int type, int ptr, const TypeList& types)
+bool OtherMatches(const OverloadRow& row, int type, int ptr, const TypeList& types)
 {
     if (row.otherPointer != ptr)
     {
@@ -39,18 +39,18 @@ bool otherMatches(const OverloadRow& row, int type, int ptr, const TypeList& typ
     {
         return true;
     }
-    return ptr == 0 && row.otherType == kTypeInt && servesAsInt(type, types);
+    return ptr == 0 && row.otherType == kTypeInt && ServesAsInt(type, types);
 }
 
-const OverloadRow* findOverload(const TypeList& types, int leftType, int leftPtr, int op, int rightType,
+const OverloadRow* FindOverload(const TypeList& types, int leftType, int leftPtr, int op, int rightType,
                                 int rightPtr)
 {
-    if (!types.valid(leftType))
+    if (!types.Valid(leftType))
     {
         return nullptr;
     }
     int owners[2] = {leftType, kTypeNone};
-    if (leftPtr == 0 && leftType != kTypeInt && servesAsInt(leftType, types))
+    if (leftPtr == 0 && leftType != kTypeInt && ServesAsInt(leftType, types))
     {
         owners[1] = kTypeInt;
     }
@@ -62,7 +62,7 @@ const OverloadRow* findOverload(const TypeList& types, int leftType, int leftPtr
         }
         for (const OverloadRow& row : types.at(owner).overloads)
         {
-            if (row.op == op && row.ownerPointer == leftPtr && otherMatches(row, rightType, rightPtr, types))
+            if (row.op == op && row.ownerPointer == leftPtr && OtherMatches(row, rightType, rightPtr, types))
             {
                 return &row;
             }
@@ -71,22 +71,22 @@ const OverloadRow* findOverload(const TypeList& types, int leftType, int leftPtr
     return nullptr;
 }
 
-bool isLValue(const CTree* n)
+bool IsLValue(const CTree* n)
 {
     return (n->kind == nVar && n->var && !n->var->isConstant) || n->kind == nPtr;
 }
 
 } // namespace
 
-bool Expression::compatible(int a, int b, int pointerDepth, const TypeList& types)
+bool Expression::Compatible(int a, int b, int pointerDepth, const TypeList& types)
 {
     // Pointers must point at the same type; plain integer-like values mix.
-    return a == b || (pointerDepth == 0 && isIntegerLike(a, types) && isIntegerLike(b, types));
+    return a == b || (pointerDepth == 0 && IsIntegerLike(a, types) && IsIntegerLike(b, types));
 }
 
-bool Expression::isAggregate(int type, int pointerDepth, const TypeList& types)
+bool Expression::IsAggregate(int type, int pointerDepth, const TypeList& types)
 {
-    return pointerDepth == 0 && types.valid(type) && types.at(type).byteSize() > 4;
+    return pointerDepth == 0 && types.Valid(type) && types.at(type).ByteSize() > 4;
 }
 
 // Undeclared names that are directly assigned (name := value as a whole
@@ -103,32 +103,32 @@ void Expression::FixupPhantoms(CTree* node)
         CTree* phantom = node->left;
         if (node->parent)
         {
-            failWith(err, "Can't automatically assign variable that is not directly assigned to a value.");
+            FailWith(err, "Can't automatically assign variable that is not directly assigned to a value.");
         }
         if (node->right && node->right->kind == nPhantom)
         {
-            failWith(err, "Can't assign two undeclared variables.");
+            FailWith(err, "Can't assign two undeclared variables.");
         }
         FixupPhantoms(node->right);
         FixuplValues(node->right);
         FixupTypes(node->right);
         if (!node->right || node->right->type < 0)
         {
-            failWith(err, "Could not assign variable (on right)");
+            FailWith(err, "Could not assign variable (on right)");
         }
-        Scope& globals = m_ctx.program.globals();
-        Variable* v = globals.add(phantom->phantomName);
+        Scope& globals = m_ctx.program.Globals();
+        Variable* v = globals.Add(phantom->phantomName);
         if (!v)
         {
-            v = globals.find(toUpper(phantom->phantomName));
+            v = globals.find(ToUpper(phantom->phantomName));
         }
         else
         {
             v->type = node->right->type;
             v->pointerDepth = node->right->pointerDepth;
-            v->arrayDim = v->pointerDepth == 0 ? m_ctx.program.types().at(v->type).arrayDim : 0;
-            uint32_t bytes = v->pointerDepth > 0 ? 4 : m_ctx.program.types().at(v->type).byteSize();
-            if (!globals.place(v, bytes))
+            v->arrayDim = v->pointerDepth == 0 ? m_ctx.program.Types().at(v->type).arrayDim : 0;
+            uint32_t bytes = v->pointerDepth > 0 ? 4 : m_ctx.program.Types().at(v->type).ByteSize();
+            if (!globals.Place(v, bytes))
             {
                 globals.remove(v);
                 err.Raise(ERR_VAR_ALLOC);
@@ -140,7 +140,7 @@ void Expression::FixupPhantoms(CTree* node)
     }
     if (node->kind == nPhantom)
     {
-        failWith(err, "Unrecognized Variable or Function");
+        FailWith(err, "Unrecognized Variable or Function");
     }
     if (node->kind == nFunc)
     {
@@ -162,27 +162,27 @@ void Expression::FixuplValues(CTree* node)
         CTree* l = node->left;
         if (l->kind == nNum || l->kind == nFloat)
         {
-            failWith(err, "Cannot assign to a number");
+            FailWith(err, "Cannot assign to a number");
         }
-        if (!isLValue(l))
+        if (!IsLValue(l))
         {
-            failWith(err, "Cannot make an assignment to this type");
+            FailWith(err, "Cannot make an assignment to this type");
         }
     }
     FixuplValues(node->left);
     FixuplValues(node->right);
 }
 
-CTree* Expression::rewriteAsCall(CTree* node, const char* builtin, CTree* x, CTree* y)
+CTree* Expression::RewriteAsCall(CTree* node, const char* builtin, CTree* x, CTree* y)
 {
     cError err("FixupTypes");
     int count = y ? 2 : 1;
-    Function* f = m_ctx.program.functions().findByCount(toUpper(builtin), count);
+    Function* f = m_ctx.program.Functions().FindByCount(ToUpper(builtin), count);
     if (!f)
     {
-        failWith(err, "Couldn't find operation.");
+        FailWith(err, "Couldn't find operation.");
     }
-    CTree* call = makeNode(nFunc);
+    CTree* call = MakeNode(nFunc);
     call->func = f;
     call->argCount = count;
     call->parent = node ? node->parent : nullptr;
@@ -221,18 +221,18 @@ void Expression::FixupTypes(CTree*& node)
 {
     if (node)
     {
-        fixupNode(node);
+        FixupNode(node);
     }
 }
 
-void Expression::fixupNode(CTree*& node)
+void Expression::FixupNode(CTree*& node)
 {
     cError err("FixupTypes");
     if (node->typed)
     {
         return;
     }
-    const TypeList& types = m_ctx.program.types();
+    const TypeList& types = m_ctx.program.Types();
     switch (node->kind)
     {
     case nNum:
@@ -242,7 +242,7 @@ void Expression::fixupNode(CTree*& node)
     case nVar:
         if (!node->var || node->var->type < 0)
         {
-            failWith(err, "Unknown Type on Left");
+            FailWith(err, "Unknown Type on Left");
         }
         node->type = node->var->type;
         node->pointerDepth = node->var->pointerDepth + (node->var->isConstant ? 1 : 0);
@@ -258,11 +258,11 @@ void Expression::fixupNode(CTree*& node)
         FixupTypes(node->left);
         if (node->left->type < 0)
         {
-            failWith(err, "Unknown Type on Right");
+            FailWith(err, "Unknown Type on Right");
         }
         if (node->left->pointerDepth < 1)
         {
-            failWith(err, "Couldn't de-reference value.");
+            FailWith(err, "Couldn't de-reference value.");
         }
         node->type = node->left->type;
         node->pointerDepth = node->left->pointerDepth - 1;
@@ -271,12 +271,12 @@ void Expression::fixupNode(CTree*& node)
     case nTakeAddr:
         if (node->left->kind != nVar)
         {
-            failWith(err, "Can't take address of non-variable");
+            FailWith(err, "Can't take address of non-variable");
         }
         FixupTypes(node->left);
         if (node->left->isReference)
         {
-            failWith(err, "Can't Take Address of reference");
+            FailWith(err, "Can't Take Address of reference");
         }
         node->type = node->left->type;
         node->pointerDepth = node->left->pointerDepth + 1;
@@ -287,7 +287,7 @@ void Expression::fixupNode(CTree*& node)
         FixupTypes(node->left);
         if (node->left->type < 0)
         {
-            failWith(err, "Unknown Type on Right");
+            FailWith(err, "Unknown Type on Right");
         }
         node->type = node->left->type;
         node->pointerDepth = node->left->pointerDepth;
@@ -296,9 +296,9 @@ void Expression::fixupNode(CTree*& node)
     default:
         break;
     }
-    if (nodeInfo(node->kind).nodeClass != kClassOperator || !node->left || !node->right)
+    if (NodeInfoFor(node->kind).nodeClass != kClassOperator || !node->left || !node->right)
     {
-        failWith(err, "Unknown Type on Left");
+        FailWith(err, "Unknown Type on Left");
     }
     FixupTypes(node->left);
     FixupTypes(node->right);
@@ -306,11 +306,11 @@ void Expression::fixupNode(CTree*& node)
     CTree* r = node->right;
     if (l->type < 0)
     {
-        failWith(err, "Unknown Type on Left");
+        FailWith(err, "Unknown Type on Left");
     }
     if (r->type < 0)
     {
-        failWith(err, "Unknown Type on Right");
+        FailWith(err, "Unknown Type on Right");
     }
     if (node->kind >= nFadd && node->kind <= nFgt)
     {
@@ -330,17 +330,17 @@ void Expression::fixupNode(CTree*& node)
         return;
     }
     if (const OverloadRow* row =
-            findOverload(types, l->type, l->pointerDepth, node->kind, r->type, r->pointerDepth))
+            FindOverload(types, l->type, l->pointerDepth, node->kind, r->type, r->pointerDepth))
     {
         if (row->builtin)
         {
             CTree* x = l;
             if (row->leftByAddress)
             {
-                x = makeBinary(nTakeAddr, l, nullptr);
-                fixupNode(x);
+                x = MakeBinary(nTakeAddr, l, nullptr);
+                FixupNode(x);
             }
-            node = rewriteAsCall(node, row->builtin, x, r);
+            node = RewriteAsCall(node, row->builtin, x, r);
             return;
         }
         node->kind = row->rewriteNode;
@@ -351,16 +351,16 @@ void Expression::fixupNode(CTree*& node)
     }
     if (l->pointerDepth != r->pointerDepth)
     {
-        failWith(err, "Can't perform operation because of pointer depth differences.");
+        FailWith(err, "Can't perform operation because of pointer depth differences.");
     }
     bool bothArrays = types.at(l->type).arrayDim > 0 && types.at(r->type).arrayDim > 0;
-    if (!bothArrays && !compatible(l->type, r->type, l->pointerDepth, types))
+    if (!bothArrays && !Compatible(l->type, r->type, l->pointerDepth, types))
     {
         if (types.at(l->type).strict || types.at(r->type).strict)
         {
-            failWith(err, "Left or Right Type is a strict type");
+            FailWith(err, "Left or Right Type is a strict type");
         }
-        failWith(err, "Types are different");
+        FailWith(err, "Types are different");
     }
     node->type = l->type;
     node->pointerDepth = l->pointerDepth;
@@ -370,42 +370,42 @@ void Expression::fixupNode(CTree*& node)
 void Expression::CheckTypes(int type, int pointerDepth, bool isReference, CTree*& tree)
 {
     cError err("CheckTypes");
-    const TypeList& types = m_ctx.program.types();
+    const TypeList& types = m_ctx.program.Types();
     FixupTypes(tree);
     if (tree->type < 0)
     {
-        failWith(err, "Couldn't perform operation on var or function parameter due to different types");
+        FailWith(err, "Couldn't perform operation on var or function parameter due to different types");
     }
     if (!isReference && pointerDepth == 0)
     {
         const OverloadRow* row =
-            findOverload(types, type, 0, kOverloadConversion, tree->type, tree->pointerDepth);
+            FindOverload(types, type, 0, kOverloadConversion, tree->type, tree->pointerDepth);
         if (row && row->builtin && !(type == tree->type && pointerDepth == tree->pointerDepth))
         {
             err.Fail("Found an overload in CheckTypes...", true);
             CTree* parent = tree->parent;
             CTree* next = tree->next;
-            tree = rewriteAsCall(nullptr, row->builtin, tree, nullptr);
+            tree = RewriteAsCall(nullptr, row->builtin, tree, nullptr);
             tree->parent = parent;
             tree->next = next;
             return;
         }
     }
-    if (isReference && !isLValue(tree))
+    if (isReference && !IsLValue(tree))
     {
-        failWith(err, "Cannot make an assignment to this type");
+        FailWith(err, "Cannot make an assignment to this type");
     }
     if (pointerDepth != tree->pointerDepth)
     {
-        failWith(err, "Could not assign variable (or function parameter) due to pointer level differences");
+        FailWith(err, "Could not assign variable (or function parameter) due to pointer level differences");
     }
-    if (!compatible(type, tree->type, pointerDepth, types))
+    if (!Compatible(type, tree->type, pointerDepth, types))
     {
         if (pointerDepth > 0)
         {
-            failWith(err, "Pointer Operations must be of the same type");
+            FailWith(err, "Pointer Operations must be of the same type");
         }
-        failWith(err, "Couldn't perform operation on var or function parameter due to different types");
+        FailWith(err, "Couldn't perform operation on var or function parameter due to different types");
     }
 }
 

@@ -4,11 +4,11 @@
 
 namespace script {
 
-Function* FunctionList::add(const std::string& name)
+Function* FunctionList::Add(const std::string& name)
 {
     auto f = std::make_unique<Function>();
     f->name = name;
-    f->upper = toUpper(name);
+    f->upper = ToUpper(name);
     Function* p = f.get();
     m_funcs.push_back(std::move(f));
     m_byName[p->upper].push_back(p);
@@ -21,7 +21,7 @@ Function* FunctionList::find(std::string_view name) const
     return it == m_byName.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
-Function* FunctionList::findByCount(std::string_view name, int count) const
+Function* FunctionList::FindByCount(std::string_view name, int count) const
 {
     auto it = m_byName.find(name);
     if (it == m_byName.end())
@@ -38,7 +38,7 @@ Function* FunctionList::findByCount(std::string_view name, int count) const
     return nullptr;
 }
 
-void FunctionList::removeLast()
+void FunctionList::RemoveLast()
 {
     if (m_funcs.empty())
     {

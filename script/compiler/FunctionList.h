@@ -35,16 +35,16 @@ struct Function
 class FunctionList
 {
 public:
-    Function* add(const std::string& name);
+    Function* Add(const std::string& name);
     // First entry of that name, or null.
     Function* find(std::string_view name) const;
     // First entry of that name whose parameter count is `count`, or null.
-    Function* findByCount(std::string_view name, int count) const;
+    Function* FindByCount(std::string_view name, int count) const;
     bool empty() const { return m_funcs.empty(); }
     size_t size() const { return m_funcs.size(); }
     const Function& at(size_t i) const { return *m_funcs[i]; }
     // Takes back the last entry (a declaration that failed).
-    void removeLast();
+    void RemoveLast();
 
 private:
     std::vector<std::unique_ptr<Function>> m_funcs;

@@ -20,7 +20,7 @@ struct OpcodeTable
     }
 };
 
-const OpcodeTable& table()
+const OpcodeTable& Table()
 {
     static const OpcodeTable t;
     return t;
@@ -28,37 +28,37 @@ const OpcodeTable& table()
 
 } // namespace
 
-const OpcodeInfo& opcodeInfo(uint32_t opcode)
+const OpcodeInfo& OpcodeInfoFor(uint32_t opcode)
 {
     static const OpcodeInfo unknown{false, false, "?", OperandFormat::None, ""};
     if (opcode >= kOpcodeLimit)
     {
         return unknown;
     }
-    return table().entries[opcode];
+    return Table().entries[opcode];
 }
 
-std::optional<DecodedInstruction> decodeInstruction(const uint8_t* code, size_t size, uint32_t offset)
+std::optional<DecodedInstruction> DecodeInstruction(const uint8_t* code, size_t size, uint32_t offset)
 {
     if (size < 4 || offset > size - 4)
     {
         return std::nullopt;
     }
     DecodedInstruction d;
-    d.opcode = readWord(code + offset);
-    const OpcodeInfo& info = opcodeInfo(d.opcode);
+    d.opcode = ReadWord(code + offset);
+    const OpcodeInfo& info = OpcodeInfoFor(d.opcode);
     if (!info.assigned)
     {
         return std::nullopt;
     }
-    d.operandCount = operandCount(info.format);
+    d.operandCount = OperandCount(info.format);
     if (size - offset < 4u + 4u * d.operandCount)
     {
         return std::nullopt;
     }
     for (int i = 0; i < d.operandCount; ++i)
     {
-        d.operands[i] = readWord(code + offset + 4 + 4 * i);
+        d.operands[i] = ReadWord(code + offset + 4 + 4 * i);
     }
     d.length = 4 + 4 * d.operandCount;
     return d;

@@ -56,9 +56,9 @@ struct OpcodeInfo
 
 // Table entry for an opcode word; unassigned numbers (and numbers >= kOpcodeLimit)
 // give assigned == false, name "?" and format None.
-const OpcodeInfo& opcodeInfo(uint32_t opcode);
+const OpcodeInfo& OpcodeInfoFor(uint32_t opcode);
 
-constexpr int operandCount(OperandFormat f)
+constexpr int OperandCount(OperandFormat f)
 {
     switch (f)
     {
@@ -78,7 +78,7 @@ constexpr int operandCount(OperandFormat f)
     return 0;
 }
 
-constexpr OperandKind operandKind(OperandFormat f, int index)
+constexpr OperandKind OperandKind(OperandFormat f, int index)
 {
     switch (f)
     {
@@ -109,31 +109,31 @@ constexpr uint32_t kRegSP = 0x8001;
 constexpr uint32_t kRegSpecialFlag = 0x8000;
 constexpr uint32_t kMaxRegisterIndex = 0x3FFF;
 
-constexpr uint32_t regD(uint32_t n)
+constexpr uint32_t RegD(uint32_t n)
 {
     return n;
 }
-constexpr uint32_t regA(uint32_t n)
+constexpr uint32_t RegA(uint32_t n)
 {
     return kRegAFlag | n;
 }
-constexpr bool isDReg(uint32_t r)
+constexpr bool IsDReg(uint32_t r)
 {
     return r < kRegAFlag;
 }
-constexpr bool isAReg(uint32_t r)
+constexpr bool IsAReg(uint32_t r)
 {
     return r >= kRegAFlag && r < kRegSpecialFlag;
 }
-constexpr bool isSP(uint32_t r)
+constexpr bool IsSP(uint32_t r)
 {
     return r == kRegSP;
 }
-constexpr bool isBP(uint32_t r)
+constexpr bool IsBP(uint32_t r)
 {
     return r >= kRegSpecialFlag && r != kRegSP;
 }
-constexpr uint32_t regIndex(uint32_t r)
+constexpr uint32_t RegIndex(uint32_t r)
 {
     return r & kMaxRegisterIndex;
 }
@@ -170,7 +170,7 @@ constexpr uint32_t kMainStackSize = 102400;
 // Every variable and constant occupies whole 4-byte slots.
 constexpr uint32_t kSlotSize = 4;
 
-constexpr uint32_t roundUpToSlot(uint32_t bytes)
+constexpr uint32_t RoundUpToSlot(uint32_t bytes)
 {
     return (bytes + kSlotSize - 1) & ~(kSlotSize - 1);
 }
@@ -187,14 +187,14 @@ struct DecodedInstruction
 
 // Decodes the instruction at byte offset `offset` of `code` (`size` bytes).
 // Returns nothing when the opcode is unassigned or the operands run past the end.
-std::optional<DecodedInstruction> decodeInstruction(const uint8_t* code, size_t size, uint32_t offset);
+std::optional<DecodedInstruction> DecodeInstruction(const uint8_t* code, size_t size, uint32_t offset);
 
-inline uint32_t readWord(const uint8_t* p)
+inline uint32_t ReadWord(const uint8_t* p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-inline void writeWord(uint8_t* p, uint32_t v)
+inline void WriteWord(uint8_t* p, uint32_t v)
 {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);

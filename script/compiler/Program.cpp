@@ -13,7 +13,7 @@ namespace script {
 
 Program::Program() : m_image(std::make_unique<ProgramImage>())
 {
-    m_types.addBaseTypes();
+    m_types.AddBaseTypes();
     m_globals = std::make_unique<Scope>(Scope::Kind::Global, nullptr, m_image.get());
 }
 
@@ -21,7 +21,7 @@ Program::~Program() = default;
 
 void Program::AddNamespace(const char* word)
 {
-    std::string upper = toUpper(word);
+    std::string upper = ToUpper(word);
     if (m_namespaceSet.insert(upper).second)
     {
         m_namespaces.push_back(word);
@@ -59,11 +59,11 @@ Function* Program::AddUserFunc(int32_t number, const char* signature)
         name.pop_back();
     }
     size_t dot = name.find('.');
-    if (name.empty() || (dot != std::string::npos && !m_namespaceSet.count(toUpper(name.substr(0, dot)))))
+    if (name.empty() || (dot != std::string::npos && !m_namespaceSet.count(ToUpper(name.substr(0, dot)))))
     {
         err.Fail("Bad built-in name.");
     }
-    Function* f = m_functions.add(name);
+    Function* f = m_functions.Add(name);
     f->isBuiltin = true;
     f->target = number;
     f->params = std::make_unique<Scope>(Scope::Kind::Function, m_globals.get(), nullptr);
@@ -87,13 +87,13 @@ Function* Program::AddUserFunc(int32_t number, const char* signature)
                 tok.UngetToken();
             }
             TypeSpec spec = GetTypeString(tok, m_types);
-            Variable* v = f->params->addHidden("x");
+            Variable* v = f->params->AddHidden("x");
             v->type = spec.type;
             v->pointerDepth = spec.pointerDepth;
             v->isReference = byRef;
             v->arrayDim = m_types.at(spec.type).arrayDim;
-            uint32_t bytes = (byRef || spec.pointerDepth > 0) ? 4 : m_types.at(spec.type).byteSize();
-            f->params->place(v, bytes);
+            uint32_t bytes = (byRef || spec.pointerDepth > 0) ? 4 : m_types.at(spec.type).ByteSize();
+            f->params->Place(v, bytes);
             f->paramList.push_back(v);
             int k = NextToken(tok).m_iKind;
             if (k == tRParen)
@@ -103,9 +103,9 @@ Function* Program::AddUserFunc(int32_t number, const char* signature)
             err.Check(k == tComma, "Expected comma or ')'");
         }
     }
-    f->params->endParameters();
+    f->params->EndParameters();
     f->paramCount = int(f->paramList.size());
-    f->paramArea = f->params->parameterArea();
+    f->paramArea = f->params->ParameterArea();
     if (NextToken(tok).m_iKind == tColon)
     {
         TypeSpec spec = GetTypeString(tok, m_types);
@@ -157,19 +157,19 @@ Variable* Program::DeclareGlobalString(const std::string& text)
 {
     cError err("DeclareGlobalString");
     char name[48];
-    std::snprintf(name, sizeof name, "__$$global_charstring_%.4d", m_globals->nextConstantNumber());
+    std::snprintf(name, sizeof name, "__$$global_charstring_%.4d", m_globals->NextConstantNumber());
     // The literal as written plus 4, rounded down to a whole slot: at least
     // one NUL byte always fits.
     uint32_t length = uint32_t(text.size());
     uint32_t reserve = (length + 4) & ~3u;
-    uint32_t at = m_image->allocateGlobalExact(reserve);
+    uint32_t at = m_image->AllocateGlobalExact(reserve);
     err.Check(at != UINT32_MAX, "Could not allocate global data space");
-    Variable* v = m_globals->add(name);
+    Variable* v = m_globals->Add(name);
     if (!v)
     {
-        v = m_globals->addHidden(name);
+        v = m_globals->AddHidden(name);
     }
-    uint8_t* dst = m_image->globals() + at;
+    uint8_t* dst = m_image->Globals() + at;
     uint32_t n = 0;
     for (uint32_t i = 0; i < length; ++i)
     {

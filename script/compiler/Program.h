@@ -29,13 +29,13 @@ public:
     Program();
     ~Program() override;
 
-    ProgramImage& image() { return *m_image; }
-    const ProgramImage& image() const { return *m_image; }
-    TypeList& types() { return m_types; }
-    const TypeList& types() const { return m_types; }
-    FunctionList& functions() { return m_functions; }
-    const FunctionList& functions() const { return m_functions; }
-    Scope& globals() { return *m_globals; }
+    ProgramImage& Image() { return *m_image; }
+    const ProgramImage& Image() const { return *m_image; }
+    TypeList& Types() { return m_types; }
+    const TypeList& Types() const { return m_types; }
+    FunctionList& Functions() { return m_functions; }
+    const FunctionList& Functions() const { return m_functions; }
+    Scope& Globals() { return *m_globals; }
 
     // Registers the namespace words, every built-in and the overload rows.
     void AddLibrary();

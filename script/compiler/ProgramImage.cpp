@@ -6,7 +6,7 @@
 
 namespace script {
 
-ProgramImage::Area ProgramImage::zeroedArea(uint32_t bytes)
+ProgramImage::Area ProgramImage::ZeroedArea(uint32_t bytes)
 {
     Area area(static_cast<uint8_t*>(std::calloc(bytes, 1)));
     if (!area)
@@ -16,10 +16,10 @@ ProgramImage::Area ProgramImage::zeroedArea(uint32_t bytes)
     return area;
 }
 
-ProgramImage::ProgramImage() : m_code(zeroedArea(kCodeAreaSize)), m_globals(zeroedArea(kGlobalAreaSize)) {}
+ProgramImage::ProgramImage() : m_code(ZeroedArea(kCodeAreaSize)), m_globals(ZeroedArea(kGlobalAreaSize)) {}
 
 ProgramImage::ProgramImage(const ProgramImage& other)
-    : m_code(zeroedArea(kCodeAreaSize)), m_globals(zeroedArea(kGlobalAreaSize)),
+    : m_code(ZeroedArea(kCodeAreaSize)), m_globals(ZeroedArea(kGlobalAreaSize)),
       m_uCodeLength(other.m_uCodeLength), m_uEntryOffset(other.m_uEntryOffset),
       m_uGlobalUsed(other.m_uGlobalUsed)
 {
@@ -40,18 +40,18 @@ ProgramImage& ProgramImage::operator=(const ProgramImage& other)
     return *this;
 }
 
-bool ProgramImage::appendWord(uint32_t value)
+bool ProgramImage::AppendWord(uint32_t value)
 {
     if (m_uCodeLength > kCodeAreaSize - 4)
     {
         return false;
     }
-    writeWord(m_code.get() + m_uCodeLength, value);
+    WriteWord(m_code.get() + m_uCodeLength, value);
     m_uCodeLength += 4;
     return true;
 }
 
-bool ProgramImage::appendCode(const uint8_t* bytes, uint32_t length)
+bool ProgramImage::AppendCode(const uint8_t* bytes, uint32_t length)
 {
     if (length > kCodeAreaSize - m_uCodeLength)
     {
@@ -65,24 +65,24 @@ bool ProgramImage::appendCode(const uint8_t* bytes, uint32_t length)
     return true;
 }
 
-void ProgramImage::patchWord(uint32_t offset, uint32_t value)
+void ProgramImage::PatchWord(uint32_t offset, uint32_t value)
 {
     if (offset % 4 == 0 && offset + 4 <= m_uCodeLength)
     {
-        writeWord(m_code.get() + offset, value);
+        WriteWord(m_code.get() + offset, value);
     }
 }
 
-uint32_t ProgramImage::wordAt(uint32_t offset) const
+uint32_t ProgramImage::WordAt(uint32_t offset) const
 {
     if (offset + 4 > m_uCodeLength || offset + 4 < offset)
     {
         return 0;
     }
-    return readWord(m_code.get() + offset);
+    return ReadWord(m_code.get() + offset);
 }
 
-void ProgramImage::truncateCode(uint32_t length)
+void ProgramImage::TruncateCode(uint32_t length)
 {
     if (length < m_uCodeLength)
     {
@@ -91,16 +91,16 @@ void ProgramImage::truncateCode(uint32_t length)
     }
 }
 
-uint32_t ProgramImage::allocateGlobal(uint32_t bytes)
+uint32_t ProgramImage::AllocateGlobal(uint32_t bytes)
 {
     if (bytes > kGlobalAreaSize)
     {
         return UINT32_MAX;
     }
-    return allocateGlobalExact(roundUpToSlot(bytes));
+    return AllocateGlobalExact(RoundUpToSlot(bytes));
 }
 
-uint32_t ProgramImage::allocateGlobalExact(uint32_t bytes)
+uint32_t ProgramImage::AllocateGlobalExact(uint32_t bytes)
 {
     if (bytes > kGlobalAreaSize - m_uGlobalUsed)
     {
@@ -111,9 +111,9 @@ uint32_t ProgramImage::allocateGlobalExact(uint32_t bytes)
     return offset;
 }
 
-std::string listInstruction(const DecodedInstruction& insn, const ListingNote& note)
+std::string ListInstruction(const DecodedInstruction& insn, const ListingNote& note)
 {
-    const OpcodeInfo& info = opcodeInfo(insn.opcode);
+    const OpcodeInfo& info = OpcodeInfoFor(insn.opcode);
     char buf[64];
     std::string line = info.name;
     if (line.size() < 16)
@@ -126,7 +126,7 @@ std::string listInstruction(const DecodedInstruction& insn, const ListingNote& n
         {
             line += ", ";
         }
-        if (operandKind(info.format, i) == OperandKind::Register)
+        if (OperandKind(info.format, i) == OperandKind::Register)
         {
             std::snprintf(buf, sizeof buf, "%u", insn.operands[i]);
         }
@@ -153,51 +153,51 @@ std::string listInstruction(const DecodedInstruction& insn, const ListingNote& n
     return line;
 }
 
-std::string listCode(const ProgramImage& image, uint32_t from, uint32_t to)
+std::string ListCode(const ProgramImage& image, uint32_t from, uint32_t to)
 {
     std::string out;
     char buf[16];
-    uint32_t end = to < image.codeLength() ? to : image.codeLength();
+    uint32_t end = to < image.CodeLength() ? to : image.CodeLength();
     uint32_t at = from;
     while (at < end)
     {
-        auto insn = decodeInstruction(image.code(), end, at);
+        auto insn = DecodeInstruction(image.Code(), end, at);
         std::snprintf(buf, sizeof buf, "%06x  ", at);
         out += buf;
         if (!insn)
         {
-            std::snprintf(buf, sizeof buf, "?%08x", image.wordAt(at));
+            std::snprintf(buf, sizeof buf, "?%08x", image.WordAt(at));
             out += buf;
             out += '\n';
             break;
         }
-        out += listInstruction(*insn);
+        out += ListInstruction(*insn);
         out += '\n';
         at += insn->length;
     }
     return out;
 }
 
-void CodeWriter::word(uint32_t value)
+void CodeWriter::Word(uint32_t value)
 {
-    if (!m_image.appendWord(value))
+    if (!m_image.AppendWord(value))
     {
         m_bOverflow = true;
     }
 }
 
-uint32_t CodeWriter::emit(Opcode op, std::initializer_list<uint32_t> operands, const ListingNote& note)
+uint32_t CodeWriter::Emit(Opcode op, std::initializer_list<uint32_t> operands, const ListingNote& note)
 {
-    uint32_t at = m_image.codeLength();
-    if (m_image.codeLength() + 4 + 4 * operands.size() > ProgramImage::kCodeAreaSize)
+    uint32_t at = m_image.CodeLength();
+    if (m_image.CodeLength() + 4 + 4 * operands.size() > ProgramImage::kCodeAreaSize)
     {
         m_bOverflow = true;
         return at;
     }
-    word(uint32_t(op));
+    Word(uint32_t(op));
     for (uint32_t v : operands)
     {
-        word(v);
+        Word(v);
     }
     if (m_listing)
     {
@@ -212,7 +212,7 @@ uint32_t CodeWriter::emit(Opcode op, std::initializer_list<uint32_t> operands, c
             }
         }
         d.length = 4 + 4 * d.operandCount;
-        m_listing(listInstruction(d, note));
+        m_listing(ListInstruction(d, note));
     }
     return at;
 }

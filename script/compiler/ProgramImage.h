@@ -9,7 +9,7 @@
 // Code offsets in operands (jump targets, function addresses, thread entries) are
 // byte offsets from the start of the code area; global operands are byte offsets
 // into the global data area. CodeWriter appends instructions and patches jump
-// targets; listInstruction/listCode print the diagnostic listing.
+// targets; ListInstruction/ListCode print the diagnostic listing.
 
 #include "script/compiler/Instruction.h"
 
@@ -37,32 +37,32 @@ public:
     ProgramImage(ProgramImage&&) noexcept = default;
     ProgramImage& operator=(ProgramImage&&) noexcept = default;
 
-    const uint8_t* code() const { return m_code.get(); }
-    uint8_t* code() { return m_code.get(); }
-    uint32_t codeLength() const { return m_uCodeLength; }
-    uint32_t entryOffset() const { return m_uEntryOffset; }
-    void setEntryOffset(uint32_t offset) { m_uEntryOffset = offset; }
+    const uint8_t* Code() const { return m_code.get(); }
+    uint8_t* Code() { return m_code.get(); }
+    uint32_t CodeLength() const { return m_uCodeLength; }
+    uint32_t EntryOffset() const { return m_uEntryOffset; }
+    void SetEntryOffset(uint32_t offset) { m_uEntryOffset = offset; }
 
-    const uint8_t* globals() const { return m_globals.get(); }
-    uint8_t* globals() { return m_globals.get(); }
-    uint32_t globalUsed() const { return m_uGlobalUsed; }
+    const uint8_t* Globals() const { return m_globals.get(); }
+    uint8_t* Globals() { return m_globals.get(); }
+    uint32_t GlobalUsed() const { return m_uGlobalUsed; }
 
     // Appends one word at the code length. Returns false (and writes nothing)
     // when the code area is full.
-    bool appendWord(uint32_t value);
+    bool AppendWord(uint32_t value);
     // Appends raw code bytes (a whole number of words); false when they do not fit.
-    bool appendCode(const uint8_t* bytes, uint32_t length);
+    bool AppendCode(const uint8_t* bytes, uint32_t length);
     // Overwrites an emitted word. Offsets outside the emitted code are ignored.
-    void patchWord(uint32_t offset, uint32_t value);
-    uint32_t wordAt(uint32_t offset) const;
+    void PatchWord(uint32_t offset, uint32_t value);
+    uint32_t WordAt(uint32_t offset) const;
     // Cuts the code back to `length` bytes (continue-mode compiles are undone so).
-    void truncateCode(uint32_t length);
+    void TruncateCode(uint32_t length);
 
     // Hands out `bytes` of global data rounded up to 4. Returns the offset, or
     // UINT32_MAX when the area is full.
-    uint32_t allocateGlobal(uint32_t bytes);
+    uint32_t AllocateGlobal(uint32_t bytes);
     // Hands out exactly `bytes` (string constants round their own way).
-    uint32_t allocateGlobalExact(uint32_t bytes);
+    uint32_t AllocateGlobalExact(uint32_t bytes);
 
 private:
     // Both areas come zeroed from calloc: the pages a compile never writes
@@ -72,7 +72,7 @@ private:
         void operator()(uint8_t* p) const noexcept { std::free(p); }
     };
     using Area = std::unique_ptr<uint8_t[], FreeBytes>;
-    static Area zeroedArea(uint32_t bytes);
+    static Area ZeroedArea(uint32_t bytes);
 
     Area m_code;
     Area m_globals;
@@ -97,34 +97,34 @@ struct ListingNote
 
 // One listing line: the name padded to 16 columns, registers as numbers,
 // immediates as 0%xh, then the note.
-std::string listInstruction(const DecodedInstruction& insn, const ListingNote& note = {});
+std::string ListInstruction(const DecodedInstruction& insn, const ListingNote& note = {});
 // Listing of the code between two offsets, one line per instruction, each
 // prefixed with its offset ("%06x  "). Stops at an undecodable word.
-std::string listCode(const ProgramImage& image, uint32_t from, uint32_t to);
+std::string ListCode(const ProgramImage& image, uint32_t from, uint32_t to);
 
 class CodeWriter
 {
 public:
     explicit CodeWriter(ProgramImage& image) : m_image(image) {}
 
-    ProgramImage& image() { return m_image; }
-    uint32_t position() const { return m_image.codeLength(); }
+    ProgramImage& Image() { return m_image; }
+    uint32_t Position() const { return m_image.CodeLength(); }
 
     // Emit word: one word at the code length.
-    void word(uint32_t value);
+    void Word(uint32_t value);
     // Emit instruction: the opcode word and its operands in order; listed when a
     // listing sink is set. Returns the offset of the opcode word.
-    uint32_t emit(Opcode op, std::initializer_list<uint32_t> operands = {}, const ListingNote& note = {});
+    uint32_t Emit(Opcode op, std::initializer_list<uint32_t> operands = {}, const ListingNote& note = {});
     // Offset of operand `index` of the instruction at `insn` (for Patch).
-    static uint32_t operandOffset(uint32_t insn, int index) { return insn + 4 + 4 * uint32_t(index); }
+    static uint32_t OperandOffset(uint32_t insn, int index) { return insn + 4 + 4 * uint32_t(index); }
     // Patch: overwrite an already emitted operand.
-    void patch(uint32_t offset, uint32_t value) { m_image.patchWord(offset, value); }
+    void Patch(uint32_t offset, uint32_t value) { m_image.PatchWord(offset, value); }
 
     // True once an emit did not fit into the code area; the driver reports it.
-    bool overflowed() const { return m_bOverflow; }
-    void clearOverflow() { m_bOverflow = false; }
+    bool Overflowed() const { return m_bOverflow; }
+    void ClearOverflow() { m_bOverflow = false; }
 
-    void setListing(std::function<void(const std::string&)> sink) { m_listing = std::move(sink); }
+    void SetListing(std::function<void(const std::string&)> sink) { m_listing = std::move(sink); }
 
 private:
     ProgramImage& m_image;

@@ -10,10 +10,10 @@ namespace script {
 
 Scope::Scope(Kind kind, Scope* outer, ProgramImage* image) : m_kind(kind), m_outer(outer), m_image(image) {}
 
-Variable* Scope::add(const std::string& name)
+Variable* Scope::Add(const std::string& name)
 {
     // One lookup both checks the name and makes its entry.
-    std::string upper = toUpper(name);
+    std::string upper = ToUpper(name);
     auto [it, inserted] = m_byName.try_emplace(upper, nullptr);
     if (!inserted)
     {
@@ -28,26 +28,26 @@ Variable* Scope::add(const std::string& name)
     return p;
 }
 
-Variable* Scope::addHidden(const std::string& name)
+Variable* Scope::AddHidden(const std::string& name)
 {
     Variable* p = &m_vars.emplace_back();
     p->name = name;
-    p->upper = toUpper(name);
+    p->upper = ToUpper(name);
     p->storage = m_kind == Kind::Global ? StorageClass::Global : StorageClass::Local;
     m_order.push_back(p);
     return p;
 }
 
-bool Scope::place(Variable* v, uint32_t bytes)
+bool Scope::Place(Variable* v, uint32_t bytes)
 {
-    uint32_t size = roundUpToSlot(bytes);
+    uint32_t size = RoundUpToSlot(bytes);
     if (bytes > ProgramImage::kGlobalAreaSize)
     {
         return false;
     }
     if (m_kind == Kind::Global)
     {
-        uint32_t at = m_image ? m_image->allocateGlobal(size) : UINT32_MAX;
+        uint32_t at = m_image ? m_image->AllocateGlobal(size) : UINT32_MAX;
         if (at == UINT32_MAX)
         {
             return false;
@@ -62,7 +62,7 @@ bool Scope::place(Variable* v, uint32_t bytes)
     else
     {
         m_uLocalBytes += size;
-        v->offset = -int32_t(parameterArea()) - int32_t(m_uLocalBytes);
+        v->offset = -int32_t(ParameterArea()) - int32_t(m_uLocalBytes);
     }
     v->size = size;
     v->placed = true;
@@ -87,7 +87,7 @@ void Scope::remove(Variable* v)
         {
             m_uParamBytes -= v->size;
         }
-        else if (!m_bInParameters && v->offset == -int32_t(parameterArea()) - int32_t(m_uLocalBytes))
+        else if (!m_bInParameters && v->offset == -int32_t(ParameterArea()) - int32_t(m_uLocalBytes))
         {
             m_uLocalBytes -= v->size;
         }
@@ -96,7 +96,7 @@ void Scope::remove(Variable* v)
     // The record itself stays allocated: tokens read earlier may still point at it.
 }
 
-Variable* Scope::findHere(std::string_view name) const
+Variable* Scope::FindHere(std::string_view name) const
 {
     auto it = m_byName.find(name);
     return it == m_byName.end() ? nullptr : it->second;
@@ -106,7 +106,7 @@ Variable* Scope::find(std::string_view name) const
 {
     for (const Scope* s = this; s; s = s->m_outer)
     {
-        if (Variable* v = s->findHere(name))
+        if (Variable* v = s->FindHere(name))
         {
             return v;
         }
@@ -119,7 +119,7 @@ void* Scope::FindVariable(const char* sName)
     return find(std::string_view(sName));
 }
 
-void Scope::endParameters()
+void Scope::EndParameters()
 {
     m_bInParameters = false;
 }

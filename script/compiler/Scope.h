@@ -57,39 +57,39 @@ public:
     // A global scope places its variables in `image`'s global data area.
     Scope(Kind kind, Scope* outer, ProgramImage* image);
 
-    Kind kind() const { return m_kind; }
-    Scope* outer() const { return m_outer; }
-    void setOuter(Scope* outer) { m_outer = outer; }
+    Kind GetKind() const { return m_kind; }
+    Scope* Outer() const { return m_outer; }
+    void SetOuter(Scope* outer) { m_outer = outer; }
 
     // Adds a name with no type yet; null when the name already exists here.
-    Variable* add(const std::string& name);
+    Variable* Add(const std::string& name);
     // Adds an entry that lookups never find (the parameters of a built-in,
     // which are all named "x").
-    Variable* addHidden(const std::string& name);
+    Variable* AddHidden(const std::string& name);
     // Gives the variable its type and storage and hands out its offset.
     // `bytes` is the value size before rounding. False when the global data
     // area is full.
-    bool place(Variable* v, uint32_t bytes);
+    bool Place(Variable* v, uint32_t bytes);
     // Takes back variables (the names of a failing declaration line). Offsets
     // handed out at the end of the scope are returned as well.
     void remove(Variable* v);
 
-    Variable* findHere(std::string_view name) const;
+    Variable* FindHere(std::string_view name) const;
     // Innermost first, then the outer scopes.
     Variable* find(std::string_view name) const;
     // TokenScope: the tokenizer's lookup by name as written.
     void* FindVariable(const char* sName) override;
 
     // Function scopes: after the parameters, start handing out locals.
-    void endParameters();
-    uint32_t parameterBytes() const { return m_uParamBytes; }
-    uint32_t parameterArea() const { return 4 + m_uParamBytes; }
-    uint32_t localBytes() const { return m_uLocalBytes; }
-    bool inParameters() const { return m_bInParameters; }
-    const std::vector<Variable*>& order() const { return m_order; }
+    void EndParameters();
+    uint32_t ParameterBytes() const { return m_uParamBytes; }
+    uint32_t ParameterArea() const { return 4 + m_uParamBytes; }
+    uint32_t LocalBytes() const { return m_uLocalBytes; }
+    bool InParameters() const { return m_bInParameters; }
+    const std::vector<Variable*>& Order() const { return m_order; }
 
     // Running number of the global string constants ("__$$global_charstring_%.4d").
-    int nextConstantNumber() { return m_iConstantNumber++; }
+    int NextConstantNumber() { return m_iConstantNumber++; }
 
 private:
     Kind m_kind;

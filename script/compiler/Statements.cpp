@@ -20,7 +20,7 @@ DepthGuard StatementLevel(CompileContext& ctx)
 }
 
 // Errors 4116 to 4119 for a text that should be a variable name.
-void checkVariableName(cError& err, const char* text)
+void CheckVariableName(cError& err, const char* text)
 {
     if (!text || !*text)
     {
@@ -43,7 +43,7 @@ void checkVariableName(cError& err, const char* text)
     }
 }
 
-bool canNameVariable(int kind)
+bool CanNameVariable(int kind)
 {
     return kind == tNone || kind == tVar || kind == tFunc;
 }
@@ -55,7 +55,7 @@ int Statements::HandleVarDecl(DeclMode mode)
 {
     cError err("HandleVarDecl");
     CToken& tok = m_ctx.tok;
-    Scope& scope = m_ctx.scope();
+    Scope& scope = m_ctx.CurrentScope();
     // A declaration names a few variables: their lists live on the stack
     // unless the line is long.
     std::byte listBuffer[256];
@@ -68,7 +68,7 @@ int Statements::HandleVarDecl(DeclMode mode)
         {
             Token* t = &NextToken(tok);
             bool byRef = false;
-            if (names.empty() && !canNameVariable(t->m_iKind) && t->m_iKind != tTakeAddr)
+            if (names.empty() && !CanNameVariable(t->m_iKind) && t->m_iKind != tTakeAddr)
             {
                 tok.UngetToken();
                 return tNone;
@@ -77,25 +77,25 @@ int Statements::HandleVarDecl(DeclMode mode)
             {
                 byRef = true;
                 t = &NextToken(tok);
-                if (!canNameVariable(t->m_iKind))
+                if (!CanNameVariable(t->m_iKind))
                 {
-                    failWith(err, "Expected variable name after Reference declaration. (i.e. &<var>).");
+                    FailWith(err, "Expected variable name after Reference declaration. (i.e. &<var>).");
                 }
             }
-            if (!canNameVariable(t->m_iKind))
+            if (!CanNameVariable(t->m_iKind))
             {
-                checkVariableName(err, tok.Text());
+                CheckVariableName(err, tok.Text());
                 err.Raise(ERR_VAR_TOKEN_UNREC);
             }
-            checkVariableName(err, tok.Text());
-            if (t->m_iKind == tVar && scope.findHere(toUpper(tok.Text())))
+            CheckVariableName(err, tok.Text());
+            if (t->m_iKind == tVar && scope.FindHere(ToUpper(tok.Text())))
             {
-                failWith(err, std::string("Variable already declared: ") + tok.Text());
+                FailWith(err, std::string("Variable already declared: ") + tok.Text());
             }
-            Variable* v = scope.add(tok.Text());
+            Variable* v = scope.Add(tok.Text());
             if (!v)
             {
-                failWith(err, std::string("Variable already declared: ") + tok.Text());
+                FailWith(err, std::string("Variable already declared: ") + tok.Text());
             }
             names.push_back(v);
             refs.push_back(byRef);
@@ -117,12 +117,12 @@ int Statements::HandleVarDecl(DeclMode mode)
         tok.UngetToken();
         err.SetOverride(ERR_VAR_EXPECTED_TYPE);
         TypeSpec spec =
-            GetTypeString(tok, m_ctx.program.types(),
+            GetTypeString(tok, m_ctx.program.Types(),
                           "@ Looking for user-type, i.e. String.. Not implemented... bailing...", false);
         err.SetOverride(0);
         if ((leading > 0 || spec.marksBefore > 0) && spec.marksAfter > 0)
         {
-            failWith(err, kBothSidesText);
+            FailWith(err, kBothSidesText);
         }
         spec.pointerDepth += leading;
 
@@ -132,7 +132,7 @@ int Statements::HandleVarDecl(DeclMode mode)
         bool hasValue = delimiter == tAssign;
         if (hasValue && mode == DeclMode::Parameters)
         {
-            failWith(err, "Cannot initalize this variables in function/procedure initalizers or prototypes");
+            FailWith(err, "Cannot initalize this variables in function/procedure initalizers or prototypes");
         }
         if (!hasValue)
         {
@@ -140,12 +140,12 @@ int Statements::HandleVarDecl(DeclMode mode)
                                                       : (delimiter == tComma || delimiter == tRParen);
             if (!allowed)
             {
-                failWith(err, "Expected delimiter on var declaration");
+                FailWith(err, "Expected delimiter on var declaration");
             }
         }
         err.SetOverride(0);
 
-        const TypeInfo& info = m_ctx.program.types().at(spec.type);
+        const TypeInfo& info = m_ctx.program.Types().at(spec.type);
         for (size_t i = 0; i < names.size(); ++i)
         {
             Variable* v = names[i];
@@ -153,8 +153,8 @@ int Statements::HandleVarDecl(DeclMode mode)
             v->pointerDepth = spec.pointerDepth;
             v->isReference = refs[i];
             v->arrayDim = spec.pointerDepth == 0 ? info.arrayDim : 0;
-            uint32_t bytes = (refs[i] || spec.pointerDepth > 0) ? 4 : info.byteSize();
-            if (!scope.place(v, bytes))
+            uint32_t bytes = (refs[i] || spec.pointerDepth > 0) ? 4 : info.ByteSize();
+            if (!scope.Place(v, bytes))
             {
                 err.Raise(ERR_VAR_ALLOC);
             }
@@ -167,14 +167,14 @@ int Statements::HandleVarDecl(DeclMode mode)
             CTree* value = ex.ParseExpressionTree(EndTokens{tDelimExpr});
             if (!value)
             {
-                failWith(err, "Expected value");
+                FailWith(err, "Expected value");
             }
             CTree* tree = value;
             for (size_t i = names.size(); i-- > 0;)
             {
-                CTree* target = ex.makeNode(nVar);
+                CTree* target = ex.MakeNode(nVar);
                 target->var = names[i];
-                tree = ex.makeBinary(nAssign, target, tree);
+                tree = ex.MakeBinary(nAssign, target, tree);
             }
             ex.FixupPhantoms(value);
             ex.FixuplValues(tree);
@@ -212,16 +212,16 @@ Function* Statements::HandleNewFunctionDecl(int keywordKind)
     Token& nameTok = NextToken(tok);
     if (nameTok.m_iKind == tVar)
     {
-        failWith(err, "Function Name is already var");
+        FailWith(err, "Function Name is already var");
     }
     if (nameTok.m_iKind != tNone && nameTok.m_iKind != tFunc)
     {
-        failWith(err, "Expected Function Name.");
+        FailWith(err, "Expected Function Name.");
     }
-    checkVariableName(err, tok.Text());
-    Function* f = program.functions().add(tok.Text());
+    CheckVariableName(err, tok.Text());
+    Function* f = program.Functions().Add(tok.Text());
     f->isThread = keywordKind == tThread;
-    f->params = std::make_unique<Scope>(Scope::Kind::Function, &program.globals(), nullptr);
+    f->params = std::make_unique<Scope>(Scope::Kind::Function, &program.Globals(), nullptr);
     try
     {
         m_ctx.tok.SetScope(f->params.get());
@@ -230,7 +230,7 @@ Function* Statements::HandleNewFunctionDecl(int keywordKind)
         {
             if (NextToken(tok).m_iKind == tRParen)
             {
-                failWith(err, "Found empty () in Function declaration");
+                FailWith(err, "Found empty () in Function declaration");
             }
             tok.UngetToken();
             Function* saved = m_ctx.function;
@@ -245,33 +245,33 @@ Function* Statements::HandleNewFunctionDecl(int keywordKind)
                 if (end != tComma)
                 {
                     m_ctx.function = saved;
-                    failWith(err, "Expected comma or ')'");
+                    FailWith(err, "Expected comma or ')'");
                 }
             }
             m_ctx.function = saved;
             t = &NextToken(tok);
         }
-        for (Variable* v : f->params->order())
+        for (Variable* v : f->params->Order())
         {
             f->paramList.push_back(v);
         }
         f->paramCount = int(f->paramList.size());
-        f->params->endParameters();
-        f->paramArea = f->params->parameterArea();
+        f->params->EndParameters();
+        f->paramArea = f->params->ParameterArea();
         if (t->m_iKind == tColon)
         {
-            TypeSpec spec = GetTypeString(tok, program.types());
+            TypeSpec spec = GetTypeString(tok, program.Types());
             f->resultType = spec.type;
             f->resultPointer = spec.pointerDepth;
             NextToken(tok); // the token after the result type (";")
-            Variable* r = f->params->add(f->name);
+            Variable* r = f->params->Add(f->name);
             if (r)
             {
                 r->type = spec.type;
                 r->pointerDepth = spec.pointerDepth;
-                r->arrayDim = spec.pointerDepth == 0 ? program.types().at(spec.type).arrayDim : 0;
-                uint32_t bytes = spec.pointerDepth > 0 ? 4 : program.types().at(spec.type).byteSize();
-                f->params->place(r, bytes);
+                r->arrayDim = spec.pointerDepth == 0 ? program.Types().at(spec.type).arrayDim : 0;
+                uint32_t bytes = spec.pointerDepth > 0 ? 4 : program.Types().at(spec.type).ByteSize();
+                f->params->Place(r, bytes);
                 f->resultVar = r;
             }
         }
@@ -279,65 +279,65 @@ Function* Statements::HandleNewFunctionDecl(int keywordKind)
         {
             tok.UngetToken();
         }
-        m_ctx.tok.SetScope(&program.globals());
+        m_ctx.tok.SetScope(&program.Globals());
         return f;
     }
     catch (const ErrType&)
     {
-        m_ctx.tok.SetScope(&program.globals());
+        m_ctx.tok.SetScope(&program.Globals());
         err.Propagate();
         throw;
     }
 }
 
-void Statements::emitPrologue(Function* f)
+void Statements::EmitPrologue(Function* f)
 {
     CodeWriter& w = m_ctx.writer;
-    f->target = int32_t(w.position());
+    f->target = int32_t(w.Position());
     f->hasBody = true;
-    w.emit(Opcode::op_pushr, {kRegBP});
-    w.emit(Opcode::op_movrr, {kRegBP, kRegSP});
-    w.emit(Opcode::op_addr, {kRegBP, f->paramArea});
-    if (f->params->localBytes() > 0)
+    w.Emit(Opcode::op_pushr, {kRegBP});
+    w.Emit(Opcode::op_movrr, {kRegBP, kRegSP});
+    w.Emit(Opcode::op_addr, {kRegBP, f->paramArea});
+    if (f->params->LocalBytes() > 0)
     {
-        w.emit(Opcode::op_subr, {kRegSP, f->params->localBytes()});
+        w.Emit(Opcode::op_subr, {kRegSP, f->params->LocalBytes()});
     }
     if (!m_localInit.empty())
     {
-        if (!w.image().appendCode(m_localInit.data(), uint32_t(m_localInit.size())))
+        if (!w.Image().AppendCode(m_localInit.data(), uint32_t(m_localInit.size())))
         {
             cError err("HandleNewFunctionBlock");
-            failWith(err, "Code area is full.");
+            FailWith(err, "Code area is full.");
         }
         m_localInit.clear();
     }
 }
 
 // addr SP, locals; [ load the result into D0; movrsr D0 ]; popr BP; ret
-void Statements::emitReturnSequence(Function* f, bool loadResult)
+void Statements::EmitReturnSequence(Function* f, bool loadResult)
 {
     CodeWriter& w = m_ctx.writer;
-    if (f->params->localBytes() > 0)
+    if (f->params->LocalBytes() > 0)
     {
-        w.emit(Opcode::op_addr, {kRegSP, f->params->localBytes()});
+        w.Emit(Opcode::op_addr, {kRegSP, f->params->LocalBytes()});
     }
     if (loadResult && f->resultVar)
     {
         const Variable* r = f->resultVar;
         ListingNote note{ListingNote::Local, r->offset, r->name};
-        bool aggregate = Expression::isAggregate(r->type, r->pointerDepth, m_ctx.program.types());
-        w.emit(aggregate ? Opcode::op_lea_bp : Opcode::op_movrbpi, {regD(0), uint32_t(r->offset)}, note);
-        w.emit(Opcode::op_movrsr, {regD(0)});
+        bool aggregate = Expression::IsAggregate(r->type, r->pointerDepth, m_ctx.program.Types());
+        w.Emit(aggregate ? Opcode::op_lea_bp : Opcode::op_movrbpi, {RegD(0), uint32_t(r->offset)}, note);
+        w.Emit(Opcode::op_movrsr, {RegD(0)});
     }
-    w.emit(Opcode::op_popr, {kRegBP});
-    w.emit(Opcode::op_ret);
+    w.Emit(Opcode::op_popr, {kRegBP});
+    w.Emit(Opcode::op_ret);
 }
 
-void Statements::expressionStatement()
+void Statements::ExpressionStatement()
 {
     cError err("HandleNewFunctionBlock");
     Expression ex(m_ctx);
-    CTree* tree = ex.parseAndType(EndTokens{tDelimExpr});
+    CTree* tree = ex.ParseAndType(EndTokens{tDelimExpr});
     if (tree)
     {
         ex.GenerateCode(tree, 0, 0);
@@ -356,7 +356,7 @@ void Statements::HandleNewFunctionBlock(bool nested, bool single)
     Function* f = m_ctx.function;
     if (!nested && f)
     {
-        emitPrologue(f);
+        EmitPrologue(f);
     }
     do
     {
@@ -375,15 +375,15 @@ void Statements::HandleNewFunctionBlock(bool nested, bool single)
             }
             if (f)
             {
-                emitReturnSequence(f, true);
+                EmitReturnSequence(f, true);
             }
             else
             {
-                w.emit(Opcode::op_ret);
+                w.Emit(Opcode::op_ret);
             }
             if (NextToken(tok).m_iKind != tDelimExpr)
             {
-                failWith(err, "Expected ';' after End.");
+                FailWith(err, "Expected ';' after End.");
             }
             return;
         case tReturn:
@@ -402,7 +402,7 @@ void Statements::HandleNewFunctionBlock(bool nested, bool single)
             HandleNewFunctionBlock(true, false);
             break;
         case tUntil:
-            failWith(err, "Found Until without repeat");
+            FailWith(err, "Found Until without repeat");
         case tEOF:
             err.Raise(ERR_PREMATURE_EOF);
             break;
@@ -411,15 +411,15 @@ void Statements::HandleNewFunctionBlock(bool nested, bool single)
         default:
             if (t.m_iKind >= tInteger)
             {
-                failWith(err, "Can't do anything but tEnd right now.");
+                FailWith(err, "Can't do anything but tEnd right now.");
             }
             tok.UngetToken();
-            expressionStatement();
+            ExpressionStatement();
             break;
         }
-        if (w.overflowed())
+        if (w.Overflowed())
         {
-            failWith(err, "Code area is full.");
+            FailWith(err, "Code area is full.");
         }
     } while (!single);
 }
@@ -436,7 +436,7 @@ void Statements::HandleReturn()
     {
         if (NextToken(tok).m_iKind != tDelimExpr)
         {
-            failWith(err, "Expected ';' after Return.");
+            FailWith(err, "Expected ';' after Return.");
         }
     }
     else if (NextToken(tok).m_iKind != tDelimExpr)
@@ -444,11 +444,11 @@ void Statements::HandleReturn()
         tok.UngetToken();
         hasValue = true;
         Expression ex(m_ctx);
-        CTree* value = ex.parseAndType(EndTokens{tDelimExpr});
+        CTree* value = ex.ParseAndType(EndTokens{tDelimExpr});
         NextToken(tok); // the ";"
         if (f && f->resultType < 0)
         {
-            failWith(err, "Function does not have a return type.");
+            FailWith(err, "Function does not have a return type.");
         }
         if (f)
         {
@@ -458,25 +458,25 @@ void Statements::HandleReturn()
     }
     if (!f)
     {
-        w.emit(Opcode::op_ret);
+        w.Emit(Opcode::op_ret);
         return;
     }
     if (!hasValue && f->resultType >= 0)
     {
-        failWith(err, "Function must return a value");
+        FailWith(err, "Function must return a value");
     }
     if (hasValue)
     {
-        if (f->params->localBytes() > 0)
+        if (f->params->LocalBytes() > 0)
         {
-            w.emit(Opcode::op_addr, {kRegSP, f->params->localBytes()});
+            w.Emit(Opcode::op_addr, {kRegSP, f->params->LocalBytes()});
         }
-        w.emit(Opcode::op_movrsr, {regD(0)});
-        w.emit(Opcode::op_popr, {kRegBP});
-        w.emit(Opcode::op_ret);
+        w.Emit(Opcode::op_movrsr, {RegD(0)});
+        w.Emit(Opcode::op_popr, {kRegBP});
+        w.Emit(Opcode::op_ret);
         return;
     }
-    emitReturnSequence(f, false);
+    EmitReturnSequence(f, false);
 }
 
 // IF expression THEN statement [ ELSE statement ]
@@ -487,18 +487,18 @@ void Statements::HandleIf()
     CToken& tok = m_ctx.tok;
     CodeWriter& w = m_ctx.writer;
     Expression ex(m_ctx);
-    CTree* cond = ex.parseAndType(EndTokens{tThen});
+    CTree* cond = ex.ParseAndType(EndTokens{tThen});
     if (!cond)
     {
-        failWith(err, "IF needs expression - Expected form IF <exp> then");
+        FailWith(err, "IF needs expression - Expected form IF <exp> then");
     }
     if (NextToken(tok).m_iKind != tThen)
     {
-        failWith(err, "Expected THEN");
+        FailWith(err, "Expected THEN");
     }
     ex.GenerateCode(cond, 0, 0);
-    w.emit(Opcode::op_cmpbool, {regD(0)});
-    uint32_t jz = w.emit(Opcode::op_jz, {0});
+    w.Emit(Opcode::op_cmpbool, {RegD(0)});
+    uint32_t jz = w.Emit(Opcode::op_jz, {0});
     HandleNewFunctionBlock(true, true);
     uint32_t pending = jz;
     Token* t = &NextToken(tok);
@@ -509,14 +509,14 @@ void Statements::HandleIf()
         t = &NextToken(tok);
         if (t->m_iKind == tElse)
         {
-            failWith(err, "End cannot end with ';' with IF expressions.");
+            FailWith(err, "End cannot end with ';' with IF expressions.");
         }
         tok.UngetToken();
     }
     else if (t->m_iKind == tElse)
     {
-        uint32_t jmp = w.emit(Opcode::op_jmp, {0});
-        w.patch(CodeWriter::operandOffset(jz, 0), w.position());
+        uint32_t jmp = w.Emit(Opcode::op_jmp, {0});
+        w.Patch(CodeWriter::OperandOffset(jz, 0), w.Position());
         HandleNewFunctionBlock(true, true);
         pending = jmp;
     }
@@ -524,7 +524,7 @@ void Statements::HandleIf()
     {
         tok.UngetToken();
     }
-    w.patch(CodeWriter::operandOffset(pending, 0), w.position());
+    w.Patch(CodeWriter::OperandOffset(pending, 0), w.Position());
 }
 
 // FOR variable := start TO end [ STEP step ] DO statement
@@ -538,78 +538,78 @@ void Statements::HandleFor()
     CToken& tok = m_ctx.tok;
     CodeWriter& w = m_ctx.writer;
     Expression ex(m_ctx);
-    CTree* start = ex.parseAndType(EndTokens{tTo, tDelimExpr});
+    CTree* start = ex.ParseAndType(EndTokens{tTo, tDelimExpr});
     if (!start)
     {
-        failWith(err, "For loop needs start expression - Expected for <exp> to <exp> do ...");
+        FailWith(err, "For loop needs start expression - Expected for <exp> to <exp> do ...");
     }
     if (NextToken(tok).m_iKind != tTo)
     {
-        failWith(err, "Expected TO");
+        FailWith(err, "Expected TO");
     }
     if (start->kind != nAssign)
     {
-        failWith(
+        FailWith(
             err,
             "FOR..TO must assign an int, long, short, etc. as firt parameter.  Otherwise use FOR..UNTIL.");
     }
     CTree* target = start->left;
-    const TypeList& types = m_ctx.program.types();
+    const TypeList& types = m_ctx.program.Types();
     if (target->kind != nVar || target->var->isReference || target->var->pointerDepth != 0 ||
-        target->var->size > 4 || !types.valid(target->var->type) || types.at(target->var->type).isFloat)
+        target->var->size > 4 || !types.Valid(target->var->type) || types.at(target->var->type).isFloat)
     {
-        failWith(err, "FOR..TO must assign an int, long, short variable as first parameter.");
+        FailWith(err, "FOR..TO must assign an int, long, short variable as first parameter.");
     }
     Variable* v = target->var;
 
-    CTree* end = ex.parseAndType(EndTokens{tStep, tDo, tDelimExpr});
+    CTree* end = ex.ParseAndType(EndTokens{tStep, tDo, tDelimExpr});
     if (!end)
     {
-        failWith(err, "For loop needs start expression");
+        FailWith(err, "For loop needs start expression");
     }
-    CTree* testVar = ex.makeNode(nVar);
+    CTree* testVar = ex.MakeNode(nVar);
     testVar->var = v;
-    CTree* test = ex.makeBinary(nGreaterThan, testVar, end);
+    CTree* test = ex.MakeBinary(nGreaterThan, testVar, end);
     ex.FixupTypes(test);
 
     CTree* step = nullptr;
     Token* t = &NextToken(tok);
     if (t->m_iKind == tStep)
     {
-        step = ex.parseAndType(EndTokens{tDo, tDelimExpr});
+        step = ex.ParseAndType(EndTokens{tDo, tDelimExpr});
         if (!step)
         {
-            failWith(err, "Couldn't understand STEP expression");
+            FailWith(err, "Couldn't understand STEP expression");
         }
         t = &NextToken(tok);
     }
     else
     {
-        step = ex.makeNode(nNum);
+        step = ex.MakeNode(nNum);
         step->value = 1;
         step->type = kTypeInt;
         step->typed = true;
     }
     if (t->m_iKind != tDo)
     {
-        failWith(err, "Expected DO");
+        FailWith(err, "Expected DO");
     }
-    CTree* incVar = ex.makeNode(nVar);
+    CTree* incVar = ex.MakeNode(nVar);
     incVar->var = v;
-    CTree* increment = ex.makeBinary(nPlusEqual, incVar, step);
+    CTree* increment = ex.MakeBinary(nPlusEqual, incVar, step);
     ex.FixupTypes(incVar);
     ex.CheckTypes(v->type, 0, false, increment->right);
     increment->type = v->type;
     increment->typed = true;
 
     ex.GenerateCode(start, 0, 0);
-    uint32_t jmp = w.emit(Opcode::op_jmp, {0});
-    uint32_t body = w.position();
+    uint32_t jmp = w.Emit(Opcode::op_jmp, {0});
+    uint32_t body = w.Position();
     HandleNewFunctionBlock(true, true);
     ex.GenerateCode(increment, 0, 0);
-    w.patch(CodeWriter::operandOffset(jmp, 0), w.position());
+    w.Patch(CodeWriter::OperandOffset(jmp, 0), w.Position());
     ex.GenerateCode(test, 0, 0);
-    w.emit(Opcode::op_jz, {body});
+    w.Emit(Opcode::op_jz, {body});
 }
 
 // REPEAT [ statement ] UNTIL [ expression ] ";"
@@ -619,28 +619,28 @@ void Statements::HandleRepeat()
     DepthGuard depth = StatementLevel(m_ctx);
     CToken& tok = m_ctx.tok;
     CodeWriter& w = m_ctx.writer;
-    uint32_t loop = w.position();
+    uint32_t loop = w.Position();
     if (NextToken(tok).m_iKind != tUntil)
     {
         tok.UngetToken();
         HandleNewFunctionBlock(true, true);
         if (NextToken(tok).m_iKind != tUntil)
         {
-            failWith(err, "Expected \"Until\" to end Repeat/Until block.");
+            FailWith(err, "Expected \"Until\" to end Repeat/Until block.");
         }
     }
     Expression ex(m_ctx);
-    CTree* cond = ex.parseAndType(EndTokens{tDelimExpr});
+    CTree* cond = ex.ParseAndType(EndTokens{tDelimExpr});
     NextToken(tok); // the ";"
     if (cond)
     {
         ex.GenerateCode(cond, 0, 0);
-        w.emit(Opcode::op_cmpbool, {regD(0)});
-        w.emit(Opcode::op_jz, {loop});
+        w.Emit(Opcode::op_cmpbool, {RegD(0)});
+        w.Emit(Opcode::op_jz, {loop});
     }
     else
     {
-        w.emit(Opcode::op_jmp, {loop});
+        w.Emit(Opcode::op_jmp, {loop});
     }
 }
 

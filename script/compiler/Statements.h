@@ -46,12 +46,12 @@ public:
     void HandleReturn();
 
     // Code emitted by local initial values, placed right after the prologue.
-    std::vector<uint8_t>& localInitializer() { return m_localInit; }
+    std::vector<uint8_t>& LocalInitializer() { return m_localInit; }
 
 private:
-    void emitPrologue(Function* f);
-    void emitReturnSequence(Function* f, bool loadResult);
-    void expressionStatement();
+    void EmitPrologue(Function* f);
+    void EmitReturnSequence(Function* f, bool loadResult);
+    void ExpressionStatement();
 
     CompileContext& m_ctx;
     std::vector<uint8_t> m_localInit;

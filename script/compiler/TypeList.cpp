@@ -2,7 +2,7 @@
 
 namespace script {
 
-std::string toUpper(const std::string& s)
+std::string ToUpper(const std::string& s)
 {
     std::string u = s;
     for (char& c : u)
@@ -15,11 +15,11 @@ std::string toUpper(const std::string& s)
     return u;
 }
 
-int TypeList::add(const std::string& name, int bits, bool isSigned, int arrayDim)
+int TypeList::Add(const std::string& name, int bits, bool isSigned, int arrayDim)
 {
     TypeInfo t;
     t.name = name;
-    t.upper = toUpper(name);
+    t.upper = ToUpper(name);
     t.bits = bits;
     t.isSigned = isSigned;
     t.arrayDim = arrayDim;
@@ -35,24 +35,24 @@ int TypeList::find(const std::string& name) const
     return it == m_byName.end() ? kTypeNone : it->second;
 }
 
-void TypeList::addBaseTypes()
+void TypeList::AddBaseTypes()
 {
-    add("char", 8, true);
-    add("uchar", 8, false);
-    add("short", 16, true);
-    add("ushort", 16, false);
-    add("int", 32, true);
-    add("uint", 32, false);
-    add("long", 32, true);
-    add("ulong", 32, false);
-    add("String", 8, true, 256);
-    int f = add("Float", 32, true);
+    Add("char", 8, true);
+    Add("uchar", 8, false);
+    Add("short", 16, true);
+    Add("ushort", 16, false);
+    Add("int", 32, true);
+    Add("uint", 32, false);
+    Add("long", 32, true);
+    Add("ulong", 32, false);
+    Add("String", 8, true, 256);
+    int f = Add("Float", 32, true);
     at(f).isFloat = true;
-    add("WebDefaults", 32, true);
-    add("Color", 32, true);
-    add("RgbColor", 32, true);
-    add("WindowHandle", 32, true);
-    add("WinSettings", 32, true);
+    Add("WebDefaults", 32, true);
+    Add("Color", 32, true);
+    Add("RgbColor", 32, true);
+    Add("WindowHandle", 32, true);
+    Add("WinSettings", 32, true);
 }
 
 } // namespace script

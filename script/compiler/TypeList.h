@@ -12,7 +12,7 @@
 
 namespace script {
 
-std::string toUpper(const std::string& s);
+std::string ToUpper(const std::string& s);
 
 // Hash and equality of names without regard to ASCII letter case, usable with
 // any string view (so a lookup needs no upper-cased copy).
@@ -139,7 +139,7 @@ struct TypeInfo
     std::vector<OverloadRow> overloads;
 
     // Bytes one value occupies (before rounding to a 4-byte slot).
-    uint32_t byteSize() const
+    uint32_t ByteSize() const
     {
         uint32_t element = uint32_t(bits / 8);
         return arrayDim > 0 ? element * uint32_t(arrayDim) : element;
@@ -149,16 +149,16 @@ struct TypeInfo
 class TypeList
 {
 public:
-    int add(const std::string& name, int bits, bool isSigned, int arrayDim = 0);
+    int Add(const std::string& name, int bits, bool isSigned, int arrayDim = 0);
     // Case-insensitive lookup; kTypeNone when unknown.
     int find(const std::string& name) const;
     int count() const { return int(m_types.size()); }
-    bool valid(int code) const { return code >= 0 && code < count(); }
+    bool Valid(int code) const { return code >= 0 && code < count(); }
     TypeInfo& at(int code) { return m_types[size_t(code)]; }
     const TypeInfo& at(int code) const { return m_types[size_t(code)]; }
 
     // Registers the base types in their fixed order.
-    void addBaseTypes();
+    void AddBaseTypes();
 
 private:
     std::vector<TypeInfo> m_types;

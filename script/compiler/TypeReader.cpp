@@ -16,7 +16,7 @@ Token& NextToken(CToken& tok)
 
 namespace {
 
-int unsignedOf(int kind)
+int UnsignedOf(int kind)
 {
     switch (kind)
     {
@@ -61,7 +61,7 @@ TypeSpec GetTypeString(CToken& tok, const TypeList& types, const char* unknownTy
         {
             err.Fail("Can't have type 'unsigned unsigned'.");
         }
-        spec.type = unsignedOf(n.m_iKind);
+        spec.type = UnsignedOf(n.m_iKind);
         if (spec.type == kTypeNone)
         {
             // UNSIGNED on its own: the next token belongs to the caller.

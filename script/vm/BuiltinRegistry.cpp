@@ -5,39 +5,39 @@
 
 namespace vm {
 
-float BuiltinCall::floatArg(uint32_t offset) const
+float BuiltinCall::FloatArg(uint32_t offset) const
 {
-    uint32_t bits = memory.load32(sp + offset);
+    uint32_t bits = memory.Load32(sp + offset);
     float f;
     std::memcpy(&f, &bits, 4);
     return f;
 }
 
-std::string BuiltinCall::stringArg(uint32_t offset) const
+std::string BuiltinCall::StringArg(uint32_t offset) const
 {
-    const uint8_t* p = memory.resolve(sp + offset, kStringRecordSize, false);
+    const uint8_t* p = memory.Resolve(sp + offset, kStringRecordSize, false);
     if (!p)
     {
-        memory.fault("reading", sp + offset, kStringRecordSize);
+        memory.Fault("reading", sp + offset, kStringRecordSize);
     }
     const char* text = reinterpret_cast<const char*>(p + 1);
     return std::string(text, strnlen(text, kStringRecordSize - 1));
 }
 
-bool BuiltinCall::pointerOk(uint32_t address, uint32_t length) const
+bool BuiltinCall::PointerOk(uint32_t address, uint32_t length) const
 {
-    return memory.inProgramAreas(address, length) || memory.inStack(threadNumber, address, length);
+    return memory.InProgramAreas(address, length) || memory.InStack(threadNumber, address, length);
 }
 
-bool BuiltinCall::textAt(uint32_t address, std::string& out) const
+bool BuiltinCall::TextAt(uint32_t address, std::string& out) const
 {
     // The text, its NUL included, must lie inside the area the pointer is in.
-    uint32_t avail = memory.available(address);
-    if (avail == 0 || !pointerOk(address, avail))
+    uint32_t avail = memory.Available(address);
+    if (avail == 0 || !PointerOk(address, avail))
     {
         return false;
     }
-    const char* p = reinterpret_cast<const char*>(memory.resolve(address, avail, false));
+    const char* p = reinterpret_cast<const char*>(memory.Resolve(address, avail, false));
     size_t n = strnlen(p, avail);
     if (n == avail)
     {
@@ -47,20 +47,20 @@ bool BuiltinCall::textAt(uint32_t address, std::string& out) const
     return true;
 }
 
-bool BuiltinCall::stringAt(uint32_t address, std::string& out) const
+bool BuiltinCall::StringAt(uint32_t address, std::string& out) const
 {
-    if (!pointerOk(address, kStringRecordSize))
+    if (!PointerOk(address, kStringRecordSize))
     {
         return false;
     }
-    const char* p = reinterpret_cast<const char*>(memory.resolve(address, kStringRecordSize, false)) + 1;
+    const char* p = reinterpret_cast<const char*>(memory.Resolve(address, kStringRecordSize, false)) + 1;
     out.assign(p, strnlen(p, kStringRecordSize - 1));
     return true;
 }
 
 namespace {
 
-void fillRecord(uint8_t* rec, std::string_view text)
+void FillRecord(uint8_t* rec, std::string_view text)
 {
     size_t n = std::min<size_t>(text.size(), kStringMaxLength);
     rec[0] = uint8_t(n);
@@ -70,28 +70,28 @@ void fillRecord(uint8_t* rec, std::string_view text)
 
 } // namespace
 
-bool BuiltinCall::storeStringAt(uint32_t address, std::string_view text)
+bool BuiltinCall::StoreStringAt(uint32_t address, std::string_view text)
 {
-    if (!pointerOk(address, kStringRecordSize))
+    if (!PointerOk(address, kStringRecordSize))
     {
         return false;
     }
-    uint8_t* rec = memory.resolve(address, kStringRecordSize, true);
+    uint8_t* rec = memory.Resolve(address, kStringRecordSize, true);
     if (!rec)
     {
         return false; // the code area passes the check but is never written
     }
-    fillRecord(rec, text);
+    FillRecord(rec, text);
     return true;
 }
 
-bool BuiltinCall::storeWordAt(uint32_t address, uint32_t value)
+bool BuiltinCall::StoreWordAt(uint32_t address, uint32_t value)
 {
-    if (!pointerOk(address, 4))
+    if (!PointerOk(address, 4))
     {
         return false;
     }
-    uint8_t* p = memory.resolve(address, 4, true);
+    uint8_t* p = memory.Resolve(address, 4, true);
     if (!p)
     {
         return false;
@@ -100,30 +100,30 @@ bool BuiltinCall::storeWordAt(uint32_t address, uint32_t value)
     return true;
 }
 
-void BuiltinCall::returnFloat(float value)
+void BuiltinCall::ReturnFloat(float value)
 {
     std::memcpy(&r0, &value, 4);
 }
 
-void BuiltinCall::returnString(std::string_view text)
+void BuiltinCall::ReturnString(std::string_view text)
 {
     uint32_t at = sp - kStringRecordSize;
-    uint8_t* rec = memory.resolve(at, kStringRecordSize, true);
-    if (!rec || !memory.inStack(threadNumber, at, kStringRecordSize))
+    uint8_t* rec = memory.Resolve(at, kStringRecordSize, true);
+    if (!rec || !memory.InStack(threadNumber, at, kStringRecordSize))
     {
-        memory.fault("writing", at, kStringRecordSize);
+        memory.Fault("writing", at, kStringRecordSize);
     }
-    fillRecord(rec, text);
+    FillRecord(rec, text);
     r0 = at;
 }
 
-void BuiltinCall::postRequest(int command, int32_t value)
+void BuiltinCall::PostRequest(int command, int32_t value)
 {
     slot.request.command = command;
     slot.request.value = value;
 }
 
-void BuiltinRegistry::add(int32_t number, const char* name, uint32_t argBytes, BuiltinHandler handler)
+void BuiltinRegistry::Add(int32_t number, const char* name, uint32_t argBytes, BuiltinHandler handler)
 {
     m_entries[number] = Entry{name, argBytes, std::move(handler)};
 }
@@ -134,23 +134,23 @@ const BuiltinRegistry::Entry* BuiltinRegistry::find(int32_t number) const
     return it == m_entries.end() ? nullptr : &it->second;
 }
 
-bool BuiltinRegistry::isReservedNumber(int32_t number)
+bool BuiltinRegistry::IsReservedNumber(int32_t number)
 {
     return (number <= -800 && number >= -810) || (number <= -3000 && number >= -3136);
 }
 
-void BuiltinRegistry::setRequestExecutor(int command, RequestExecutor executor)
+void BuiltinRegistry::SetRequestExecutor(int command, RequestExecutor executor)
 {
     m_executors[command] = std::move(executor);
 }
 
-const RequestExecutor* BuiltinRegistry::requestExecutor(int command) const
+const RequestExecutor* BuiltinRegistry::ExecutorFor(int command) const
 {
     auto it = m_executors.find(command);
     return it == m_executors.end() ? nullptr : &it->second;
 }
 
-void BuiltinRegistry::runStartHooks() const
+void BuiltinRegistry::RunStartHooks() const
 {
     for (const auto& hook : m_runStart)
     {
@@ -158,12 +158,12 @@ void BuiltinRegistry::runStartHooks() const
     }
 }
 
-void registerAllBuiltins(BuiltinRegistry& registry)
+void RegisterAllBuiltins(BuiltinRegistry& registry)
 {
-    registerCoreBuiltins(registry);
-    registerSystemBuiltins(registry);
-    registerMathBuiltins(registry);
-    registerWebBuiltins(registry);
+    RegisterCoreBuiltins(registry);
+    RegisterSystemBuiltins(registry);
+    RegisterMathBuiltins(registry);
+    RegisterWebBuiltins(registry);
 }
 
 } // namespace vm

@@ -89,38 +89,38 @@ public:
 
     // ---- Arguments: `offset` is the byte offset from sp. For (String, Integer)
     // the Integer is at 0 and the String record at 4.
-    int32_t intArg(uint32_t offset) const { return int32_t(memory.load32(sp + offset)); }
-    uint32_t wordArg(uint32_t offset) const { return memory.load32(sp + offset); }
-    float floatArg(uint32_t offset) const;
+    int32_t IntArg(uint32_t offset) const { return int32_t(memory.Load32(sp + offset)); }
+    uint32_t WordArg(uint32_t offset) const { return memory.Load32(sp + offset); }
+    float FloatArg(uint32_t offset) const;
     // The text of a String record passed by value: the characters after the
     // length byte up to the first NUL, at most 255.
-    std::string stringArg(uint32_t offset) const;
+    std::string StringArg(uint32_t offset) const;
 
     // ---- Pointer arguments, with the pointer check: the bytes must lie in the
     // code or global data area or in the calling thread's stack. A failed check
     // returns false; the handler then does nothing (the call has no effect).
     // Zero-ended text at a `char *`.
-    bool textAt(uint32_t address, std::string& out) const;
+    bool TextAt(uint32_t address, std::string& out) const;
     // The String record at an @String address (all 256 bytes checked).
-    bool stringAt(uint32_t address, std::string& out) const;
+    bool StringAt(uint32_t address, std::string& out) const;
     // Stores text (cut to 254 characters) as a String record at an @String address.
-    bool storeStringAt(uint32_t address, std::string_view text);
+    bool StoreStringAt(uint32_t address, std::string_view text);
     // Stores a word through an `int *` / @Integer address.
-    bool storeWordAt(uint32_t address, uint32_t value);
-    bool pointerOk(uint32_t address, uint32_t length) const;
+    bool StoreWordAt(uint32_t address, uint32_t value);
+    bool PointerOk(uint32_t address, uint32_t length) const;
 
     // ---- Results.
-    void returnInt(int32_t value) { r0 = uint32_t(value); }
-    void returnFloat(float value);
+    void ReturnInt(int32_t value) { r0 = uint32_t(value); }
+    void ReturnFloat(float value);
     // Builds a String record (text cut to 254 characters) in the 256 bytes
     // directly below the argument area; R0 holds its address.
-    void returnString(std::string_view text);
+    void ReturnString(std::string_view text);
 
     // ---- Requests and failures.
     // Records a blocking request (sleep, download, no operation) for the interpreter.
-    void postRequest(int command, int32_t value = 0);
+    void PostRequest(int command, int32_t value = 0);
     // Ends the run with the message.
-    [[noreturn]] void fail(std::string message) const { throwFault(std::move(message)); }
+    [[noreturn]] void Fail(std::string message) const { ThrowFault(std::move(message)); }
 };
 
 using BuiltinHandler = std::function<void(BuiltinCall&)>;
@@ -141,20 +141,20 @@ public:
     };
 
     // Registers (or replaces) the handler of one built-in number.
-    void add(int32_t number, const char* name, uint32_t argBytes, BuiltinHandler handler);
+    void Add(int32_t number, const char* name, uint32_t argBytes, BuiltinHandler handler);
     const Entry* find(int32_t number) const;
 
     // True for numbers of a family whose missing entries are reported as
     // "not available in this host".
-    static bool isReservedNumber(int32_t number);
+    static bool IsReservedNumber(int32_t number);
 
-    void setRequestExecutor(int command, RequestExecutor executor);
-    const RequestExecutor* requestExecutor(int command) const;
+    void SetRequestExecutor(int command, RequestExecutor executor);
+    const RequestExecutor* ExecutorFor(int command) const;
 
     // Called at the start of every run (for example to reset the downloader's
     // per-run objects).
-    void addRunStartHook(std::function<void()> hook) { m_runStart.push_back(std::move(hook)); }
-    void runStartHooks() const;
+    void AddRunStartHook(std::function<void()> hook) { m_runStart.push_back(std::move(hook)); }
+    void RunStartHooks() const;
 
 private:
     std::unordered_map<int32_t, Entry> m_entries;
@@ -163,13 +163,13 @@ private:
 };
 
 // The groups; the engine calls each once when it is created.
-void registerCoreBuiltins(BuiltinRegistry& registry);
-void registerSystemBuiltins(BuiltinRegistry& registry);
-void registerMathBuiltins(BuiltinRegistry& registry);
+void RegisterCoreBuiltins(BuiltinRegistry& registry);
+void RegisterSystemBuiltins(BuiltinRegistry& registry);
+void RegisterMathBuiltins(BuiltinRegistry& registry);
 // Defined in WebBuiltins.cpp.
-void registerWebBuiltins(BuiltinRegistry& registry);
+void RegisterWebBuiltins(BuiltinRegistry& registry);
 
 // Registers every group above.
-void registerAllBuiltins(BuiltinRegistry& registry);
+void RegisterAllBuiltins(BuiltinRegistry& registry);
 
 } // namespace vm

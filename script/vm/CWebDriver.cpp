@@ -15,7 +15,7 @@ std::atomic<CWebDriver*> g_current{nullptr};
 
 // "Line #1 (col 9):\n--> Message.\n(error name = ...)\n" gives "Message.";
 // a free-text report is its own message.
-std::string reportMessage(const std::string& report)
+std::string ReportMessage(const std::string& report)
 {
     size_t at = report.find("-->");
     if (at == std::string::npos)
@@ -40,7 +40,7 @@ CWebDriver* CWebDriver::Current()
 
 CWebDriver::CWebDriver()
 {
-    registerAllBuiltins(m_registry);
+    RegisterAllBuiltins(m_registry);
     m_host.engine = this;
 }
 
@@ -75,7 +75,7 @@ void CWebDriver::SetSourceFile(const std::string& name)
 int CWebDriver::Compile(bool run)
 {
     script::SendEngineMessage("Starting Compile.");
-    m_compiler.setSourceFile(m_sSourceFile);
+    m_compiler.SetSourceFile(m_sSourceFile);
     m_program.reset(m_compiler.Compile(script::Compiler::kModeFile, nullptr));
     if (!m_program)
     {
@@ -83,32 +83,32 @@ int CWebDriver::Compile(bool run)
         return 0;
     }
     script::SendEngineMessage("Compile Finished.");
-    m_uSavedCodeLength = m_program->image().codeLength();
+    m_uSavedCodeLength = m_program->Image().CodeLength();
     if (!run)
     {
         return 1;
     }
     Run();
-    m_compiler.setSourceText(m_sSource);
+    m_compiler.SetSourceText(m_sSource);
     if (m_compiler.Compile(script::Compiler::kModeContinue, m_program.get()))
     {
         Run();
     }
-    cutBack();
+    CutBack();
     return 1;
 }
 
 int CWebDriver::CompileText(const std::string& text)
 {
     script::SendEngineMessage("Starting Compile.");
-    m_program = m_compiler.compileText(text);
+    m_program = m_compiler.CompileText(text);
     if (!m_program)
     {
         script::SendEngineMessage("Compile Failed.");
         return 0;
     }
     script::SendEngineMessage("Compile Finished.");
-    m_uSavedCodeLength = m_program->image().codeLength();
+    m_uSavedCodeLength = m_program->Image().CodeLength();
     return 1;
 }
 
@@ -126,7 +126,7 @@ int CWebDriver::Execute(const std::string& statements)
         m_sStatus = "Error: Column 0 -> Statements longer than the source text buffer.";
         return 0;
     }
-    m_compiler.setSourceText(m_sSource);
+    m_compiler.SetSourceText(m_sSource);
     bool ok = m_compiler.Compile(script::Compiler::kModeContinue, m_program.get()) != nullptr;
     if (ok)
     {
@@ -136,21 +136,21 @@ int CWebDriver::Execute(const std::string& statements)
     {
         // The column as the error report counts it (from 1), and the message
         // alone, without the report's line and name.
-        m_pErrors->column = m_compiler.lastErrorColumn() + 1;
-        m_pErrors->text = reportMessage(m_compiler.lastErrorText());
+        m_pErrors->column = m_compiler.LastErrorColumn() + 1;
+        m_pErrors->text = ReportMessage(m_compiler.LastErrorText());
         char buf[64];
         std::snprintf(buf, sizeof buf, "Error: Column %d -> ", m_pErrors->column - kExecutePrefixLength);
         m_sStatus = buf + m_pErrors->text;
     }
-    cutBack();
+    CutBack();
     return ok ? 1 : 0;
 }
 
-void CWebDriver::cutBack()
+void CWebDriver::CutBack()
 {
     if (m_program)
     {
-        m_program->image().truncateCode(m_uSavedCodeLength);
+        m_program->Image().TruncateCode(m_uSavedCodeLength);
     }
 }
 
@@ -163,7 +163,7 @@ void CWebDriver::Run()
     }
     script::cError err("main");
     err.MakeSoft();
-    m_outcome = m_interpreter.run(m_program->image(), m_stack.get(), kMainStackSize);
+    m_outcome = m_interpreter.Run(m_program->Image(), m_stack.get(), kMainStackSize);
     switch (m_outcome.status)
     {
     case RunStatus::Ok:

@@ -67,21 +67,21 @@ public:
     const std::string& StatusText() const { return m_sStatus; }
     const RunOutcome& LastOutcome() const { return m_outcome; }
     const std::string& SourceText() const { return m_sSource; }
-    script::Compiler& compiler() { return m_compiler; }
-    script::Program* program() { return m_program.get(); }
+    script::Compiler& Compiler() { return m_compiler; }
+    script::Program* Program() { return m_program.get(); }
     // What the built-ins see of the host (text output, command line, redraw).
-    BuiltinHost& host() { return m_host; }
-    BuiltinRegistry& registry() { return m_registry; }
-    void setInstructionBudget(uint64_t n) { m_interpreter.setInstructionBudget(n); }
-    Interpreter& interpreter() { return m_interpreter; }
+    BuiltinHost& Host() { return m_host; }
+    BuiltinRegistry& Registry() { return m_registry; }
+    void SetInstructionBudget(uint64_t n) { m_interpreter.SetInstructionBudget(n); }
+    Interpreter& GetInterpreter() { return m_interpreter; }
     // The formatted report of the last failed compile.
-    const std::string& CompileErrorText() const { return m_compiler.lastErrorText(); }
+    const std::string& CompileErrorText() const { return m_compiler.LastErrorText(); }
 
     static CWebDriver* Current();
 
 private:
-    void runProgram();
-    void cutBack();
+    void RunProgram();
+    void CutBack();
 
     std::string m_sSourceFile;
     std::string m_sSource;

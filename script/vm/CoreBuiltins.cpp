@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t W = 4;                 // a word argument
 constexpr uint32_t S = kStringRecordSize; // a String passed by value
 
-void writeText(BuiltinCall& c, std::string_view text)
+void WriteText(BuiltinCall& c, std::string_view text)
 {
     if (c.host.text)
     {
@@ -27,139 +27,139 @@ void writeText(BuiltinCall& c, std::string_view text)
 // Joins two pieces into a String result; a zero-ended text whose pointer
 // fails the check makes the call do nothing.
 template <typename Left, typename Right>
-void join(BuiltinCall& c, Left left, Right right)
+void Join(BuiltinCall& c, Left left, Right right)
 {
     std::string a, b;
     if (!left(a) || !right(b))
     {
         return;
     }
-    c.returnString(a + b);
+    c.ReturnString(a + b);
 }
 
 } // namespace
 
-void registerCoreBuiltins(BuiltinRegistry& r)
+void RegisterCoreBuiltins(BuiltinRegistry& r)
 {
-    r.add(-1, "MemCopy", 3 * W,
-          [](BuiltinCall& c) { c.memory.copy(c.wordArg(8), c.wordArg(4), c.wordArg(0)); });
-    r.add(-2, "Write", S, [](BuiltinCall& c) { writeText(c, c.stringArg(0)); });
-    r.add(-3, "(message)", W, [](BuiltinCall& c) {
+    r.Add(-1, "MemCopy", 3 * W,
+          [](BuiltinCall& c) { c.memory.copy(c.WordArg(8), c.WordArg(4), c.WordArg(0)); });
+    r.Add(-2, "Write", S, [](BuiltinCall& c) { WriteText(c, c.StringArg(0)); });
+    r.Add(-3, "(message)", W, [](BuiltinCall& c) {
         std::string text;
-        if (c.textAt(c.wordArg(0), text))
+        if (c.TextAt(c.WordArg(0), text))
         {
             script::SendEngineMessage(text);
         }
     });
-    r.add(-4, "WriteInt", W, [](BuiltinCall&) {});
-    r.add(-5, "ConvertChartoString", 2 * W, [](BuiltinCall& c) {
+    r.Add(-4, "WriteInt", W, [](BuiltinCall&) {});
+    r.Add(-5, "ConvertChartoString", 2 * W, [](BuiltinCall& c) {
         std::string text;
-        uint32_t target = c.wordArg(4);
-        if (c.textAt(c.wordArg(0), text) && c.storeStringAt(target, text))
+        uint32_t target = c.WordArg(4);
+        if (c.TextAt(c.WordArg(0), text) && c.StoreStringAt(target, text))
         {
             c.r0 = target;
         }
     });
-    r.add(-6, "ReturnCharasString", W, [](BuiltinCall& c) {
+    r.Add(-6, "ReturnCharasString", W, [](BuiltinCall& c) {
         std::string text;
-        if (c.textAt(c.wordArg(0), text))
+        if (c.TextAt(c.WordArg(0), text))
         {
-            c.returnString(text);
+            c.ReturnString(text);
         }
     });
-    r.add(-7, "AddCharPtrandInt", 2 * W, [](BuiltinCall& c) {
-        join(
-            c, [&](std::string& s) { return c.textAt(c.wordArg(4), s); },
+    r.Add(-7, "AddCharPtrandInt", 2 * W, [](BuiltinCall& c) {
+        Join(
+            c, [&](std::string& s) { return c.TextAt(c.WordArg(4), s); },
             [&](std::string& s) {
-                s = formatInt(c.intArg(0));
+                s = FormatInt(c.IntArg(0));
                 return true;
             });
     });
-    r.add(-8, "AddStringandChar", S + W, [](BuiltinCall& c) {
-        join(
+    r.Add(-8, "AddStringandChar", S + W, [](BuiltinCall& c) {
+        Join(
             c,
             [&](std::string& s) {
-                s = c.stringArg(4);
+                s = c.StringArg(4);
                 return true;
             },
-            [&](std::string& s) { return c.textAt(c.wordArg(0), s); });
+            [&](std::string& s) { return c.TextAt(c.WordArg(0), s); });
     });
-    r.add(-9, "AddStringandInt", S + W,
-          [](BuiltinCall& c) { c.returnString(c.stringArg(4) + formatInt(c.intArg(0))); });
-    r.add(-10, "AddCharandString", W + S, [](BuiltinCall& c) {
-        join(
-            c, [&](std::string& s) { return c.textAt(c.wordArg(S), s); },
+    r.Add(-9, "AddStringandInt", S + W,
+          [](BuiltinCall& c) { c.ReturnString(c.StringArg(4) + FormatInt(c.IntArg(0))); });
+    r.Add(-10, "AddCharandString", W + S, [](BuiltinCall& c) {
+        Join(
+            c, [&](std::string& s) { return c.TextAt(c.WordArg(S), s); },
             [&](std::string& s) {
-                s = c.stringArg(0);
+                s = c.StringArg(0);
                 return true;
             });
     });
-    r.add(-11, "AddStringtoString", 2 * S,
-          [](BuiltinCall& c) { c.returnString(c.stringArg(S) + c.stringArg(0)); });
-    r.add(-12, "StopScript", 0, [](BuiltinCall& c) {
+    r.Add(-11, "AddStringtoString", 2 * S,
+          [](BuiltinCall& c) { c.ReturnString(c.StringArg(S) + c.StringArg(0)); });
+    r.Add(-12, "StopScript", 0, [](BuiltinCall& c) {
         script::SendEngineMessage("Script Halted.\n");
         c.slot.textBuilder = "Script Halted.";
         c.status = BuiltinStatus::EndThread;
     });
-    r.add(-13, "Writeln", S, [](BuiltinCall& c) { writeText(c, c.stringArg(0) + "\n"); });
-    r.add(-14, "Writeln", 0, [](BuiltinCall& c) {
+    r.Add(-13, "Writeln", S, [](BuiltinCall& c) { WriteText(c, c.StringArg(0) + "\n"); });
+    r.Add(-14, "Writeln", 0, [](BuiltinCall& c) {
         // With no window open the line break goes where Write's text goes.
         if (c.host.text)
         {
             c.host.text("\n");
         }
     });
-    r.add(-15, "AddCharpandCharp", 2 * W, [](BuiltinCall& c) {
-        join(
-            c, [&](std::string& s) { return c.textAt(c.wordArg(4), s); },
-            [&](std::string& s) { return c.textAt(c.wordArg(0), s); });
+    r.Add(-15, "AddCharpandCharp", 2 * W, [](BuiltinCall& c) {
+        Join(
+            c, [&](std::string& s) { return c.TextAt(c.WordArg(4), s); },
+            [&](std::string& s) { return c.TextAt(c.WordArg(0), s); });
     });
-    r.add(-16, "ReturnIntasString", W, [](BuiltinCall& c) { c.returnString(formatInt(c.intArg(0))); });
-    r.add(-17, "ConvertStringtoInt", W + S, [](BuiltinCall& c) {
+    r.Add(-16, "ReturnIntasString", W, [](BuiltinCall& c) { c.ReturnString(FormatInt(c.IntArg(0))); });
+    r.Add(-17, "ConvertStringtoInt", W + S, [](BuiltinCall& c) {
         int32_t value = 0;
-        if (!readIntegerLiteral(c.stringArg(0), value))
+        if (!ReadIntegerLiteral(c.StringArg(0), value))
         {
             value = 0;
         }
-        if (c.storeWordAt(c.wordArg(S), uint32_t(value)))
+        if (c.StoreWordAt(c.WordArg(S), uint32_t(value)))
         {
-            c.returnInt(value);
+            c.ReturnInt(value);
         }
     });
-    r.add(-18, "AddIntandCharp", 2 * W, [](BuiltinCall& c) {
-        join(
+    r.Add(-18, "AddIntandCharp", 2 * W, [](BuiltinCall& c) {
+        Join(
             c,
             [&](std::string& s) {
-                s = formatInt(c.intArg(4));
+                s = FormatInt(c.IntArg(4));
                 return true;
             },
-            [&](std::string& s) { return c.textAt(c.wordArg(0), s); });
+            [&](std::string& s) { return c.TextAt(c.WordArg(0), s); });
     });
-    r.add(-19, "AddIntandString", W + S,
-          [](BuiltinCall& c) { c.returnString(formatInt(c.intArg(S)) + c.stringArg(0)); });
-    r.add(-20, "ReturnlitCharasString", W, [](BuiltinCall& c) {
-        char ch = char(c.wordArg(0) & 0xFF);
+    r.Add(-19, "AddIntandString", W + S,
+          [](BuiltinCall& c) { c.ReturnString(FormatInt(c.IntArg(S)) + c.StringArg(0)); });
+    r.Add(-20, "ReturnlitCharasString", W, [](BuiltinCall& c) {
+        char ch = char(c.WordArg(0) & 0xFF);
         // "%c" of NUL gives an empty text.
-        c.returnString(ch ? std::string(1, ch) : std::string());
+        c.ReturnString(ch ? std::string(1, ch) : std::string());
     });
-    r.add(-21, "AddFloatandString", W + S,
-          [](BuiltinCall& c) { c.returnString(formatFloat(c.floatArg(S)) + c.stringArg(0)); });
-    r.add(-22, "AddFloatandCharp", 2 * W, [](BuiltinCall& c) {
-        join(
+    r.Add(-21, "AddFloatandString", W + S,
+          [](BuiltinCall& c) { c.ReturnString(FormatFloat(c.FloatArg(S)) + c.StringArg(0)); });
+    r.Add(-22, "AddFloatandCharp", 2 * W, [](BuiltinCall& c) {
+        Join(
             c,
             [&](std::string& s) {
-                s = formatFloat(c.floatArg(4));
+                s = FormatFloat(c.FloatArg(4));
                 return true;
             },
-            [&](std::string& s) { return c.textAt(c.wordArg(0), s); });
+            [&](std::string& s) { return c.TextAt(c.WordArg(0), s); });
     });
-    r.add(-23, "AddStringandFloat", S + W,
-          [](BuiltinCall& c) { c.returnString(c.stringArg(4) + formatFloat(c.floatArg(0))); });
-    r.add(-24, "AddCharPtrandFloat", 2 * W, [](BuiltinCall& c) {
-        join(
-            c, [&](std::string& s) { return c.textAt(c.wordArg(4), s); },
+    r.Add(-23, "AddStringandFloat", S + W,
+          [](BuiltinCall& c) { c.ReturnString(c.StringArg(4) + FormatFloat(c.FloatArg(0))); });
+    r.Add(-24, "AddCharPtrandFloat", 2 * W, [](BuiltinCall& c) {
+        Join(
+            c, [&](std::string& s) { return c.TextAt(c.WordArg(4), s); },
             [&](std::string& s) {
-                s = formatFloat(c.floatArg(0));
+                s = FormatFloat(c.FloatArg(0));
                 return true;
             });
     });

@@ -4,34 +4,34 @@ namespace vm {
 
 using script::Opcode;
 
-uint32_t decodeRegister(uint32_t word)
+uint32_t DecodeRegister(uint32_t word)
 {
-    if (script::isDReg(word))
+    if (script::IsDReg(word))
     {
         return (kBankD << 16) | word;
     }
-    if (script::isAReg(word))
+    if (script::IsAReg(word))
     {
         return (kBankA << 16) | (word - script::kRegAFlag);
     }
-    return script::isSP(word) ? (kBankSP << 16) : (kBankBP << 16);
+    return script::IsSP(word) ? (kBankSP << 16) : (kBankBP << 16);
 }
 
-void DecodedCode::decode(const script::ProgramImage& image, bool fuseSequences)
+void DecodedCode::Decode(const script::ProgramImage& image, bool fuseSequences)
 {
-    m_uWords = image.codeLength() / 4;
+    m_uWords = image.CodeLength() / 4;
     m_ins.assign(m_uWords + 2, Ins{kHandlerUnknownOpcode, kHandlerUnknownOpcode, 1, 1, 0, 0, 0});
     m_ins[m_uWords] = Ins{kHandlerPastEnd, kHandlerPastEnd, 1, 1, 0, 0, 0};
     m_ins[m_uWords + 1] = Ins{kHandlerBadTarget, kHandlerBadTarget, 1, 1, 0, 0, 0};
 
     for (uint32_t w = 0; w < m_uWords; ++w)
     {
-        auto d = script::decodeInstruction(image.code(), m_uWords * 4, w * 4);
+        auto d = script::DecodeInstruction(image.Code(), m_uWords * 4, w * 4);
         if (!d)
         {
             continue;
         }
-        const script::OpcodeInfo& info = script::opcodeInfo(d->opcode);
+        const script::OpcodeInfo& info = script::OpcodeInfoFor(d->opcode);
         if (!info.executed)
         {
             continue;
@@ -42,8 +42,8 @@ void DecodedCode::decode(const script::ProgramImage& image, bool fuseSequences)
         uint32_t* out[3] = {&ins.a, &ins.b, &ins.c};
         for (int i = 0; i < d->operandCount; ++i)
         {
-            bool reg = script::operandKind(info.format, i) == script::OperandKind::Register;
-            *out[i] = reg ? decodeRegister(d->operands[i]) : d->operands[i];
+            bool reg = script::OperandKind(info.format, i) == script::OperandKind::Register;
+            *out[i] = reg ? DecodeRegister(d->operands[i]) : d->operands[i];
         }
         switch (Opcode(d->opcode))
         {
@@ -51,7 +51,7 @@ void DecodedCode::decode(const script::ProgramImage& image, bool fuseSequences)
         case Opcode::op_jz:
         case Opcode::op_jnz:
         case Opcode::op_callThr:
-            ins.a = indexOf(d->operands[0]);
+            ins.a = IndexOf(d->operands[0]);
             break;
         case Opcode::op_call:
             if (int32_t(d->operands[0]) < 0)
@@ -60,7 +60,7 @@ void DecodedCode::decode(const script::ProgramImage& image, bool fuseSequences)
             }
             else
             {
-                ins.a = indexOf(d->operands[0]);
+                ins.a = IndexOf(d->operands[0]);
             }
             break;
         default:
@@ -70,11 +70,11 @@ void DecodedCode::decode(const script::ProgramImage& image, bool fuseSequences)
     }
     if (fuseSequences)
     {
-        fuse();
+        Fuse();
     }
 }
 
-void DecodedCode::fuse()
+void DecodedCode::Fuse()
 {
     using script::Opcode;
     struct Rule
@@ -89,14 +89,14 @@ void DecodedCode::fuse()
     // registers are the ones the sequence itself loads, and both globals lie
     // inside the area, so the handler reads and writes them directly.
     auto forStepFits = [](const Ins* const* q) {
-        return regBank(q[0]->a) == kBankA && q[2]->a == q[0]->a && regBank(q[1]->a) == kBankD &&
-               q[2]->b == q[1]->a && regBank(q[3]->a) == kBankD && q[5]->a == q[3]->a &&
-               regBank(q[4]->a) == kBankD && q[5]->b == q[4]->a && q[0]->b <= kGlobalLimit &&
+        return RegBank(q[0]->a) == kBankA && q[2]->a == q[0]->a && RegBank(q[1]->a) == kBankD &&
+               q[2]->b == q[1]->a && RegBank(q[3]->a) == kBankD && q[5]->a == q[3]->a &&
+               RegBank(q[4]->a) == kBankD && q[5]->b == q[4]->a && q[0]->b <= kGlobalLimit &&
                q[3]->b <= kGlobalLimit;
     };
     auto addStoreFits = [](const Ins* const* q) {
-        return regBank(q[0]->a) == kBankD && regBank(q[1]->a) == kBankD && q[2]->a == q[0]->a &&
-               q[2]->b == q[1]->a && regBank(q[3]->a) == kBankA && q[4]->a == q[3]->a && q[4]->b == q[0]->a &&
+        return RegBank(q[0]->a) == kBankD && RegBank(q[1]->a) == kBankD && q[2]->a == q[0]->a &&
+               q[2]->b == q[1]->a && RegBank(q[3]->a) == kBankA && q[4]->a == q[3]->a && q[4]->b == q[0]->a &&
                q[0]->b <= kGlobalLimit && q[1]->b <= kGlobalLimit && q[3]->b <= kGlobalLimit;
     };
     // Longest first: the first rule that matches wins.

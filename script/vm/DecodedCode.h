@@ -59,15 +59,15 @@ constexpr uint32_t kBankD = 0;
 constexpr uint32_t kBankA = 1;
 constexpr uint32_t kBankSP = 2;
 constexpr uint32_t kBankBP = 3;
-constexpr uint32_t regBank(uint32_t r)
+constexpr uint32_t RegBank(uint32_t r)
 {
     return r >> 16;
 }
-constexpr uint32_t regCell(uint32_t r)
+constexpr uint32_t RegCell(uint32_t r)
 {
     return r & 0xFFFF;
 }
-uint32_t decodeRegister(uint32_t word);
+uint32_t DecodeRegister(uint32_t word);
 
 struct Ins
 {
@@ -82,19 +82,19 @@ class DecodedCode
 {
 public:
     // fuse = false leaves every instruction on its own handler (tests compare both).
-    void decode(const script::ProgramImage& image, bool fuse = true);
+    void Decode(const script::ProgramImage& image, bool fuse = true);
 
     const Ins* begin() const { return m_ins.data(); }
-    uint32_t wordCount() const { return m_uWords; }
+    uint32_t WordCount() const { return m_uWords; }
     // Table index of a code offset, or the "outside the code" entry.
-    uint32_t indexOf(uint32_t offset) const
+    uint32_t IndexOf(uint32_t offset) const
     {
-        return (offset % 4 != 0 || offset / 4 >= m_uWords) ? badTarget() : offset / 4;
+        return (offset % 4 != 0 || offset / 4 >= m_uWords) ? BadTarget() : offset / 4;
     }
-    uint32_t badTarget() const { return m_uWords + 1; }
+    uint32_t BadTarget() const { return m_uWords + 1; }
 
 private:
-    void fuse();
+    void Fuse();
 
     std::vector<Ins> m_ins;
     uint32_t m_uWords = 0;

@@ -18,11 +18,11 @@ using script::Opcode;
 
 namespace {
 
-float asFloat(uint32_t bits)
+float AsFloat(uint32_t bits)
 {
     return std::bit_cast<float>(bits);
 }
-uint32_t asBits(float f)
+uint32_t AsBits(float f)
 {
     return std::bit_cast<uint32_t>(f);
 }
@@ -40,10 +40,10 @@ Interpreter::Interpreter(BuiltinRegistry& registry, BuiltinHost& host) : m_regis
 
 Interpreter::~Interpreter()
 {
-    finishRun();
+    FinishRun();
 }
 
-void Interpreter::resetSlots()
+void Interpreter::ResetSlots()
 {
     for (int i = 0; i < kInitialisedSlots; ++i)
     {
@@ -63,7 +63,7 @@ void Interpreter::resetSlots()
         if (i != 0)
         {
             s.stack.reset();
-            m_memory.unmapStack(i);
+            m_memory.UnmapStack(i);
         }
     }
     ThreadSlot& main = *m_slots[0];
@@ -71,7 +71,7 @@ void Interpreter::resetSlots()
     main.aBank.assign(kBankCells, 0);
 }
 
-void Interpreter::finishRun()
+void Interpreter::FinishRun()
 {
     // Workers still executing a request are told the run is over and waited
     // for; a sleep ends early, a download polls the slot's flags.
@@ -90,16 +90,16 @@ void Interpreter::finishRun()
     {
         m_slots[i]->stack.reset();
         m_slots[i]->active = false;
-        m_memory.unmapStack(i);
+        m_memory.UnmapStack(i);
     }
 }
 
-RunOutcome Interpreter::run(script::ProgramImage& image, uint8_t* mainStack, uint32_t stackSize)
+RunOutcome Interpreter::Run(script::ProgramImage& image, uint8_t* mainStack, uint32_t stackSize)
 {
     RunOutcome outcome;
     try
     {
-        outcome = execute(image, mainStack, stackSize);
+        outcome = Execute(image, mainStack, stackSize);
     }
     catch (const VmFault& f)
     {
@@ -114,30 +114,30 @@ RunOutcome Interpreter::run(script::ProgramImage& image, uint8_t* mainStack, uin
     {
         outcome = RunOutcome{RunStatus::Fault, "Out of memory."};
     }
-    finishRun();
-    m_memory.unmapStack(0);
+    FinishRun();
+    m_memory.UnmapStack(0);
     return outcome;
 }
 
-uint32_t* Interpreter::badRegister(uint32_t reg, uint32_t dBase, uint32_t aBase) const
+uint32_t* Interpreter::BadRegister(uint32_t reg, uint32_t dBase, uint32_t aBase) const
 {
     char buf[160];
-    bool d = regBank(reg) == kBankD;
+    bool d = RegBank(reg) == kBankD;
     std::snprintf(buf, sizeof buf, "Register %c%u lies outside its bank (window base %u, %u cells).",
-                  d ? 'D' : 'A', regCell(reg), d ? dBase : aBase, kBankCells);
-    throwFault(buf);
+                  d ? 'D' : 'A', RegCell(reg), d ? dBase : aBase, kBankCells);
+    ThrowFault(buf);
 }
 
-[[noreturn]] void Interpreter::badReturn(uint32_t address) const
+[[noreturn]] void Interpreter::BadReturn(uint32_t address) const
 {
     char buf[120];
     std::snprintf(buf, sizeof buf, "Return to 0x%08x, which is not an instruction of the program.", address);
-    throwFault(buf);
+    ThrowFault(buf);
 }
 
-void Interpreter::checkClock()
+void Interpreter::CheckClock()
 {
-    int64_t now = platform::processMillis();
+    int64_t now = platform::ProcessMillis();
     if (m_host.drawingHoldSince >= 0 && now - m_host.drawingHoldSince >= kRedrawIntervalMs)
     {
         m_host.drawingHoldSince = -1;
@@ -153,31 +153,31 @@ void Interpreter::checkClock()
     }
 }
 
-RunOutcome Interpreter::execute(script::ProgramImage& image, uint8_t* mainStack, uint32_t stackSize)
+RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack, uint32_t stackSize)
 {
-    m_registry.runStartHooks();
-    resetSlots();
-    m_code.decode(image, m_bFusion);
-    m_memory.mapCode(image.code(), script::ProgramImage::kCodeAreaSize);
-    m_memory.mapGlobals(image.globals(), script::ProgramImage::kGlobalAreaSize);
-    m_memory.mapStack(0, mainStack, stackSize);
+    m_registry.RunStartHooks();
+    ResetSlots();
+    m_code.Decode(image, m_bFusion);
+    m_memory.MapCode(image.Code(), script::ProgramImage::kCodeAreaSize);
+    m_memory.MapGlobals(image.Globals(), script::ProgramImage::kGlobalAreaSize);
+    m_memory.MapStack(0, mainStack, stackSize);
     m_current = 0;
     m_active = 0;
     m_threadEnded = false;
     m_outcome = RunOutcome{};
     m_uExecuted = 0;
-    m_lastRedraw = platform::processMillis();
+    m_lastRedraw = platform::ProcessMillis();
 
     // The running thread's registers live in locals whose addresses never
     // leave this function, so the compiler keeps them in machine registers;
     // they go to the slot's saved registers only around calls that need them.
     const Ins* const code = m_code.begin();
     ScriptMemory& mem = m_memory;
-    uint8_t* const globals = image.globals();
+    uint8_t* const globals = image.Globals();
     constexpr uint32_t kGlobalLimit = script::ProgramImage::kGlobalAreaSize - 4;
     ThreadSlot* cur = m_slots[0].get();
 
-    uint32_t spbp[2] = {ScriptMemory::stackBase(0) + stackSize, 0}; // SP, BP
+    uint32_t spbp[2] = {ScriptMemory::StackBase(0) + stackSize, 0}; // SP, BP
     uint32_t r0 = 0;
     uint32_t flag = 0;
     uint32_t dBase = 0, aBase = 0;
@@ -185,7 +185,7 @@ RunOutcome Interpreter::execute(script::ProgramImage& image, uint8_t* mainStack,
     uint32_t depth = 0;
     uint32_t *dw = nullptr, *aw = nullptr;
     uint32_t dRoom = 0, aRoom = 0;
-    const Ins* ip = code + m_code.indexOf(image.entryOffset());
+    const Ins* ip = code + m_code.IndexOf(image.EntryOffset());
     uint32_t countdown = kClockCheckInterval;
     uint32_t segment = countdown;
 
@@ -238,9 +238,9 @@ RunOutcome Interpreter::execute(script::ProgramImage& image, uint8_t* mainStack,
 #define SYNC_STACK()                                                                                         \
     do                                                                                                       \
     {                                                                                                        \
-        stkBase = ScriptMemory::stackBase(cur->number);                                                      \
-        uint32_t size_ = mem.available(stkBase);                                                             \
-        stkHost = mem.resolve(stkBase, 0, true);                                                             \
+        stkBase = ScriptMemory::StackBase(cur->number);                                                      \
+        uint32_t size_ = mem.Available(stkBase);                                                             \
+        stkHost = mem.Resolve(stkBase, 0, true);                                                             \
         stkLimit = size_ >= 4 ? size_ - 4 : 0;                                                               \
         if (size_ < 4)                                                                                       \
             stkBase = 0; /* address 0 is never mapped: no fast path */                                       \
@@ -257,7 +257,7 @@ RunOutcome Interpreter::execute(script::ProgramImage& image, uint8_t* mainStack,
             std::memcpy(&v, globals + (a - ScriptMemory::kGlobalBase), 4);
             return v;
         }
-        return mem.load32(a);
+        return mem.Load32(a);
     };
     auto storeWord = [&](uint32_t a, uint32_t v) {
         if (a - stkBase <= stkLimit)
@@ -270,7 +270,7 @@ RunOutcome Interpreter::execute(script::ProgramImage& image, uint8_t* mainStack,
             std::memcpy(globals + (a - ScriptMemory::kGlobalBase), &v, 4);
             return;
         }
-        mem.store32(a, v);
+        mem.Store32(a, v);
     };
     SYNC_WINDOWS();
     SYNC_STACK();
@@ -279,7 +279,7 @@ RunOutcome Interpreter::execute(script::ProgramImage& image, uint8_t* mainStack,
     // (the first register operand of an instruction does).
 #define BANK(k) ((k) >> 16)
 #define CELL(k) ((k)&0xFFFF)
-#define BAD(k) badRegister((k), dBase, aBase)
+#define BAD(k) BadRegister((k), dBase, aBase)
 #define RP(k)                                                                                                \
     (BANK(k) == kBankD   ? (CELL(k) < dRoom ? dw + CELL(k) : BAD(k))                                         \
      : BANK(k) == kBankA ? (CELL(k) < aRoom ? aw + CELL(k) : BAD(k))                                         \
@@ -390,27 +390,27 @@ L_op_gmovr:
     NEXT(3);
 L_op_fadd : {
     uint32_t* d = FP(ip->a);
-    *d = asBits(asFloat(*d) + asFloat(REG(ip->b)));
+    *d = AsBits(AsFloat(*d) + AsFloat(REG(ip->b)));
     NEXT(3);
 }
 L_op_fsub : {
     uint32_t* d = FP(ip->a);
-    *d = asBits(asFloat(*d) - asFloat(REG(ip->b)));
+    *d = AsBits(AsFloat(*d) - AsFloat(REG(ip->b)));
     NEXT(3);
 }
 L_op_fmul : {
     uint32_t* d = FP(ip->a);
-    *d = asBits(asFloat(*d) * asFloat(REG(ip->b)));
+    *d = AsBits(AsFloat(*d) * AsFloat(REG(ip->b)));
     NEXT(3);
 }
 L_op_fdiv : {
     uint32_t* d = FP(ip->a);
-    *d = asBits(asFloat(*d) / asFloat(REG(ip->b)));
+    *d = AsBits(AsFloat(*d) / AsFloat(REG(ip->b)));
     NEXT(3);
 }
 L_op_fneg : {
     uint32_t* d = FP(ip->a);
-    *d = asBits(-asFloat(*d));
+    *d = AsBits(-AsFloat(*d));
     NEXT(2);
 }
 L_op_sub : {
@@ -433,7 +433,7 @@ L_op_div : {
     int32_t s = int32_t(REG(ip->b));
     if (s == 0)
     {
-        throwFault("Error -> Cannot Div 0.");
+        ThrowFault("Error -> Cannot Div 0.");
     }
     int32_t v = int32_t(*d);
     *d = (v == INT_MIN && s == -1) ? uint32_t(INT_MIN) : uint32_t(v / s);
@@ -467,7 +467,7 @@ L_op_mod : {
     uint32_t s = REG(ip->b);
     if (s == 0)
     {
-        throwFault("Error -> Cannot Mod 0.");
+        ThrowFault("Error -> Cannot Mod 0.");
     }
     *d %= s;
     NEXT(3);
@@ -504,7 +504,7 @@ L_op_cmpgt : {
 }
 L_op_fcmpgt : {
     uint32_t* d = FP(ip->a);
-    *d = asFloat(*d) > asFloat(REG(ip->b));
+    *d = AsFloat(*d) > AsFloat(REG(ip->b));
     SETFLAG(*d);
     NEXT(3);
 }
@@ -530,7 +530,7 @@ L_op_popr : {
 L_op_call : {
     if (depth >= kMaxCallDepth)
     {
-        throwFault("Call depth above " + std::to_string(kMaxCallDepth) + ": too many nested function calls.");
+        ThrowFault("Call depth above " + std::to_string(kMaxCallDepth) + ": too many nested function calls.");
     }
     SP -= 4;
     storeWord(SP, ScriptMemory::kCodeBase + uint32_t(ip + 2 - code) * 4);
@@ -547,7 +547,7 @@ L_op_call : {
 L_callBuiltin : {
     cur->saved.sp = SP;
     cur->saved.r0 = r0;
-    Action a = callBuiltin(int32_t(ip->a));
+    Action a = CallBuiltin(int32_t(ip->a));
     SP = cur->saved.sp;
     r0 = cur->saved.r0;
     if (a == Action::End)
@@ -565,7 +565,7 @@ L_op_callThr : {
     bool retry = false;
     cur->saved.sp = SP;
     cur->saved.r0 = r0;
-    Action a = startThread(ip->a, ip->b, retry);
+    Action a = StartThread(ip->a, ip->b, retry);
     r0 = cur->saved.r0;
     if (a == Action::End)
     {
@@ -591,10 +591,10 @@ L_op_ret : {
         SYNC_WINDOWS();
         uint32_t addr = loadWord(SP);
         SP += 4;
-        uint32_t index = m_code.indexOf(addr - ScriptMemory::kCodeBase);
-        if (index == m_code.badTarget())
+        uint32_t index = m_code.IndexOf(addr - ScriptMemory::kCodeBase);
+        if (index == m_code.BadTarget())
         {
-            badReturn(addr);
+            BadReturn(addr);
         }
         JUMP(index);
     }
@@ -607,7 +607,7 @@ L_op_ret : {
         script::SendEngineMessage("Exit from Main while threads are active.\n");
         return RunOutcome{RunStatus::ThreadsActive, ""};
     }
-    endThread(*cur);
+    EndThread(*cur);
     countdown = 1;
     NEXT(0);
 }
@@ -868,10 +868,10 @@ L_fusePopReturn : {
     SYNC_WINDOWS();
     uint32_t addr = loadWord(SP);
     SP += 4;
-    uint32_t index = m_code.indexOf(addr - ScriptMemory::kCodeBase);
-    if (index == m_code.badTarget())
+    uint32_t index = m_code.IndexOf(addr - ScriptMemory::kCodeBase);
+    if (index == m_code.BadTarget())
     {
-        badReturn(addr);
+        BadReturn(addr);
     }
     JUMP(index);
 }
@@ -952,9 +952,9 @@ L_unknownOpcode:
     script::SendEngineMessage("SoftExit: Unknown Opcode");
     return RunOutcome{RunStatus::ThreadEnded, "SoftExit: Unknown Opcode"};
 L_pastEnd:
-    throwFault("The program ran past the end of its code.");
+    ThrowFault("The program ran past the end of its code.");
 L_badTarget:
-    throwFault("Jump to an address outside the code.");
+    ThrowFault("Jump to an address outside the code.");
 
 slow_path : {
     m_uExecuted += segment;
@@ -962,14 +962,14 @@ slow_path : {
     {
         return RunOutcome{RunStatus::BudgetSpent, "Instruction budget spent."};
     }
-    checkClock();
+    CheckClock();
     if (m_active > 0 || m_threadEnded)
     {
         if (cur->active)
         {
             SAVE_STATE();
         }
-        m_current = pickNextSlot();
+        m_current = PickNextSlot();
         cur = m_slots[m_current].get();
         LOAD_STATE();
         countdown = kTimeSlice;
@@ -1000,7 +1000,7 @@ slow_path : {
 #undef SYNC_STACK
 }
 
-int Interpreter::pickNextSlot()
+int Interpreter::PickNextSlot()
 {
     bool justEnded = false;
     int current = m_current;
@@ -1049,24 +1049,24 @@ int Interpreter::pickNextSlot()
     }
 }
 
-void Interpreter::endThread(ThreadSlot& slot)
+void Interpreter::EndThread(ThreadSlot& slot)
 {
     slot.stack.reset();
-    m_memory.unmapStack(slot.number);
+    m_memory.UnmapStack(slot.number);
     slot.active = false;
     m_threadEnded = true;
 }
 
-Interpreter::Action Interpreter::startThread(uint32_t target, uint32_t bytes, bool& retry)
+Interpreter::Action Interpreter::StartThread(uint32_t target, uint32_t bytes, bool& retry)
 {
     if (m_current != 0)
     {
-        throwFault("Cannot call a thread from a thread");
+        ThrowFault("Cannot call a thread from a thread");
     }
-    int maximum = maxThreads();
+    int maximum = MaxThreads();
     if (m_active >= maximum)
     {
-        if (threadBlocking())
+        if (ThreadBlocking())
         {
             retry = true; // try again at the next instruction
         }
@@ -1093,7 +1093,7 @@ Interpreter::Action Interpreter::startThread(uint32_t target, uint32_t bytes, bo
     }
     if (bytes > kThreadStackSize)
     {
-        throwFault("Thread arguments larger than the thread's stack.");
+        ThrowFault("Thread arguments larger than the thread's stack.");
     }
     m_slots[0]->saved.r0 = 1;
     m_active++;
@@ -1102,10 +1102,10 @@ Interpreter::Action Interpreter::startThread(uint32_t target, uint32_t bytes, bo
     s.stack.reset(new (std::nothrow) uint8_t[kThreadStackAllocation]());
     if (!s.stack)
     {
-        throwFault("Couldn't allocate stack for thread");
+        ThrowFault("Couldn't allocate stack for thread");
     }
     s.stackSize = kThreadStackSize;
-    m_memory.mapStack(slotNumber, s.stack.get(), kThreadStackAllocation);
+    m_memory.MapStack(slotNumber, s.stack.get(), kThreadStackAllocation);
     if (s.dBank.empty())
     {
         s.dBank.assign(kBankCells, 0);
@@ -1116,21 +1116,21 @@ Interpreter::Action Interpreter::startThread(uint32_t target, uint32_t bytes, bo
     s.active = true;
     ThreadRegisters regs;
     regs.ip = target; // already a decoded-code index
-    uint32_t sp = ScriptMemory::stackBase(slotNumber) + kThreadStackSize - bytes;
+    uint32_t sp = ScriptMemory::StackBase(slotNumber) + kThreadStackSize - bytes;
     m_memory.copy(sp, m_slots[0]->saved.sp, bytes);
     regs.sp = sp - 4;
     s.saved = regs;
     return Action::Continue;
 }
 
-Interpreter::Action Interpreter::callBuiltin(int32_t number)
+Interpreter::Action Interpreter::CallBuiltin(int32_t number)
 {
     const BuiltinRegistry::Entry* entry = m_registry.find(number);
     if (!entry)
     {
-        if (BuiltinRegistry::isReservedNumber(number))
+        if (BuiltinRegistry::IsReservedNumber(number))
         {
-            throwFault("Built-in call " + std::to_string(number) + " is not available in this host.");
+            ThrowFault("Built-in call " + std::to_string(number) + " is not available in this host.");
         }
         return Action::Continue; // numbers outside the table do nothing
     }
@@ -1146,12 +1146,12 @@ Interpreter::Action Interpreter::callBuiltin(int32_t number)
     case BuiltinStatus::None:
         break;
     case BuiltinStatus::RangeError:
-        throwFault("Range Error on User Function");
+        ThrowFault("Range Error on User Function");
     case BuiltinStatus::Stop:
         m_outcome = RunOutcome{RunStatus::Exit, "Exit... not sure."};
         return Action::End;
     case BuiltinStatus::SetMaxThreads:
-        setMaxThreads(call.statusValue);
+        SetMaxThreads(call.statusValue);
         break;
     case BuiltinStatus::KillThreads:
         for (int i = 1; i <= 19; ++i)
@@ -1175,21 +1175,21 @@ Interpreter::Action Interpreter::callBuiltin(int32_t number)
         slot.request.command = kRequestNone;
         if (m_active == 0)
         {
-            slot.saved.r0 = uint32_t(executeRequest(slot, request));
+            slot.saved.r0 = uint32_t(ExecuteRequest(slot, request));
             slot.waiting.store(kRunnable);
         }
         else
         {
-            handleRequest(slot, std::move(request));
+            HandleRequest(slot, std::move(request));
             action = Action::Switch;
         }
     }
     return action;
 }
 
-int32_t Interpreter::executeRequest(ThreadSlot& slot, RequestState& req)
+int32_t Interpreter::ExecuteRequest(ThreadSlot& slot, RequestState& req)
 {
-    if (const RequestExecutor* ex = m_registry.requestExecutor(req.command))
+    if (const RequestExecutor* ex = m_registry.ExecutorFor(req.command))
     {
         return (*ex)(slot, req);
     }
@@ -1200,10 +1200,10 @@ int32_t Interpreter::executeRequest(ThreadSlot& slot, RequestState& req)
     if (req.command == kRequestSleep)
     {
         // Sleeps in short steps so that the end of the run cuts it short.
-        int64_t end = platform::processMillis() + req.value;
+        int64_t end = platform::ProcessMillis() + req.value;
         while (slot.runEnded.load() == 0)
         {
-            int64_t left = end - platform::processMillis();
+            int64_t left = end - platform::ProcessMillis();
             if (left <= 0)
             {
                 break;
@@ -1216,7 +1216,7 @@ int32_t Interpreter::executeRequest(ThreadSlot& slot, RequestState& req)
     return -1;
 }
 
-void Interpreter::handleRequest(ThreadSlot& slot, RequestState request)
+void Interpreter::HandleRequest(ThreadSlot& slot, RequestState request)
 {
     if (slot.worker.joinable())
     {
@@ -1226,7 +1226,7 @@ void Interpreter::handleRequest(ThreadSlot& slot, RequestState request)
     slot.worker = std::thread([this, &slot, request]() mutable {
         // The worker works on its own copy of the request; it hands back only
         // the result, and setting `waiting` is its last write.
-        slot.request.result = executeRequest(slot, request);
+        slot.request.result = ExecuteRequest(slot, request);
         slot.waiting.store(kRequestFinished, std::memory_order_release);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(m_iHandOffMs));

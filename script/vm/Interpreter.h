@@ -54,18 +54,18 @@ public:
     // Runs `image` from its entry offset on the calling thread with the given
     // main stack. Globals are read and written in the image itself, so they
     // keep their values from one run to the next.
-    RunOutcome run(script::ProgramImage& image, uint8_t* mainStack, uint32_t stackSize);
+    RunOutcome Run(script::ProgramImage& image, uint8_t* mainStack, uint32_t stackSize);
 
     // Stops runs after about this many instructions (0: no limit).
-    void setInstructionBudget(uint64_t instructions) { m_uBudget = instructions; }
-    uint64_t instructionsExecuted() const { return m_uExecuted; }
+    void SetInstructionBudget(uint64_t instructions) { m_uBudget = instructions; }
+    uint64_t InstructionsExecuted() const { return m_uExecuted; }
     // How long the interpreter pauses after handing a request to a worker
     // (kRequestHandOffMs unless a host such as a fuzzer wants none).
-    void setRequestHandOffMs(int ms) { m_iHandOffMs = ms; }
+    void SetRequestHandOffMs(int ms) { m_iHandOffMs = ms; }
     // Runs every instruction on its own handler (fused sequences off).
-    void setFusion(bool on) { m_bFusion = on; }
+    void SetFusion(bool on) { m_bFusion = on; }
 
-    const ThreadSlot& slot(int index) const { return *m_slots[index]; }
+    const ThreadSlot& Slot(int index) const { return *m_slots[index]; }
 
 private:
     enum class Action
@@ -75,19 +75,19 @@ private:
         End,    // the run is over; m_outcome says how
     };
 
-    RunOutcome execute(script::ProgramImage& image, uint8_t* mainStack, uint32_t stackSize);
-    void resetSlots();
-    void finishRun();
+    RunOutcome Execute(script::ProgramImage& image, uint8_t* mainStack, uint32_t stackSize);
+    void ResetSlots();
+    void FinishRun();
     // Built-in calls and thread starts work on the current slot's saved SP and R0.
-    Action callBuiltin(int32_t number);
-    Action startThread(uint32_t target, uint32_t bytes, bool& retry);
-    void handleRequest(ThreadSlot& slot, RequestState request);
-    int32_t executeRequest(ThreadSlot& slot, RequestState& request);
-    void endThread(ThreadSlot& slot);
-    int pickNextSlot();
-    void checkClock();
-    [[noreturn]] uint32_t* badRegister(uint32_t reg, uint32_t dBase, uint32_t aBase) const;
-    [[noreturn]] void badReturn(uint32_t address) const;
+    Action CallBuiltin(int32_t number);
+    Action StartThread(uint32_t target, uint32_t bytes, bool& retry);
+    void HandleRequest(ThreadSlot& slot, RequestState request);
+    int32_t ExecuteRequest(ThreadSlot& slot, RequestState& request);
+    void EndThread(ThreadSlot& slot);
+    int PickNextSlot();
+    void CheckClock();
+    [[noreturn]] uint32_t* BadRegister(uint32_t reg, uint32_t dBase, uint32_t aBase) const;
+    [[noreturn]] void BadReturn(uint32_t address) const;
 
     BuiltinRegistry& m_registry;
     BuiltinHost& m_host;

@@ -5,32 +5,32 @@
 
 namespace vm {
 
-void throwFault(std::string message)
+void ThrowFault(std::string message)
 {
     throw VmFault{std::move(message)};
 }
 
 ScriptMemory::ScriptMemory() = default;
 
-void ScriptMemory::mapCode(const uint8_t* host, uint32_t size)
+void ScriptMemory::MapCode(const uint8_t* host, uint32_t size)
 {
     // The code is only ever read through this mapping.
     m_areas[kCodeBase >> 24] = Area{const_cast<uint8_t*>(host), size, false};
 }
 
-void ScriptMemory::mapGlobals(uint8_t* host, uint32_t size)
+void ScriptMemory::MapGlobals(uint8_t* host, uint32_t size)
 {
     m_areas[kGlobalBase >> 24] = Area{host, size, true};
 }
 
-void ScriptMemory::mapStack(int slot, uint8_t* host, uint32_t size)
+void ScriptMemory::MapStack(int slot, uint8_t* host, uint32_t size)
 {
-    m_areas[stackBase(slot) >> 24] = Area{host, size, true};
+    m_areas[StackBase(slot) >> 24] = Area{host, size, true};
 }
 
-void ScriptMemory::unmapStack(int slot)
+void ScriptMemory::UnmapStack(int slot)
 {
-    m_areas[stackBase(slot) >> 24] = Area{};
+    m_areas[StackBase(slot) >> 24] = Area{};
 }
 
 void ScriptMemory::copy(uint32_t dst, uint32_t src, uint32_t n)
@@ -39,31 +39,31 @@ void ScriptMemory::copy(uint32_t dst, uint32_t src, uint32_t n)
     {
         return;
     }
-    const uint8_t* s = resolve(src, n, false);
+    const uint8_t* s = Resolve(src, n, false);
     if (!s)
     {
-        fault("copying from", src, n);
+        Fault("copying from", src, n);
     }
-    uint8_t* d = resolve(dst, n, true);
+    uint8_t* d = Resolve(dst, n, true);
     if (!d)
     {
-        fault("copying to", dst, n);
+        Fault("copying to", dst, n);
     }
     std::memmove(d, s, n);
 }
 
-bool ScriptMemory::inProgramAreas(uint32_t addr, uint32_t len) const
+bool ScriptMemory::InProgramAreas(uint32_t addr, uint32_t len) const
 {
     uint32_t top = addr >> 24;
-    return (top == (kCodeBase >> 24) || top == (kGlobalBase >> 24)) && resolve(addr, len, false) != nullptr;
+    return (top == (kCodeBase >> 24) || top == (kGlobalBase >> 24)) && Resolve(addr, len, false) != nullptr;
 }
 
-bool ScriptMemory::inStack(int slot, uint32_t addr, uint32_t len) const
+bool ScriptMemory::InStack(int slot, uint32_t addr, uint32_t len) const
 {
-    return (addr >> 24) == (stackBase(slot) >> 24) && resolve(addr, len, false) != nullptr;
+    return (addr >> 24) == (StackBase(slot) >> 24) && Resolve(addr, len, false) != nullptr;
 }
 
-void ScriptMemory::fault(const char* what, uint32_t addr, uint32_t len) const
+void ScriptMemory::Fault(const char* what, uint32_t addr, uint32_t len) const
 {
     char buf[160];
     uint32_t top = addr >> 24;
@@ -74,7 +74,7 @@ void ScriptMemory::fault(const char* what, uint32_t addr, uint32_t len) const
         // Just below a stack: the stack ran out.
         std::snprintf(buf, sizeof buf, "Stack overflow: %s %u bytes at 0x%08x", what, len, addr);
     }
-    else if (top == (kCodeBase >> 24) && m_areas[top].size != 0 && resolve(addr, len, false))
+    else if (top == (kCodeBase >> 24) && m_areas[top].size != 0 && Resolve(addr, len, false))
     {
         std::snprintf(buf, sizeof buf, "Memory fault: %s %u bytes at 0x%08x in the read-only code area", what,
                       len, addr);
@@ -84,7 +84,7 @@ void ScriptMemory::fault(const char* what, uint32_t addr, uint32_t len) const
         std::snprintf(buf, sizeof buf, "Memory fault: %s %u bytes at 0x%08x outside the program's memory",
                       what, len, addr);
     }
-    throwFault(buf);
+    ThrowFault(buf);
 }
 
 } // namespace vm

@@ -30,22 +30,22 @@ public:
     static constexpr uint32_t kMainStackBase = 0x03000000;
     static constexpr uint32_t kAreaSpan = 0x01000000;
 
-    static constexpr uint32_t stackBase(int slot)
+    static constexpr uint32_t StackBase(int slot)
     {
         return slot == 0 ? kMainStackBase : 0x10000000u + uint32_t(slot) * kAreaSpan;
     }
 
     ScriptMemory();
 
-    void mapCode(const uint8_t* host, uint32_t size);
-    void mapGlobals(uint8_t* host, uint32_t size);
+    void MapCode(const uint8_t* host, uint32_t size);
+    void MapGlobals(uint8_t* host, uint32_t size);
     // Slot 0 is the main program's stack.
-    void mapStack(int slot, uint8_t* host, uint32_t size);
-    void unmapStack(int slot);
+    void MapStack(int slot, uint8_t* host, uint32_t size);
+    void UnmapStack(int slot);
 
     // Host pointer for [addr, addr + len), or null when that range is not
     // wholly inside one mapped area (or not writable when write is set).
-    uint8_t* resolve(uint32_t addr, uint32_t len, bool write) const
+    uint8_t* Resolve(uint32_t addr, uint32_t len, bool write) const
     {
         const Area& a = m_areas[addr >> 24];
         uint32_t off = addr & (kAreaSpan - 1);
@@ -57,31 +57,31 @@ public:
     }
 
     // Bytes from addr to the end of the area it lies in (0 when unmapped).
-    uint32_t available(uint32_t addr) const
+    uint32_t Available(uint32_t addr) const
     {
         const Area& a = m_areas[addr >> 24];
         uint32_t off = addr & (kAreaSpan - 1);
         return off < a.size ? a.size - off : 0;
     }
 
-    uint32_t load32(uint32_t addr) const
+    uint32_t Load32(uint32_t addr) const
     {
-        const uint8_t* p = resolve(addr, 4, false);
+        const uint8_t* p = Resolve(addr, 4, false);
         if (!p)
         {
-            fault("reading", addr, 4);
+            Fault("reading", addr, 4);
         }
         uint32_t v;
         std::memcpy(&v, p, 4);
         return v;
     }
 
-    void store32(uint32_t addr, uint32_t v)
+    void Store32(uint32_t addr, uint32_t v)
     {
-        uint8_t* p = resolve(addr, 4, true);
+        uint8_t* p = Resolve(addr, 4, true);
         if (!p)
         {
-            fault("writing", addr, 4);
+            Fault("writing", addr, 4);
         }
         std::memcpy(p, &v, 4);
     }
@@ -91,13 +91,13 @@ public:
     void copy(uint32_t dst, uint32_t src, uint32_t n);
 
     // True when [addr, addr + len) lies in the code or global data area.
-    bool inProgramAreas(uint32_t addr, uint32_t len) const;
+    bool InProgramAreas(uint32_t addr, uint32_t len) const;
     // True when [addr, addr + len) lies in the given slot's stack.
-    bool inStack(int slot, uint32_t addr, uint32_t len) const;
+    bool InStack(int slot, uint32_t addr, uint32_t len) const;
 
     // Stops the run with a message such as
     // "Memory fault: writing 4 bytes at 0x02fffffc outside the program's memory".
-    [[noreturn]] void fault(const char* what, uint32_t addr, uint32_t len) const;
+    [[noreturn]] void Fault(const char* what, uint32_t addr, uint32_t len) const;
 
 private:
     struct Area

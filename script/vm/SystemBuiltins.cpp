@@ -15,7 +15,7 @@ constexpr uint32_t S = kStringRecordSize;
 
 // The classic system colours (0x00BBGGRR) by index, as the toolkit reports them
 // while no window system is running; unknown indices give 0.
-int32_t classicSystemColour(int32_t index)
+int32_t ClassicSystemColour(int32_t index)
 {
     static const uint32_t colours[] = {
         0xC8D0D4, // 0 scroll bar
@@ -57,55 +57,55 @@ int32_t classicSystemColour(int32_t index)
 
 } // namespace
 
-void registerSystemBuiltins(BuiltinRegistry& r)
+void RegisterSystemBuiltins(BuiltinRegistry& r)
 {
-    r.add(-500, "ThreadNumber", 0, [](BuiltinCall& c) { c.returnInt(c.threadNumber); });
-    r.add(-501, "ThreadsActive", 0, [](BuiltinCall& c) { c.returnInt(c.threadsActive); });
-    r.add(-502, "GetMaxThreads", 0, [](BuiltinCall& c) { c.returnInt(maxThreads()); });
-    r.add(-503, "Yield", 0, [](BuiltinCall& c) { c.yield = true; });
-    r.add(-504, "SetMaxThreads", W, [](BuiltinCall& c) {
+    r.Add(-500, "ThreadNumber", 0, [](BuiltinCall& c) { c.ReturnInt(c.threadNumber); });
+    r.Add(-501, "ThreadsActive", 0, [](BuiltinCall& c) { c.ReturnInt(c.threadsActive); });
+    r.Add(-502, "GetMaxThreads", 0, [](BuiltinCall& c) { c.ReturnInt(MaxThreads()); });
+    r.Add(-503, "Yield", 0, [](BuiltinCall& c) { c.yield = true; });
+    r.Add(-504, "SetMaxThreads", W, [](BuiltinCall& c) {
         c.status = BuiltinStatus::SetMaxThreads;
-        c.statusValue = c.intArg(0);
+        c.statusValue = c.IntArg(0);
     });
-    r.add(-505, "ResetMaxThreads", 0, [](BuiltinCall& c) {
+    r.Add(-505, "ResetMaxThreads", 0, [](BuiltinCall& c) {
         c.status = BuiltinStatus::SetMaxThreads;
         c.statusValue = kDefaultMaxThreads;
     });
-    r.add(-506, "FatalError", S, [](BuiltinCall& c) {
-        script::SendEngineMessage(c.stringArg(0));
+    r.Add(-506, "FatalError", S, [](BuiltinCall& c) {
+        script::SendEngineMessage(c.StringArg(0));
         c.status = BuiltinStatus::Stop;
     });
-    r.add(-507, "Console.GetArg", W, [](BuiltinCall& c) {
-        int32_t i = c.intArg(0);
+    r.Add(-507, "Console.GetArg", W, [](BuiltinCall& c) {
+        int32_t i = c.IntArg(0);
         const auto& words = c.host.commandLine;
-        c.returnString(i >= 0 && size_t(i) < words.size() ? words[size_t(i)] : std::string());
+        c.ReturnString(i >= 0 && size_t(i) < words.size() ? words[size_t(i)] : std::string());
     });
-    r.add(-508, "isConsoleApp", 0, [](BuiltinCall& c) { c.returnInt(1); });
-    r.add(-509, "Console.NumArgs", 0,
-          [](BuiltinCall& c) { c.returnInt(int32_t(c.host.commandLine.size()) - 1); });
-    r.add(-510, "isValidNumber", S, [](BuiltinCall& c) {
+    r.Add(-508, "isConsoleApp", 0, [](BuiltinCall& c) { c.ReturnInt(1); });
+    r.Add(-509, "Console.NumArgs", 0,
+          [](BuiltinCall& c) { c.ReturnInt(int32_t(c.host.commandLine.size()) - 1); });
+    r.Add(-510, "isValidNumber", S, [](BuiltinCall& c) {
         int32_t value = 0;
-        c.returnInt(readIntegerLiteral(c.stringArg(0), value) ? 1 : 0);
+        c.ReturnInt(ReadIntegerLiteral(c.StringArg(0), value) ? 1 : 0);
     });
-    r.add(-511, "isRangeValid", 3 * W, [](BuiltinCall& c) {
-        int32_t high = c.intArg(0), low = c.intArg(4), v = c.intArg(8);
-        c.returnInt(low <= v && v <= high ? 1 : 0);
+    r.Add(-511, "isRangeValid", 3 * W, [](BuiltinCall& c) {
+        int32_t high = c.IntArg(0), low = c.IntArg(4), v = c.IntArg(8);
+        c.ReturnInt(low <= v && v <= high ? 1 : 0);
     });
-    r.add(-512, "isStringEmpty", W, [](BuiltinCall& c) {
-        uint32_t at = c.wordArg(0);
-        if (c.pointerOk(at, 1))
+    r.Add(-512, "isStringEmpty", W, [](BuiltinCall& c) {
+        uint32_t at = c.WordArg(0);
+        if (c.PointerOk(at, 1))
         {
-            c.returnInt(*c.memory.resolve(at, 1, false) == 0 ? 1 : 0);
+            c.ReturnInt(*c.memory.Resolve(at, 1, false) == 0 ? 1 : 0);
         }
     });
-    r.add(-513, "WriteStatus", S, [](BuiltinCall& c) { script::SendEngineMessage(c.stringArg(0)); });
-    r.add(-514, "KeyPressed", 0, [](BuiltinCall& c) { c.returnInt(0); });
-    r.add(-515, "GetChar", 0, [](BuiltinCall& c) { c.postRequest(kRequestNoOperation); });
-    r.add(-516, "KillSubProcesses", 0, [](BuiltinCall& c) { c.status = BuiltinStatus::KillThreads; });
-    r.add(-518, "SetThreadBlocking", W, [](BuiltinCall& c) { setThreadBlocking(c.intArg(0) != 0); });
-    r.add(-519, "LeadingZeros", 2 * W,
-          [](BuiltinCall& c) { c.returnString(formatLeadingZeros(c.intArg(4), c.intArg(0))); });
-    r.add(-520, "GetSysColor", W, [](BuiltinCall& c) { c.returnInt(classicSystemColour(c.intArg(0))); });
+    r.Add(-513, "WriteStatus", S, [](BuiltinCall& c) { script::SendEngineMessage(c.StringArg(0)); });
+    r.Add(-514, "KeyPressed", 0, [](BuiltinCall& c) { c.ReturnInt(0); });
+    r.Add(-515, "GetChar", 0, [](BuiltinCall& c) { c.PostRequest(kRequestNoOperation); });
+    r.Add(-516, "KillSubProcesses", 0, [](BuiltinCall& c) { c.status = BuiltinStatus::KillThreads; });
+    r.Add(-518, "SetThreadBlocking", W, [](BuiltinCall& c) { SetThreadBlocking(c.IntArg(0) != 0); });
+    r.Add(-519, "LeadingZeros", 2 * W,
+          [](BuiltinCall& c) { c.ReturnString(FormatLeadingZeros(c.IntArg(4), c.IntArg(0))); });
+    r.Add(-520, "GetSysColor", W, [](BuiltinCall& c) { c.ReturnInt(ClassicSystemColour(c.IntArg(0))); });
 }
 
 } // namespace vm

@@ -10,14 +10,14 @@
 
 namespace vm {
 
-std::string formatInt(int32_t value)
+std::string FormatInt(int32_t value)
 {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", value);
     return buf;
 }
 
-std::string formatFloat(float value)
+std::string FormatFloat(float value)
 {
     // A float printed with %f has at most 39 digits before the point.
     char buf[64];
@@ -25,7 +25,7 @@ std::string formatFloat(float value)
     return buf;
 }
 
-std::string formatLeadingZeros(int32_t width, int32_t value)
+std::string FormatLeadingZeros(int32_t width, int32_t value)
 {
     int w = std::clamp<int32_t>(width, 0, int32_t(kStringMaxLength));
     char format[16];
@@ -35,7 +35,7 @@ std::string formatLeadingZeros(int32_t width, int32_t value)
     return buf;
 }
 
-bool readIntegerLiteral(const std::string& text, int32_t& value)
+bool ReadIntegerLiteral(const std::string& text, int32_t& value)
 {
     script::cError err("isValidNumber");
     err.MakeSoft();

@@ -7,12 +7,12 @@
 
 namespace vm {
 
-std::string formatInt(int32_t value); // "%d"
-std::string formatFloat(float value); // "%f"
+std::string FormatInt(int32_t value); // "%d"
+std::string FormatFloat(float value); // "%f"
 // "%.0Nd" with N = width: at least `width` digits, leading zeros; a wider
 // value is not cut. Widths below 0 count as 0, above 254 as 254.
-std::string formatLeadingZeros(int32_t width, int32_t value);
+std::string FormatLeadingZeros(int32_t width, int32_t value);
 // True when the first token of `text` is an integer literal; its value in `value`.
-bool readIntegerLiteral(const std::string& text, int32_t& value);
+bool ReadIntegerLiteral(const std::string& text, int32_t& value);
 
 } // namespace vm

@@ -10,22 +10,22 @@ std::atomic<int> g_maxThreads{kDefaultMaxThreads};
 std::atomic<bool> g_blocking{true};
 } // namespace
 
-int maxThreads()
+int MaxThreads()
 {
     return g_maxThreads.load();
 }
 
-void setMaxThreads(int n)
+void SetMaxThreads(int n)
 {
     g_maxThreads.store(std::clamp(n, 0, kDefaultMaxThreads));
 }
 
-bool threadBlocking()
+bool ThreadBlocking()
 {
     return g_blocking.load();
 }
 
-void setThreadBlocking(bool on)
+void SetThreadBlocking(bool on)
 {
     g_blocking.store(on);
 }

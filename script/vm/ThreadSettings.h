@@ -7,11 +7,11 @@
 
 namespace vm {
 
-int maxThreads();
+int MaxThreads();
 // Values are kept within 0 .. kDefaultMaxThreads: the scheduler visits only
 // slots 1 .. 20.
-void setMaxThreads(int n);
-bool threadBlocking();
-void setThreadBlocking(bool on);
+void SetMaxThreads(int n);
+bool ThreadBlocking();
+void SetThreadBlocking(bool on);
 
 } // namespace vm

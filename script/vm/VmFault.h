@@ -12,6 +12,6 @@ struct VmFault
     std::string message;
 };
 
-[[noreturn]] void throwFault(std::string message);
+[[noreturn]] void ThrowFault(std::string message);
 
 } // namespace vm

@@ -75,9 +75,9 @@ WebSlots& Slots()
 
 } // namespace
 
-void registerWebBuiltins(BuiltinRegistry& r)
+void RegisterWebBuiltins(BuiltinRegistry& r)
 {
-    r.addRunStartHook([] {
+    r.AddRunStartHook([] {
         Slots().ResetForRun();
         // The downloader's log lines (status messages and its own diagnostics)
         // go to the engine's message output, which the host chooses.
@@ -85,38 +85,38 @@ void registerWebBuiltins(BuiltinRegistry& r)
             [](const std::string& line) { script::SendEngineMessage(line); });
     });
 
-    r.add(-800, "Web.WritetoLog", 0, [](BuiltinCall&) {});
-    r.add(-801, "Web.LastResult", 0,
-          [](BuiltinCall& c) { c.returnInt(web::CWebState::Instance().LastErrorCode()); });
-    r.add(-802, "Web.SetPrefix", kStringArg,
-          [](BuiltinCall& c) { web::CWebState::Instance().SetPrefix(c.stringArg(0)); });
-    r.add(-803, "Web.GetPrefix", 0,
-          [](BuiltinCall& c) { c.returnString(web::CWebState::Instance().Prefix()); });
-    r.add(-804, "Web.ResetPrefix", 0, [](BuiltinCall&) { web::CWebState::Instance().SetPrefix(""); });
-    r.add(-805, "Web.DownloadFile", 2 * kStringArg, [](BuiltinCall& c) {
+    r.Add(-800, "Web.WritetoLog", 0, [](BuiltinCall&) {});
+    r.Add(-801, "Web.LastResult", 0,
+          [](BuiltinCall& c) { c.ReturnInt(web::CWebState::Instance().LastErrorCode()); });
+    r.Add(-802, "Web.SetPrefix", kStringArg,
+          [](BuiltinCall& c) { web::CWebState::Instance().SetPrefix(c.StringArg(0)); });
+    r.Add(-803, "Web.GetPrefix", 0,
+          [](BuiltinCall& c) { c.ReturnString(web::CWebState::Instance().Prefix()); });
+    r.Add(-804, "Web.ResetPrefix", 0, [](BuiltinCall&) { web::CWebState::Instance().SetPrefix(""); });
+    r.Add(-805, "Web.DownloadFile", 2 * kStringArg, [](BuiltinCall& c) {
         // (url, file): the first argument lies highest.
-        c.slot.request.url = c.stringArg(kStringArg);
-        c.slot.request.file = c.stringArg(0);
+        c.slot.request.url = c.StringArg(kStringArg);
+        c.slot.request.file = c.StringArg(0);
         WebSlot& ws = Slots().For(c.slot.number);
         ws.context.m_iThread = c.slot.number;
         web::PrepareDownload(ws.context, c.slot.request.url, c.slot.request.file);
-        c.postRequest(kRequestDownload);
+        c.PostRequest(kRequestDownload);
     });
-    r.add(-806, "Web.SetFileParameters", kStringArg, [](BuiltinCall& c) {
+    r.Add(-806, "Web.SetFileParameters", kStringArg, [](BuiltinCall& c) {
         WebSlot& ws = Slots().For(c.slot.number);
-        c.returnInt(web::SetFileParameters(ws.context, c.stringArg(0)));
+        c.ReturnInt(web::SetFileParameters(ws.context, c.StringArg(0)));
     });
-    r.add(-807, "Web.FileExtension", 0,
-          [](BuiltinCall& c) { c.returnString(web::CWebState::Instance().Extension()); });
-    r.add(-808, "Web.GetErrorMsg", 0,
-          [](BuiltinCall& c) { c.returnString(web::CWebState::Instance().TakeErrorMessage()); });
-    r.add(-809, "Web.WriteStatusMessages", 4,
-          [](BuiltinCall& c) { web::CWebState::Instance().SetStatusMessages(c.intArg(0)); });
+    r.Add(-807, "Web.FileExtension", 0,
+          [](BuiltinCall& c) { c.ReturnString(web::CWebState::Instance().Extension()); });
+    r.Add(-808, "Web.GetErrorMsg", 0,
+          [](BuiltinCall& c) { c.ReturnString(web::CWebState::Instance().TakeErrorMessage()); });
+    r.Add(-809, "Web.WriteStatusMessages", 4,
+          [](BuiltinCall& c) { web::CWebState::Instance().SetStatusMessages(c.IntArg(0)); });
     // The text is not read: any call switches ignoring 403 and 404 on.
-    r.add(-810, "Web.IgnoreErrors", kStringArg,
+    r.Add(-810, "Web.IgnoreErrors", kStringArg,
           [](BuiltinCall&) { web::CWebState::Instance().SetIgnoreErrors(true); });
 
-    r.setRequestExecutor(kRequestDownload, [](ThreadSlot& slot, RequestState&) {
+    r.SetRequestExecutor(kRequestDownload, [](ThreadSlot& slot, RequestState&) {
         WebSlot& ws = Slots().For(slot.number);
         ws.connection->WatchKillFlags(&slot.killRequest, &slot.runEnded);
         ws.connection->ClearKill();

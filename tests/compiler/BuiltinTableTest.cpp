@@ -11,11 +11,11 @@ using namespace script;
 
 namespace {
 
-const Function* byNumber(const Program& p, int32_t number, const char* name)
+const Function* ByNumber(const Program& p, int32_t number, const char* name)
 {
-    for (size_t i = 0; i < p.functions().size(); ++i)
+    for (size_t i = 0; i < p.Functions().size(); ++i)
     {
-        const Function& f = p.functions().at(i);
+        const Function& f = p.Functions().at(i);
         if (f.target == number && f.name == name)
         {
             return &f;
@@ -31,11 +31,11 @@ TEST(BuiltinTable, EverySignatureRegistersWithItsNumber)
     Program p;
     p.AddLibrary();
     ASSERT_EQ(kBuiltinCount, 194u);
-    ASSERT_EQ(p.functions().size(), kBuiltinCount);
+    ASSERT_EQ(p.Functions().size(), kBuiltinCount);
     std::map<int32_t, int> uses;
     for (size_t i = 0; i < kBuiltinCount; ++i)
     {
-        const Function& f = p.functions().at(i);
+        const Function& f = p.Functions().at(i);
         EXPECT_TRUE(f.isBuiltin);
         EXPECT_EQ(f.target, kBuiltinTable[i].number) << kBuiltinTable[i].signature;
         // The registered name is the signature's text before "(".
@@ -54,17 +54,17 @@ TEST(BuiltinTable, EverySignatureRegistersWithItsNumber)
     {
         EXPECT_EQ(count, (number == -519 || number == -3131) ? 2 : 1) << number;
     }
-    EXPECT_NE(byNumber(p, -519, "LeadingZeros"), nullptr);
-    EXPECT_NE(byNumber(p, -519, "lz"), nullptr);
-    EXPECT_NE(byNumber(p, -3131, "Window.SaveArea"), nullptr);
-    EXPECT_NE(byNumber(p, -3131, "Bitmap.SaveArea"), nullptr);
+    EXPECT_NE(ByNumber(p, -519, "LeadingZeros"), nullptr);
+    EXPECT_NE(ByNumber(p, -519, "lz"), nullptr);
+    EXPECT_NE(ByNumber(p, -3131, "Window.SaveArea"), nullptr);
+    EXPECT_NE(ByNumber(p, -3131, "Bitmap.SaveArea"), nullptr);
 }
 
 TEST(BuiltinTable, ParameterAndResultTypes)
 {
     Program p;
     p.AddLibrary();
-    const Function* f = byNumber(p, -5, "ConvertChartoString");
+    const Function* f = ByNumber(p, -5, "ConvertChartoString");
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->paramList[0]->isReference);
     EXPECT_EQ(f->paramList[0]->type, kTypeString);
@@ -74,28 +74,28 @@ TEST(BuiltinTable, ParameterAndResultTypes)
     // 4 + 4 (reference) + 4 (pointer)
     EXPECT_EQ(f->paramArea, 12u);
 
-    f = byNumber(p, -17, "ConvertStringtoInt");
+    f = ByNumber(p, -17, "ConvertStringtoInt");
     ASSERT_TRUE(f);
     EXPECT_EQ(f->paramList[0]->type, kTypeInt);
     EXPECT_EQ(f->paramList[0]->pointerDepth, 1);
     EXPECT_EQ(f->paramArea, 4u + 4u + 256u);
 
-    f = byNumber(p, -3002, "SetfgColor");
+    f = ByNumber(p, -3002, "SetfgColor");
     ASSERT_TRUE(f);
     EXPECT_EQ(f->paramList[0]->type, kTypeRgbColor);
-    f = byNumber(p, -515, "GetChar");
+    f = ByNumber(p, -515, "GetChar");
     ASSERT_TRUE(f);
     EXPECT_EQ(f->resultType, kTypeChar);
-    f = byNumber(p, -3021, "InfoWindow");
+    f = ByNumber(p, -3021, "InfoWindow");
     ASSERT_TRUE(f);
     EXPECT_EQ(f->resultType, kTypeWindowHandle);
-    f = byNumber(p, -806, "Web.SetFileParameters");
+    f = ByNumber(p, -806, "Web.SetFileParameters");
     ASSERT_TRUE(f);
     EXPECT_EQ(f->resultType, kTypeInt); // the stray ')' is ignored
-    f = byNumber(p, -3605, "Real");
+    f = ByNumber(p, -3605, "Real");
     ASSERT_TRUE(f);
     EXPECT_EQ(f->resultType, kTypeFloat);
-    f = byNumber(p, -3005, "GetWindowSize");
+    f = ByNumber(p, -3005, "GetWindowSize");
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->paramList[0]->isReference && f->paramList[1]->isReference);
 }
@@ -104,12 +104,12 @@ TEST(BuiltinTable, SameNamedEntriesResolveByCount)
 {
     Program p;
     p.AddLibrary();
-    EXPECT_EQ(p.functions().findByCount("RANDOM", 0)->target, -1001);
-    EXPECT_EQ(p.functions().findByCount("RANDOM", 1)->target, -1002);
-    EXPECT_EQ(p.functions().findByCount("RANDOM", 2), nullptr);
-    EXPECT_EQ(p.functions().findByCount("WINDOW.CLS", 3)->target, -3062);
-    EXPECT_EQ(p.functions().findByCount("LINE", 7)->target, -3136);
-    EXPECT_EQ(p.functions().findByCount("WINDOW.CLOSE", 1)->target, -3099);
+    EXPECT_EQ(p.Functions().FindByCount("RANDOM", 0)->target, -1001);
+    EXPECT_EQ(p.Functions().FindByCount("RANDOM", 1)->target, -1002);
+    EXPECT_EQ(p.Functions().FindByCount("RANDOM", 2), nullptr);
+    EXPECT_EQ(p.Functions().FindByCount("WINDOW.CLS", 3)->target, -3062);
+    EXPECT_EQ(p.Functions().FindByCount("LINE", 7)->target, -3136);
+    EXPECT_EQ(p.Functions().FindByCount("WINDOW.CLOSE", 1)->target, -3099);
     EXPECT_TRUE(p.IsNamespace("window"));
     EXPECT_FALSE(p.IsNamespace("Windows"));
 }
@@ -124,8 +124,8 @@ TEST(BuiltinTable, GlobalStringConstants)
     EXPECT_EQ(a->offset, 0);
     EXPECT_EQ(b->name, "__$$global_charstring_0001");
     EXPECT_EQ(b->offset, 8);
-    EXPECT_EQ(p.image().globalUsed(), 12u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(p.image().globals()), "ab\ncd");
+    EXPECT_EQ(p.Image().GlobalUsed(), 12u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(p.Image().Globals()), "ab\ncd");
     EXPECT_TRUE(a->isConstant);
     EXPECT_EQ(a->type, kTypeChar);
 }
@@ -138,10 +138,10 @@ TEST(BuiltinTable, BaseTypesInOrderAndCaseInsensitive)
                            "WebDefaults", "Color", "RgbColor", "WindowHandle", "WinSettings"};
     for (int i = 0; i < 15; ++i)
     {
-        EXPECT_EQ(p.types().find(names[i]), i);
+        EXPECT_EQ(p.Types().find(names[i]), i);
     }
-    EXPECT_EQ(p.types().find("RGBColor"), kTypeRgbColor);
-    EXPECT_EQ(p.types().find("Char"), kTypeChar);
-    EXPECT_EQ(p.types().at(kTypeString).byteSize(), 256u);
-    EXPECT_EQ(p.types().at(kTypeShort).byteSize(), 2u);
+    EXPECT_EQ(p.Types().find("RGBColor"), kTypeRgbColor);
+    EXPECT_EQ(p.Types().find("Char"), kTypeChar);
+    EXPECT_EQ(p.Types().at(kTypeString).ByteSize(), 256u);
+    EXPECT_EQ(p.Types().at(kTypeShort).ByteSize(), 2u);
 }

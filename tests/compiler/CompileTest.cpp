@@ -11,33 +11,33 @@
 #include <cstdio>
 #include <fstream>
 
-using cctest::compile;
-using cctest::mainListing;
+using cctest::Compile;
+using cctest::MainListing;
 using script::Program;
 using script::Variable;
 
 namespace {
 
-Variable* global(Program& p, const char* name)
+Variable* Global(Program& p, const char* name)
 {
-    return p.globals().find(script::toUpper(name));
+    return p.Globals().find(script::ToUpper(name));
 }
 
 } // namespace
 
 TEST(Compile, BeginEndIsASingleRet)
 {
-    auto r = compile("Begin End;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
-    EXPECT_EQ(mainListing(*r.program), std::vector<std::string>{"ret"});
+    auto r = Compile("Begin End;");
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    EXPECT_EQ(MainListing(*r.program), std::vector<std::string>{"ret"});
 }
 
 TEST(Compile, ScriptWithoutMainBlockFailsWithStar)
 {
     for (const char* src : {"", "x := 5;", "VAR a : int;", "FUNCTION F; BEGIN END;"})
     {
-        auto r = compile(src);
-        EXPECT_FALSE(r.ok()) << src;
+        auto r = Compile(src);
+        EXPECT_FALSE(r.Ok()) << src;
         EXPECT_EQ(r.error, script::ERR_FREE_TEXT) << src;
         EXPECT_EQ(r.errorText, "*") << src;
     }
@@ -45,48 +45,48 @@ TEST(Compile, ScriptWithoutMainBlockFailsWithStar)
 
 TEST(Compile, TopLevelAutoGlobalIsInitialisedBeforeMain)
 {
-    auto r = compile("x := 5;\nBegin x := x + 1; End;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
-    Variable* x = global(*r.program, "x");
+    auto r = Compile("x := 5;\nBegin x := x + 1; End;");
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    Variable* x = Global(*r.program, "x");
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->type, script::kTypeInt);
     // The initializer runs first, at the entry offset, then the block.
     EXPECT_EQ(
-        mainListing(*r.program),
+        MainListing(*r.program),
         (std::vector<std::string>{"movr 0, 05h", "gmovr 16384, 00h", "movrir 16384, 0", "gmovrmi 0, 00h",
                                   "movr 1, 01h", "add 0, 1", "gmovr 16384, 00h", "movrir 16384, 0", "ret"}));
 }
 
 TEST(Compile, VarBlockInitialValuesJoinTheGlobalInitializer)
 {
-    auto r = compile("VAR a, b : INTEGER := 7;\n  s : String;\nBEGIN END;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
-    auto code = mainListing(*r.program);
+    auto r = Compile("VAR a, b : INTEGER := 7;\n  s : String;\nBEGIN END;");
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    auto code = MainListing(*r.program);
     // a := (b := 7): both stored before the main block's own ret.
     EXPECT_EQ(code.back(), "ret");
     EXPECT_EQ(std::count(code.begin(), code.end(), "movrir 16384, 0"), 2);
-    EXPECT_EQ(global(*r.program, "s")->size, 256u);
-    EXPECT_EQ(global(*r.program, "s")->offset, 8);
+    EXPECT_EQ(Global(*r.program, "s")->size, 256u);
+    EXPECT_EQ(Global(*r.program, "s")->offset, 8);
 }
 
 TEST(Compile, DeclarationTypes)
 {
-    auto r = compile("VAR x, y : UNSIGNED;\n u : UNSIGNED LONG; c : unsigned char; p : **INTEGER; q : Char*;"
+    auto r = Compile("VAR x, y : UNSIGNED;\n u : UNSIGNED LONG; c : unsigned char; p : **INTEGER; q : Char*;"
                      " f : float; k : rgbcolor;\nBEGIN END;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
+    ASSERT_TRUE(r.Ok()) << r.errorText;
     Program& p = *r.program;
-    EXPECT_EQ(global(p, "x")->type, script::kTypeUInt);
-    EXPECT_EQ(global(p, "y")->type, script::kTypeUInt);
-    EXPECT_EQ(global(p, "u")->type, script::kTypeULong);
-    EXPECT_EQ(global(p, "c")->type, script::kTypeUChar);
-    EXPECT_EQ(global(p, "p")->type, script::kTypeInt);
-    EXPECT_EQ(global(p, "p")->pointerDepth, 2);
-    EXPECT_EQ(global(p, "q")->pointerDepth, 1);
-    EXPECT_EQ(global(p, "f")->type, script::kTypeFloat);
-    EXPECT_EQ(global(p, "k")->type, script::kTypeRgbColor);
+    EXPECT_EQ(Global(p, "x")->type, script::kTypeUInt);
+    EXPECT_EQ(Global(p, "y")->type, script::kTypeUInt);
+    EXPECT_EQ(Global(p, "u")->type, script::kTypeULong);
+    EXPECT_EQ(Global(p, "c")->type, script::kTypeUChar);
+    EXPECT_EQ(Global(p, "p")->type, script::kTypeInt);
+    EXPECT_EQ(Global(p, "p")->pointerDepth, 2);
+    EXPECT_EQ(Global(p, "q")->pointerDepth, 1);
+    EXPECT_EQ(Global(p, "f")->type, script::kTypeFloat);
+    EXPECT_EQ(Global(p, "k")->type, script::kTypeRgbColor);
     // Every variable takes whole 4-byte slots, in declaration order.
-    EXPECT_EQ(global(p, "y")->offset, 4);
-    EXPECT_EQ(global(p, "c")->offset, 12);
+    EXPECT_EQ(Global(p, "y")->offset, 4);
+    EXPECT_EQ(Global(p, "c")->offset, 12);
 }
 
 struct FailCase
@@ -102,8 +102,8 @@ class CompileFailure : public testing::TestWithParam<FailCase>
 TEST_P(CompileFailure, ReportsTheExactError)
 {
     const FailCase& c = GetParam();
-    auto r = compile(c.source);
-    ASSERT_FALSE(r.ok()) << c.source;
+    auto r = Compile(c.source);
+    ASSERT_FALSE(r.Ok()) << c.source;
     EXPECT_EQ(r.error, c.error) << c.source << "\n" << r.errorText;
     if (c.text)
     {
@@ -176,34 +176,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Compile, FunctionWithoutParenthesesHasNoParameters)
 {
-    auto r = compile("FUNCTION F; BEGIN END;\nBEGIN F; F(); END;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
-    const script::Function* f = r.program->functions().find("F");
+    auto r = Compile("FUNCTION F; BEGIN END;\nBEGIN F; F(); END;");
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    const script::Function* f = r.program->Functions().find("F");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->paramCount, 0);
     EXPECT_EQ(f->paramArea, 4u);
     // Exactly 4 bytes of parameter area: no addsp after the call.
-    EXPECT_EQ(mainListing(*r.program),
+    EXPECT_EQ(MainListing(*r.program),
               (std::vector<std::string>{"call 00h", "movrrs 0", "call 00h", "movrrs 0", "ret"}));
-    EXPECT_EQ(cctest::listing(*r.program, 0, r.program->image().entryOffset()),
+    EXPECT_EQ(cctest::Listing(*r.program, 0, r.program->Image().EntryOffset()),
               (std::vector<std::string>{"pushr 32768", "movrr 32768, 32769", "addr 32768, 04h", "popr 32768",
                                         "ret"}));
 }
 
 TEST(Compile, CallingConventionOfAFunctionWithParametersLocalsAndResult)
 {
-    auto r = compile("FUNCTION Add(a : int, s : String) : int;\n"
+    auto r = Compile("FUNCTION Add(a : int, s : String) : int;\n"
                      "VAR t : int;\n"
                      "BEGIN t := a; Add := t; END;\n"
                      "VAR g : String;\n"
                      "BEGIN g := \"x\"; Add(2, g); END;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
-    const script::Function* f = r.program->functions().find("ADD");
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    const script::Function* f = r.program->Functions().find("ADD");
     ASSERT_NE(f, nullptr);
     // 4 + 4 (int) + 256 (String record)
     EXPECT_EQ(f->paramArea, 264u);
     EXPECT_EQ(f->target, 0);
-    auto body = cctest::listing(*r.program, 0, r.program->image().entryOffset());
+    auto body = cctest::Listing(*r.program, 0, r.program->Image().EntryOffset());
     std::vector<std::string> prologue(body.begin(), body.begin() + 4);
     EXPECT_EQ(prologue, (std::vector<std::string>{"pushr 32768", "movrr 32768, 32769", "addr 32768, 0108h",
                                                   "subr 32769, 08h"}));
@@ -213,8 +213,8 @@ TEST(Compile, CallingConventionOfAFunctionWithParametersLocalsAndResult)
     EXPECT_EQ(epilogue, (std::vector<std::string>{"addr 32769, 08h", "movrbpi 0, 0fffffef4h", "movrsr 0",
                                                   "popr 32768", "ret"}));
     // The call: word pushed, String copied onto the stack, arguments removed.
-    auto main = mainListing(*r.program);
-    std::string text = cctest::joined(main);
+    auto main = MainListing(*r.program);
+    std::string text = cctest::Joined(main);
     EXPECT_NE(text.find("movr 0, 02h\npushr 0\ngmovr 0, 00h\nmovr 1, 0100h\nsub 32769, 1\nmovrr 1, 32769\n"
                         "QuickCopy 1, 0, 0100h\ncall 00h\naddsp 0104h\nmovrrs 0\n"),
               std::string::npos)
@@ -223,17 +223,17 @@ TEST(Compile, CallingConventionOfAFunctionWithParametersLocalsAndResult)
 
 TEST(Compile, IfElseJumpsArePatched)
 {
-    auto r = compile("VAR a : int;\nBEGIN IF a > 1 AND a < 5 THEN a := 1; ELSE a := 2; END;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
-    auto code = mainListing(*r.program);
+    auto r = Compile("VAR a : int;\nBEGIN IF a > 1 AND a < 5 THEN a := 1; ELSE a := 2; END;");
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    auto code = MainListing(*r.program);
     // cond; cmpbool; jz else; then; jmp end; else: ...; end: ret
-    uint32_t entry = r.program->image().entryOffset();
-    const auto& img = r.program->image();
+    uint32_t entry = r.program->Image().EntryOffset();
+    const auto& img = r.program->Image();
     uint32_t at = entry;
     uint32_t jzTarget = 0, jmpTarget = 0, jmpAt = 0;
-    while (at < img.codeLength())
+    while (at < img.CodeLength())
     {
-        auto insn = script::decodeInstruction(img.code(), img.codeLength(), at);
+        auto insn = script::DecodeInstruction(img.Code(), img.CodeLength(), at);
         ASSERT_TRUE(insn);
         if (insn->opcode == uint32_t(script::Opcode::op_jz))
         {
@@ -247,15 +247,15 @@ TEST(Compile, IfElseJumpsArePatched)
         at += insn->length;
     }
     EXPECT_EQ(jzTarget, jmpAt + 8);             // the ELSE statement follows the jmp
-    EXPECT_EQ(jmpTarget, img.codeLength() - 4); // the final ret
+    EXPECT_EQ(jmpTarget, img.CodeLength() - 4); // the final ret
     EXPECT_NE(std::find(code.begin(), code.end(), "and 0, 1"), code.end());
 }
 
 TEST(Compile, ForLoopShapeIncrementsTheVariableInPlace)
 {
-    auto r = compile("VAR x : int;\nBEGIN FOR i := 1 TO 3 DO x := x + i; END;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
-    EXPECT_EQ(mainListing(*r.program),
+    auto r = Compile("VAR x : int;\nBEGIN FOR i := 1 TO 3 DO x := x + i; END;");
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    EXPECT_EQ(MainListing(*r.program),
               (std::vector<std::string>{"movr 0, 01h", "gmovr 16384, 04h", "movrir 16384, 0", // i := 1
                                         "jmp 08ch",                                           // to the test
                                         "gmovrmi 0, 00h", "gmovrmi 1, 04h", "add 0, 1", "gmovr 16384, 00h",
@@ -268,17 +268,17 @@ TEST(Compile, ForLoopShapeIncrementsTheVariableInPlace)
 
 TEST(Compile, ForWithStepAndRepeatForms)
 {
-    auto r = compile("VAR x : int;\nBEGIN FOR x := 10 TO 20 STEP 5 DO BEGIN END\n"
+    auto r = Compile("VAR x : int;\nBEGIN FOR x := 10 TO 20 STEP 5 DO BEGIN END\n"
                      "REPEAT UNTIL;\nREPEAT x := x - 1; UNTIL x == 0; END;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
-    std::string text = cctest::joined(mainListing(*r.program));
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    std::string text = cctest::Joined(MainListing(*r.program));
     EXPECT_NE(text.find("movr 0, 05h\nPlusEqual 16384, 0\n"), std::string::npos) << text;
     // REPEAT UNTIL; jumps to itself for ever.
-    const auto& img = r.program->image();
+    const auto& img = r.program->Image();
     bool selfJump = false;
-    for (uint32_t at = img.entryOffset(); at < img.codeLength();)
+    for (uint32_t at = img.EntryOffset(); at < img.CodeLength();)
     {
-        auto insn = script::decodeInstruction(img.code(), img.codeLength(), at);
+        auto insn = script::DecodeInstruction(img.Code(), img.CodeLength(), at);
         ASSERT_TRUE(insn);
         selfJump |= insn->opcode == uint32_t(script::Opcode::op_jmp) && insn->operands[0] == at;
         at += insn->length;
@@ -289,11 +289,11 @@ TEST(Compile, ForWithStepAndRepeatForms)
 
 TEST(Compile, ReturnSequences)
 {
-    auto r = compile("FUNCTION F(a : int) : int; BEGIN RETURN a * 2; END;\n"
+    auto r = Compile("FUNCTION F(a : int) : int; BEGIN RETURN a * 2; END;\n"
                      "PROCEDURE P; VAR t : int; BEGIN RETURN; END;\n"
                      "BEGIN RETURN F(1); END;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
-    std::string all = cctest::joined(cctest::listing(*r.program, 0, r.program->image().codeLength()));
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    std::string all = cctest::Joined(cctest::Listing(*r.program, 0, r.program->Image().CodeLength()));
     EXPECT_NE(all.find("mul 0, 1\naddr 32769, 04h\nmovrsr 0\npopr 32768\nret\n"), std::string::npos) << all;
     EXPECT_NE(all.find("subr 32769, 04h\naddr 32769, 04h\npopr 32768\nret\n"), std::string::npos) << all;
     EXPECT_NE(all.find("addsp 04h\nmovrrs 0\nret\nret\n"), std::string::npos) << all;
@@ -301,22 +301,22 @@ TEST(Compile, ReturnSequences)
 
 TEST(Compile, ThreadFunctionsStartWithCallThr)
 {
-    auto r = compile("THREAD T(n : int, m : int); BEGIN END;\nBEGIN T(1, 2); END;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
-    std::string text = cctest::joined(mainListing(*r.program));
+    auto r = Compile("THREAD T(n : int, m : int); BEGIN END;\nBEGIN T(1, 2); END;");
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    std::string text = cctest::Joined(MainListing(*r.program));
     EXPECT_NE(text.find("callThr 00h, 08h\naddsp 08h\nmovrrs 0\n"), std::string::npos) << text;
 }
 
 TEST(Compile, ResolutionByArgumentCountAndOverloadedUserFunctions)
 {
-    auto r = compile("FUNCTION G(a : int) : int; BEGIN G := a; END;\n"
+    auto r = Compile("FUNCTION G(a : int) : int; BEGIN G := a; END;\n"
                      "OVERLOAD FUNCTION G(a : int, b : int) : int; BEGIN G := b; END;\n"
                      "BEGIN x := G(1) + G(1, 2); Cls(); Cls(1); Cls(1, 2); END;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
-    std::string text = cctest::joined(mainListing(*r.program));
-    const auto& fl = r.program->functions();
-    const script::Function* g1 = fl.findByCount("G", 1);
-    const script::Function* g2 = fl.findByCount("G", 2);
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    std::string text = cctest::Joined(MainListing(*r.program));
+    const auto& fl = r.program->Functions();
+    const script::Function* g1 = fl.FindByCount("G", 1);
+    const script::Function* g2 = fl.FindByCount("G", 2);
     ASSERT_TRUE(g1 && g2);
     char buf[64];
     std::snprintf(buf, sizeof buf, "call 0%xh\naddsp 04h", g1->target);
@@ -332,9 +332,9 @@ TEST(Compile, ResolutionByArgumentCountAndOverloadedUserFunctions)
 
 TEST(Compile, LocalInitialValuesRunAfterThePrologue)
 {
-    auto r = compile("PROCEDURE P; VAR t : int := 9; BEGIN END;\nBEGIN P; END;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
-    auto body = cctest::listing(*r.program, 0, r.program->image().entryOffset());
+    auto r = Compile("PROCEDURE P; VAR t : int := 9; BEGIN END;\nBEGIN P; END;");
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    auto body = cctest::Listing(*r.program, 0, r.program->Image().EntryOffset());
     EXPECT_EQ(body, (std::vector<std::string>{"pushr 32768", "movrr 32768, 32769", "addr 32768, 04h",
                                               "subr 32769, 04h", "movr 0, 09h", "lea_bp 16384, 0fffffff8h",
                                               "movrir 16384, 0", "addr 32769, 04h", "popr 32768", "ret"}));
@@ -348,35 +348,35 @@ TEST(Compile, IncludeFileIsReadInPlace)
         std::ofstream out(inc);
         out << "VAR fromInclude : int := 3;\n";
     }
-    auto r = compile("INCLUDE \"" + inc + "\"\nBEGIN fromInclude := fromInclude + 1; END;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
-    EXPECT_NE(global(*r.program, "fromInclude"), nullptr);
+    auto r = Compile("INCLUDE \"" + inc + "\"\nBEGIN fromInclude := fromInclude + 1; END;");
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    EXPECT_NE(Global(*r.program, "fromInclude"), nullptr);
     std::remove(inc.c_str());
 }
 
 TEST(Compile, ContinueModeAddsToAnExistingProgram)
 {
     script::Compiler c;
-    c.setEcho(false);
-    auto program = c.compileText("VAR g : int;\nBEGIN g := 1; END;");
+    c.SetEcho(false);
+    auto program = c.CompileText("VAR g : int;\nBEGIN g := 1; END;");
     ASSERT_TRUE(program);
-    uint32_t saved = program->image().codeLength();
-    ASSERT_TRUE(c.compileContinue(*program, "i2 := 10; Begin g := i2; End;\n")) << c.lastErrorText();
-    EXPECT_EQ(program->image().entryOffset(), saved);
-    EXPECT_NE(global(*program, "i2"), nullptr);
+    uint32_t saved = program->Image().CodeLength();
+    ASSERT_TRUE(c.CompileContinue(*program, "i2 := 10; Begin g := i2; End;\n")) << c.LastErrorText();
+    EXPECT_EQ(program->Image().EntryOffset(), saved);
+    EXPECT_NE(Global(*program, "i2"), nullptr);
     // A failing continue compile leaves the code as it was.
-    uint32_t before = program->image().codeLength();
-    EXPECT_FALSE(c.compileContinue(*program, "Begin g := ; End;"));
-    EXPECT_EQ(program->image().codeLength(), before);
-    EXPECT_EQ(c.lastErrorText(), "Expected value");
+    uint32_t before = program->Image().CodeLength();
+    EXPECT_FALSE(c.CompileContinue(*program, "Begin g := ; End;"));
+    EXPECT_EQ(program->Image().CodeLength(), before);
+    EXPECT_EQ(c.LastErrorText(), "Expected value");
 }
 
 TEST(Compile, MissingSourceFileFails)
 {
     script::Compiler c;
-    c.setEcho(false);
-    EXPECT_EQ(c.compileFile("/nonexistent/dir/script.txt"), nullptr);
-    EXPECT_EQ(c.lastErrorText(), "Couldn't open /nonexistent/dir/script.txt");
+    c.SetEcho(false);
+    EXPECT_EQ(c.CompileFile("/nonexistent/dir/script.txt"), nullptr);
+    EXPECT_EQ(c.LastErrorText(), "Couldn't open /nonexistent/dir/script.txt");
 }
 
 TEST(Compile, EchoesTheSourceAndTheBanners)
@@ -384,7 +384,7 @@ TEST(Compile, EchoesTheSourceAndTheBanners)
     std::vector<std::string> lines;
     script::SetMessageSink([&](std::string_view l) { lines.emplace_back(l); });
     script::Compiler c;
-    auto p = c.compileText("BEGIN\r\n\tEND;");
+    auto p = c.CompileText("BEGIN\r\n\tEND;");
     script::SetMessageSink(nullptr);
     ASSERT_TRUE(p);
     ASSERT_GE(lines.size(), 4u);
@@ -402,8 +402,8 @@ TEST(Compile, NestingLimitsEndWithAnErrorNotACrash)
         deep += "( ";
     }
     deep += "1";
-    auto r = compile(deep);
-    EXPECT_FALSE(r.ok());
+    auto r = Compile(deep);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.errorText, "Expression is too deeply nested.");
 
     std::string blocks = "BEGIN ";
@@ -411,8 +411,8 @@ TEST(Compile, NestingLimitsEndWithAnErrorNotACrash)
     {
         blocks += "BEGIN ";
     }
-    r = compile(blocks);
-    EXPECT_FALSE(r.ok());
+    r = Compile(blocks);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.errorText, "Statements are nested too deeply.");
 
     std::string chain = "VAR a : int; BEGIN a := 1";
@@ -420,8 +420,8 @@ TEST(Compile, NestingLimitsEndWithAnErrorNotACrash)
     {
         chain += " + a";
     }
-    r = compile(chain + "; END;");
-    EXPECT_FALSE(r.ok());
+    r = Compile(chain + "; END;");
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.errorText, "Expression is too deeply nested.");
 }
 
@@ -433,8 +433,8 @@ TEST(Compile, HardLimitsOfTheImageAreReported)
     {
         init += "g" + std::to_string(i) + " := " + std::to_string(i) + ";\n";
     }
-    auto r = compile(init + "BEGIN END;");
-    EXPECT_FALSE(r.ok());
+    auto r = Compile(init + "BEGIN END;");
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.errorText, "Could not allocate global initializer");
 
     // Code area: 1 MiB.
@@ -443,8 +443,8 @@ TEST(Compile, HardLimitsOfTheImageAreReported)
     {
         body += "a := a + 1;\n";
     }
-    r = compile(body + "END;");
-    EXPECT_FALSE(r.ok());
+    r = Compile(body + "END;");
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.errorText, "Code area is full.");
 }
 
@@ -453,13 +453,13 @@ TEST(Compile, ListingNamesGlobalsAndLocals)
     std::vector<std::string> lines;
     script::SetMessageSink([&](std::string_view l) { lines.emplace_back(l); });
     script::Compiler c;
-    c.setEcho(false);
-    c.setListing(true);
-    auto p = c.compileText(
+    c.SetEcho(false);
+    c.SetListing(true);
+    auto p = c.CompileText(
         "VAR g : int;\nFUNCTION F(a : int) : int; BEGIN F := a + g; END;\nBEGIN g := F(1); END;");
     script::SetMessageSink(nullptr);
-    ASSERT_TRUE(p) << c.lastErrorText();
-    std::string all = cctest::joined(lines);
+    ASSERT_TRUE(p) << c.LastErrorText();
+    std::string all = cctest::Joined(lines);
     EXPECT_NE(all.find("movrbpi         0, 00h    (bp0 = a)\n"), std::string::npos) << all;
     EXPECT_NE(all.find("gmovrmi         1, 00h    (00h = g)\n"), std::string::npos) << all;
     EXPECT_NE(all.find("call            00h\n"), std::string::npos) << all;
@@ -475,10 +475,10 @@ TEST(Compile, FileModeFindsIncludesBesideTheScript)
         std::ofstream(main) << "INCLUDE \"cc_beside_test.inc\"\nBEGIN x := Three(); END;\n";
     }
     script::Compiler c;
-    c.setEcho(false);
-    c.setSourceFile(main);
+    c.SetEcho(false);
+    c.SetSourceFile(main);
     std::unique_ptr<Program> p(c.Compile(script::Compiler::kModeFile, nullptr));
-    EXPECT_TRUE(p) << c.lastErrorText();
+    EXPECT_TRUE(p) << c.LastErrorText();
     std::remove(main.c_str());
     std::remove(inc.c_str());
 }

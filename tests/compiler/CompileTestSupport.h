@@ -20,26 +20,26 @@ struct Result
     std::string errorText;
     std::string freeText;
 
-    bool ok() const { return program != nullptr; }
+    bool Ok() const { return program != nullptr; }
 };
 
-inline Result compile(const std::string& source)
+inline Result Compile(const std::string& source)
 {
     script::Compiler c;
-    c.setEcho(false);
+    c.SetEcho(false);
     Result r;
-    r.program = c.compileText(source);
-    r.error = c.lastError();
-    r.errorText = c.lastErrorText();
+    r.program = c.CompileText(source);
+    r.error = c.LastError();
+    r.errorText = c.LastErrorText();
     r.freeText = script::FreeTextMessage();
     return r;
 }
 
 // The instructions between two code offsets, as "name op, op" lines.
-inline std::vector<std::string> listing(const script::Program& p, uint32_t from, uint32_t to)
+inline std::vector<std::string> Listing(const script::Program& p, uint32_t from, uint32_t to)
 {
     std::vector<std::string> out;
-    std::istringstream in(script::listCode(p.image(), from, to));
+    std::istringstream in(script::ListCode(p.Image(), from, to));
     std::string line;
     while (std::getline(in, line))
     {
@@ -71,12 +71,12 @@ inline std::vector<std::string> listing(const script::Program& p, uint32_t from,
 }
 
 // The main block's code (entry offset to the end).
-inline std::vector<std::string> mainListing(const script::Program& p)
+inline std::vector<std::string> MainListing(const script::Program& p)
 {
-    return listing(p, p.image().entryOffset(), p.image().codeLength());
+    return Listing(p, p.Image().EntryOffset(), p.Image().CodeLength());
 }
 
-inline std::string joined(const std::vector<std::string>& lines)
+inline std::string Joined(const std::vector<std::string>& lines)
 {
     std::string s;
     for (const auto& l : lines)

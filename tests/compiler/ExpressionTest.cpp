@@ -7,36 +7,36 @@
 
 #include <cstdio>
 
-using cctest::compile;
-using cctest::mainListing;
+using cctest::Compile;
+using cctest::MainListing;
 
 namespace {
 
 // The main block's code for one statement over the globals a..d (int),
 // f, g (Float), s (String), p (pointer to int).
-std::vector<std::string> codeOf(const std::string& statement)
+std::vector<std::string> CodeOf(const std::string& statement)
 {
     auto r =
-        compile("VAR a, b, c, d : int; f, g : Float; s : String; p : *int;\nBEGIN " + statement + " END;");
-    EXPECT_TRUE(r.ok()) << statement << "\n" << r.errorText;
-    if (!r.ok())
+        Compile("VAR a, b, c, d : int; f, g : Float; s : String; p : *int;\nBEGIN " + statement + " END;");
+    EXPECT_TRUE(r.Ok()) << statement << "\n" << r.errorText;
+    if (!r.Ok())
     {
         return {};
     }
-    auto code = mainListing(*r.program);
+    auto code = MainListing(*r.program);
     code.pop_back(); // ret
     return code;
 }
 
-std::string failureOf(const std::string& statement)
+std::string FailureOf(const std::string& statement)
 {
     auto r =
-        compile("VAR a, b, c, d : int; f, g : Float; s : String; p : *int;\nBEGIN " + statement + " END;");
-    EXPECT_FALSE(r.ok()) << statement;
+        Compile("VAR a, b, c, d : int; f, g : Float; s : String; p : *int;\nBEGIN " + statement + " END;");
+    EXPECT_FALSE(r.Ok()) << statement;
     return r.errorText;
 }
 
-std::string callTo(int number)
+std::string CallTo(int number)
 {
     char buf[32];
     std::snprintf(buf, sizeof buf, "call 0%xh", uint32_t(number));
@@ -47,10 +47,10 @@ std::string callTo(int number)
 
 TEST(Expression, MultiplicationBindsTighterThanAddition)
 {
-    EXPECT_EQ(codeOf("a := b + c * d;"),
+    EXPECT_EQ(CodeOf("a := b + c * d;"),
               (std::vector<std::string>{"gmovrmi 0, 04h", "gmovrmi 1, 08h", "gmovrmi 2, 0ch", "mul 1, 2",
                                         "add 0, 1", "gmovr 16384, 00h", "movrir 16384, 0"}));
-    EXPECT_EQ(codeOf("a := (b + c) * d;"),
+    EXPECT_EQ(CodeOf("a := (b + c) * d;"),
               (std::vector<std::string>{"gmovrmi 0, 04h", "gmovrmi 1, 08h", "add 0, 1", "gmovrmi 1, 0ch",
                                         "mul 0, 1", "gmovr 16384, 00h", "movrir 16384, 0"}));
 }
@@ -58,16 +58,16 @@ TEST(Expression, MultiplicationBindsTighterThanAddition)
 TEST(Expression, EqualStrengthsGroupToTheLeft)
 {
     // a - b * c - d is (a - (b * c)) - d
-    EXPECT_EQ(codeOf("a := a - b * c - d;"),
+    EXPECT_EQ(CodeOf("a := a - b * c - d;"),
               (std::vector<std::string>{"gmovrmi 0, 00h", "gmovrmi 1, 04h", "gmovrmi 2, 08h", "mul 1, 2",
                                         "sub 0, 1", "gmovrmi 1, 0ch", "sub 0, 1", "gmovr 16384, 00h",
                                         "movrir 16384, 0"}));
     // a - b - c is (a - b) - c; a / b / c likewise.
-    EXPECT_EQ(codeOf("a := a / b / c;"),
+    EXPECT_EQ(CodeOf("a := a / b / c;"),
               (std::vector<std::string>{"gmovrmi 0, 00h", "gmovrmi 1, 04h", "div 0, 1", "gmovrmi 1, 08h",
                                         "div 0, 1", "gmovr 16384, 00h", "movrir 16384, 0"}));
     // Assignment groups to the right: a := b := 3.
-    EXPECT_EQ(codeOf("a := b := 3;"),
+    EXPECT_EQ(CodeOf("a := b := 3;"),
               (std::vector<std::string>{"movr 0, 03h", "gmovr 16384, 04h", "movrir 16384, 0",
                                         "gmovr 16384, 00h", "movrir 16384, 0"}));
 }
@@ -75,13 +75,13 @@ TEST(Expression, EqualStrengthsGroupToTheLeft)
 TEST(Expression, ComparisonsBindTighterThanAndOr)
 {
     // IF a > 1 AND b > 2: both comparisons, then the bitwise and of the truth values.
-    EXPECT_EQ(codeOf("IF a > 1 AND b > 2 THEN a := 0;").size(), 12u);
-    auto code = codeOf("IF a > 1 AND b > 2 THEN a := 0;");
+    EXPECT_EQ(CodeOf("IF a > 1 AND b > 2 THEN a := 0;").size(), 12u);
+    auto code = CodeOf("IF a > 1 AND b > 2 THEN a := 0;");
     std::vector<std::string> cond(code.begin(), code.begin() + 9);
     EXPECT_EQ(cond,
               (std::vector<std::string>{"gmovrmi 0, 00h", "movr 1, 01h", "cmpgt 0, 1", "gmovrmi 1, 04h",
                                         "movr 2, 02h", "cmpgt 1, 2", "and 0, 1", "cmpbool 0", "jz 088h"}));
-    code = codeOf("IF a < 1 OR b == 2 THEN a := 0;");
+    code = CodeOf("IF a < 1 OR b == 2 THEN a := 0;");
     EXPECT_EQ(code[2], "cmplt 0, 1");
     EXPECT_EQ(code[5], "cmpeq 1, 2");
     EXPECT_EQ(code[6], "or 0, 1");
@@ -89,16 +89,16 @@ TEST(Expression, ComparisonsBindTighterThanAndOr)
 
 TEST(Expression, LogicalAndOrGiveTruthValues)
 {
-    auto code = codeOf("a := b ANDIF c;");
+    auto code = CodeOf("a := b ANDIF c;");
     EXPECT_EQ(
         std::vector<std::string>(code.begin(), code.begin() + 5),
         (std::vector<std::string>{"gmovrmi 0, 04h", "gmovrmi 1, 08h", "cmpbool 0", "cmpbool 1", "and 0, 1"}));
-    code = codeOf("a := b || c;");
+    code = CodeOf("a := b || c;");
     EXPECT_EQ(code[2], "orl 0, 1");
-    code = codeOf("a := b OR IF c;");
+    code = CodeOf("a := b OR IF c;");
     EXPECT_EQ(code[2], "orl 0, 1");
     // ANDIF binds tighter than ORIF, and both looser than AND.
-    code = codeOf("a := b ORIF c ANDIF d AND a;");
+    code = CodeOf("a := b ORIF c ANDIF d AND a;");
     EXPECT_EQ(code.back(), "movrir 16384, 0");
     EXPECT_EQ(code[code.size() - 3], "orl 0, 1");
 }
@@ -120,34 +120,34 @@ TEST(Expression, EveryOperatorHasItsInstruction)
     };
     for (const Case& c : cases)
     {
-        auto code = codeOf(c.statement);
+        auto code = CodeOf(c.statement);
         EXPECT_NE(std::find(code.begin(), code.end(), c.instruction), code.end()) << c.statement;
     }
     // Float a < b is b > a.
-    auto code = codeOf("IF f < g THEN a := 1;");
+    auto code = CodeOf("IF f < g THEN a := 1;");
     EXPECT_EQ(std::vector<std::string>(code.begin(), code.begin() + 3),
               (std::vector<std::string>{"gmovrmi 0, 014h", "gmovrmi 1, 010h", "fcmpgt 0, 1"}));
 }
 
 TEST(Expression, LiteralsAndAddresses)
 {
-    EXPECT_EQ(codeOf("a := -5;")[0], "movr 0, 0fffffffbh");
-    EXPECT_EQ(codeOf("a := 'A';")[0], "movr 0, 041h");
-    EXPECT_EQ(codeOf("f := 1.5;")[0], "movr 0, 03fc00000h");
-    EXPECT_EQ(codeOf("f := -1.5;")[0], "movr 0, 0bfc00000h");
-    EXPECT_EQ(codeOf("p := @a;"),
+    EXPECT_EQ(CodeOf("a := -5;")[0], "movr 0, 0fffffffbh");
+    EXPECT_EQ(CodeOf("a := 'A';")[0], "movr 0, 041h");
+    EXPECT_EQ(CodeOf("f := 1.5;")[0], "movr 0, 03fc00000h");
+    EXPECT_EQ(CodeOf("f := -1.5;")[0], "movr 0, 0bfc00000h");
+    EXPECT_EQ(CodeOf("p := @a;"),
               (std::vector<std::string>{"gmovr 0, 00h", "gmovr 16384, 0118h", "movrir 16384, 0"}));
     // *p := 4 stores through the pointer's value.
-    EXPECT_EQ(codeOf("*p := 4;"), (std::vector<std::string>{"movr 0, 04h", "gmovrmi 1, 0118h",
+    EXPECT_EQ(CodeOf("*p := 4;"), (std::vector<std::string>{"movr 0, 04h", "gmovrmi 1, 0118h",
                                                             "movrr 16384, 1", "movrir 16384, 0"}));
 }
 
 TEST(Expression, StringOverloadsBecomeBuiltinCalls)
 {
     // A string literal plus an integer: AddCharPtrandInt(x,y) (-7).
-    auto code = codeOf("s := \"ab\" + 5;");
+    auto code = CodeOf("s := \"ab\" + 5;");
     EXPECT_EQ(std::vector<std::string>(code.begin(), code.begin() + 6),
-              (std::vector<std::string>{"gmovr 0, 011ch", "pushr 0", "movr 0, 05h", "pushr 0", callTo(-7),
+              (std::vector<std::string>{"gmovr 0, 011ch", "pushr 0", "movr 0, 05h", "pushr 0", CallTo(-7),
                                         "movrrs 0"}));
     EXPECT_EQ(code.back(), "QuickCopy 16384, 0, 0100h");
 
@@ -165,13 +165,13 @@ TEST(Expression, StringOverloadsBecomeBuiltinCalls)
     };
     for (const Case& c : cases)
     {
-        auto lines = codeOf(c.statement);
-        EXPECT_NE(std::find(lines.begin(), lines.end(), callTo(c.builtin)), lines.end())
+        auto lines = CodeOf(c.statement);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), CallTo(c.builtin)), lines.end())
             << c.statement << "\n"
-            << cctest::joined(lines);
+            << cctest::Joined(lines);
     }
     // int := String passes the target by address: ConvertStringtoInt(&x, y).
-    code = codeOf("a := s;");
+    code = CodeOf("a := s;");
     EXPECT_EQ(code[0], "gmovr 0, 00h");
     EXPECT_EQ(code[1], "pushr 0");
 }
@@ -204,42 +204,42 @@ TEST(Expression, TypingErrors)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(failureOf(c.statement), c.error) << c.statement;
+        EXPECT_EQ(FailureOf(c.statement), c.error) << c.statement;
     }
 }
 
 TEST(Expression, EmptyBracketsFailWith4127)
 {
-    auto r = compile("VAR a : int; BEGIN a := 1 + (); END;");
-    ASSERT_FALSE(r.ok());
+    auto r = Compile("VAR a : int; BEGIN a := 1 + (); END;");
+    ASSERT_FALSE(r.Ok());
     EXPECT_EQ(r.error, 4127);
     EXPECT_NE(r.errorText.find("Empty Expressions not allowed (i.e. '()')"), std::string::npos);
 }
 
 TEST(Expression, TakeAddressOfReferenceParameterFails)
 {
-    auto r = compile("FUNCTION F(@r : int); VAR q : *int; BEGIN q := @r; END;\nBEGIN END;");
-    ASSERT_FALSE(r.ok());
+    auto r = Compile("FUNCTION F(@r : int); VAR q : *int; BEGIN q := @r; END;\nBEGIN END;");
+    ASSERT_FALSE(r.Ok());
     EXPECT_EQ(r.errorText, "Can't Take Address of reference");
 }
 
 TEST(Expression, IntegerLikeTypesMix)
 {
     // A colour parameter takes an integer; a char takes a character literal.
-    auto r = compile(
+    auto r = Compile(
         "VAR c : Color; k : char; n : long;\nBEGIN SetfgColor(255); c := 3; k := 'x'; n := c + k; END;");
-    EXPECT_TRUE(r.ok()) << r.errorText;
+    EXPECT_TRUE(r.Ok()) << r.errorText;
 }
 
 TEST(Expression, ReferenceParametersAreReadThroughTheirAddress)
 {
-    auto r = compile("PROCEDURE P(@r : int); BEGIN r := r + 1; END;\nVAR a : int;\nBEGIN P(a); END;");
-    ASSERT_TRUE(r.ok()) << r.errorText;
-    auto body = cctest::listing(*r.program, 0, r.program->image().entryOffset());
+    auto r = Compile("PROCEDURE P(@r : int); BEGIN r := r + 1; END;\nVAR a : int;\nBEGIN P(a); END;");
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    auto body = cctest::Listing(*r.program, 0, r.program->Image().EntryOffset());
     EXPECT_EQ(std::vector<std::string>(body.begin() + 3, body.begin() + 9),
               (std::vector<std::string>{"movrbpi 0, 00h", "movrri 0, 0", "movr 1, 01h", "add 0, 1",
                                         "movrbpi 16384, 00h", "movrir 16384, 0"}));
-    auto main = mainListing(*r.program);
+    auto main = MainListing(*r.program);
     EXPECT_EQ(std::vector<std::string>(main.begin(), main.begin() + 3),
               (std::vector<std::string>{"gmovr 0, 00h", "pushr 0", "call 00h"}));
 }

@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     script::Compiler compiler;
-    compiler.setEcho(false);
-    auto program = compiler.compileText(text);
+    compiler.SetEcho(false);
+    auto program = compiler.CompileText(text);
     if (program)
     {
         // A continue compile against the result exercises mode 1 too.
-        compiler.compileContinue(*program, text);
+        compiler.CompileContinue(*program, text);
     }
     return 0;
 }

@@ -266,20 +266,20 @@ TEST(StringAccessor, RingWrapsAfterItsStartPasses2000)
     std::string scrambled = ScrambleText(text, kStringKey);
     // Bring the ring back to 0 first: results of 100 bytes advance it by 100.
     while (AccessorRingStart() != 0)
-        unscrambled(scrambled.c_str());
-    const char* first = unscrambled(scrambled.c_str());
+        Unscrambled(scrambled.c_str());
+    const char* first = Unscrambled(scrambled.c_str());
     EXPECT_EQ(std::string(first), text);
     std::vector<const char*> results = {first};
     for (int i = 1; i < 21; ++i)
-        results.push_back(unscrambled(scrambled.c_str()));
+        results.push_back(Unscrambled(scrambled.c_str()));
     // Starts 0, 100, ..., 2000; after the one at 2000 the start is 2100 > 2000.
     EXPECT_EQ(results[20], first + 2000);
     EXPECT_EQ(AccessorRingStart(), 0u);
-    EXPECT_EQ(unscrambled(scrambled.c_str()), first);
+    EXPECT_EQ(Unscrambled(scrambled.c_str()), first);
     EXPECT_EQ(std::string(results[19]), text);
 
     // Texts of the setup program round-trip through the accessor.
-    EXPECT_STREQ(unscrambled(ScrambleText("QuietVistas Setup", kStringKey).c_str()), "QuietVistas Setup");
+    EXPECT_STREQ(Unscrambled(ScrambleText("QuietVistas Setup", kStringKey).c_str()), "QuietVistas Setup");
 }
 
 } // namespace

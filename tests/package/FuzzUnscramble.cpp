@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     package::UnscrambleString(text.c_str(), out, text.size() + 50, key);
     package::UnscrambleString(text.c_str(), out, size % 7, key);
-    package::unscrambled(text.c_str());
+    package::Unscrambled(text.c_str());
 
     // What the scrambler writes, the unscrambler gives back.
     size_t count = text.size() < package::kUnscrambleMax ? text.size() : package::kUnscrambleMax;

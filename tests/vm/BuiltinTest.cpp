@@ -16,17 +16,17 @@ using vm::RunStatus;
 
 TEST_F(VmFixture, WriteAndWritelnGoToTheTextOutput)
 {
-    uint32_t g = globalString("Hello");
-    entry();
-    pushStringFromGlobal(g, 2);
-    callBuiltin(-2);
-    pushStringFromGlobal(g, 2);
-    callBuiltin(-13);
-    callBuiltin(-14);
-    pushWord(12345);
-    callBuiltin(-4); // WriteInt writes nothing
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
+    uint32_t g = GlobalString("Hello");
+    Entry();
+    PushStringFromGlobal(g, 2);
+    CallBuiltin(-2);
+    PushStringFromGlobal(g, 2);
+    CallBuiltin(-13);
+    CallBuiltin(-14);
+    PushWord(12345);
+    CallBuiltin(-4); // WriteInt writes nothing
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
     EXPECT_EQ(text, "HelloHello\n\n");
     EXPECT_EQ(host.outputLines, 2);
 }
@@ -34,17 +34,17 @@ TEST_F(VmFixture, WriteAndWritelnGoToTheTextOutput)
 TEST_F(VmFixture, JoiningTwo200CharacterStringsKeepsTheFirst254)
 {
     std::string a(200, 'a'), b(200, 'b');
-    uint32_t ga = globalString(a), gb = globalString(b);
-    uint32_t out = image.allocateGlobal(256);
-    entry();
-    pushStringFromGlobal(ga, 2);
-    pushStringFromGlobal(gb, 2);
-    callBuiltin(-11);
-    copyResultString(out);
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
-    EXPECT_EQ(globalRecord(out), (a + b).substr(0, 254));
-    EXPECT_EQ(image.globals()[out + 255], 0);
+    uint32_t ga = GlobalString(a), gb = GlobalString(b);
+    uint32_t out = image.AllocateGlobal(256);
+    Entry();
+    PushStringFromGlobal(ga, 2);
+    PushStringFromGlobal(gb, 2);
+    CallBuiltin(-11);
+    CopyResultString(out);
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
+    EXPECT_EQ(GlobalRecord(out), (a + b).substr(0, 254));
+    EXPECT_EQ(image.Globals()[out + 255], 0);
 }
 
 struct StringCase
@@ -67,17 +67,17 @@ class StringResultTest : public VmFixture, public ::testing::WithParamInterface<
 TEST_P(StringResultTest, Text)
 {
     const StringCase& c = GetParam();
-    uint32_t out = image.allocateGlobal(256);
-    entry();
+    uint32_t out = image.AllocateGlobal(256);
+    Entry();
     for (uint32_t wv : c.words)
     {
-        pushWord(wv);
+        PushWord(wv);
     }
-    callBuiltin(c.number);
-    copyResultString(out);
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
-    EXPECT_EQ(globalRecord(out), c.expect);
+    CallBuiltin(c.number);
+    CopyResultString(out);
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
+    EXPECT_EQ(GlobalRecord(out), c.expect);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,19 +115,19 @@ class IntResultTest : public VmFixture, public ::testing::WithParamInterface<Int
 TEST_P(IntResultTest, Value)
 {
     const IntCase& c = GetParam();
-    entry();
+    Entry();
     for (uint32_t wv : c.words)
     {
-        pushWord(wv);
+        PushWord(wv);
     }
-    callBuiltin(c.number);
-    storeR0(0);
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
-    EXPECT_EQ(global(0), c.expect);
+    CallBuiltin(c.number);
+    StoreR0(0);
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
+    EXPECT_EQ(Global(0), c.expect);
 }
 
-uint32_t fbits(float f)
+uint32_t FBits(float f)
 {
     return std::bit_cast<uint32_t>(f);
 }
@@ -141,149 +141,149 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"KeyPressed", -514, {}, 0}, IntCase{"ThreadNumberOfMain", -500, {}, 0},
         IntCase{"ThreadsActiveAlone", -501, {}, 0}, IntCase{"MaxThreads", -502, {}, 20},
         IntCase{"SysColorButtonFace", -520, {15}, 0xC8D0D4}, IntCase{"SysColorUnknown", -520, {999}, 0},
-        IntCase{"TruncTowardZero", -3603, {fbits(-2.7f)}, uint32_t(-2)},
-        IntCase{"TruncNaN", -3603, {0x7FC00000}, 0}, IntCase{"TruncHuge", -3603, {fbits(1e20f)}, 0x7FFFFFFF},
-        IntCase{"Real", -3605, {3}, fbits(3.0f)}, IntCase{"Sqrt", -3602, {fbits(9.0f)}, fbits(3.0f)},
+        IntCase{"TruncTowardZero", -3603, {FBits(-2.7f)}, uint32_t(-2)},
+        IntCase{"TruncNaN", -3603, {0x7FC00000}, 0}, IntCase{"TruncHuge", -3603, {FBits(1e20f)}, 0x7FFFFFFF},
+        IntCase{"Real", -3605, {3}, FBits(3.0f)}, IntCase{"Sqrt", -3602, {FBits(9.0f)}, FBits(3.0f)},
         IntCase{"Random0", -1002, {0}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VmFixture, RandomFollowsTheRuntimeGenerator)
 {
-    entry();
-    pushWord(1234);
-    callBuiltin(-1000);
-    callBuiltin(-1001);
-    storeR0(0);
+    Entry();
+    PushWord(1234);
+    CallBuiltin(-1000);
+    CallBuiltin(-1001);
+    StoreR0(0);
     for (uint32_t i = 1; i <= 50; ++i)
     {
-        pushWord(9);
-        callBuiltin(-1002);
-        storeR0(4 * i);
+        PushWord(9);
+        CallBuiltin(-1002);
+        StoreR0(4 * i);
     }
-    callBuiltin(-3604);
-    storeR0(400);
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
+    CallBuiltin(-3604);
+    StoreR0(400);
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
     platform::crt_srand(1234);
     uint32_t a = platform::crt_rand(), b = platform::crt_rand(), c = platform::crt_rand();
-    EXPECT_EQ(global(0), a * 65536 + b * 2 + (c & 1));
+    EXPECT_EQ(Global(0), a * 65536 + b * 2 + (c & 1));
     std::set<uint32_t> seen;
     for (uint32_t i = 1; i <= 50; ++i)
     {
-        EXPECT_LE(global(4 * i), 9u);
-        seen.insert(global(4 * i));
+        EXPECT_LE(Global(4 * i), 9u);
+        seen.insert(Global(4 * i));
     }
     EXPECT_GT(seen.size(), 5u);
-    float f = std::bit_cast<float>(global(400));
+    float f = std::bit_cast<float>(Global(400));
     EXPECT_GE(f, 0.0f);
     EXPECT_LT(f, 1.0f);
 }
 
 TEST_F(VmFixture, NumbersAndConversionsReadTheFirstToken)
 {
-    uint32_t g42 = globalString("42 apples"), gabc = globalString("abc"), gempty = globalString("");
-    entry();
+    uint32_t g42 = GlobalString("42 apples"), gabc = GlobalString("abc"), gempty = GlobalString("");
+    Entry();
     for (uint32_t g : {g42, gabc, gempty})
     {
-        pushStringFromGlobal(g, 2);
-        callBuiltin(-510);
-        storeR0(1000 + g / 64);
+        PushStringFromGlobal(g, 2);
+        CallBuiltin(-510);
+        StoreR0(1000 + g / 64);
     }
     // ConvertStringtoInt(int *, String) stores through the pointer as well.
-    op(Opcode::op_gmovr, {D(0), 2000});
-    op(Opcode::op_pushr, {D(0)});
-    pushStringFromGlobal(g42, 2);
-    callBuiltin(-17);
-    storeR0(2004);
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
-    EXPECT_EQ(global(1000 + g42 / 64), 1u);
-    EXPECT_EQ(global(1000 + gabc / 64), 0u);
-    EXPECT_EQ(global(1000 + gempty / 64), 0u);
-    EXPECT_EQ(global(2000), 42u);
-    EXPECT_EQ(global(2004), 42u);
+    Op(Opcode::op_gmovr, {D(0), 2000});
+    Op(Opcode::op_pushr, {D(0)});
+    PushStringFromGlobal(g42, 2);
+    CallBuiltin(-17);
+    StoreR0(2004);
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
+    EXPECT_EQ(Global(1000 + g42 / 64), 1u);
+    EXPECT_EQ(Global(1000 + gabc / 64), 0u);
+    EXPECT_EQ(Global(1000 + gempty / 64), 0u);
+    EXPECT_EQ(Global(2000), 42u);
+    EXPECT_EQ(Global(2004), 42u);
 }
 
 TEST_F(VmFixture, PointerCheckMakesTheCallDoNothing)
 {
-    uint32_t out = image.allocateGlobal(256);
-    entry();
-    op(Opcode::op_movr, {D(0), 7});
-    op(Opcode::op_movrsr, {D(0)});
-    pushWord(0x12345678); // nowhere
-    callBuiltin(-6);
-    storeR0(out);
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
-    EXPECT_EQ(global(out), 7u);
+    uint32_t out = image.AllocateGlobal(256);
+    Entry();
+    Op(Opcode::op_movr, {D(0), 7});
+    Op(Opcode::op_movrsr, {D(0)});
+    PushWord(0x12345678); // nowhere
+    CallBuiltin(-6);
+    StoreR0(out);
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
+    EXPECT_EQ(Global(out), 7u);
 }
 
 TEST_F(VmFixture, ZeroEndedTextFromGlobalsJoinsWithInteger)
 {
-    uint32_t g = image.allocateGlobal(8);
-    std::memcpy(image.globals() + g, "n=", 3);
-    uint32_t out = image.allocateGlobal(256);
-    entry();
-    op(Opcode::op_gmovr, {D(0), g});
-    op(Opcode::op_pushr, {D(0)});
-    pushWord(17);
-    callBuiltin(-7);
-    copyResultString(out);
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
-    EXPECT_EQ(globalRecord(out), "n=17");
+    uint32_t g = image.AllocateGlobal(8);
+    std::memcpy(image.Globals() + g, "n=", 3);
+    uint32_t out = image.AllocateGlobal(256);
+    Entry();
+    Op(Opcode::op_gmovr, {D(0), g});
+    Op(Opcode::op_pushr, {D(0)});
+    PushWord(17);
+    CallBuiltin(-7);
+    CopyResultString(out);
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
+    EXPECT_EQ(GlobalRecord(out), "n=17");
 }
 
 TEST_F(VmFixture, MissingBuiltinsOfKnownFamiliesAreReported)
 {
     for (int32_t number : {-3024, -3136})
     {
-        image.truncateCode(0);
-        entry();
-        callBuiltin(number);
-        op(Opcode::op_ret);
-        auto out = run();
+        image.TruncateCode(0);
+        Entry();
+        CallBuiltin(number);
+        Op(Opcode::op_ret);
+        auto out = Run();
         EXPECT_EQ(out.status, RunStatus::Fault);
         EXPECT_EQ(out.message, "Built-in call " + std::to_string(number) + " is not available in this host.");
     }
-    image.truncateCode(0);
-    entry();
-    callBuiltin(-9999); // outside every family: nothing happens
-    op(Opcode::op_ret);
-    EXPECT_EQ(run().status, RunStatus::Ok);
+    image.TruncateCode(0);
+    Entry();
+    CallBuiltin(-9999); // outside every family: nothing happens
+    Op(Opcode::op_ret);
+    EXPECT_EQ(Run().status, RunStatus::Ok);
 }
 
 TEST_F(VmFixture, FatalErrorAndStopScriptEndTheRun)
 {
-    uint32_t g = globalString("bad thing");
-    entry();
-    pushStringFromGlobal(g, 2);
-    callBuiltin(-506);
-    op(Opcode::op_ret);
-    auto out = run();
+    uint32_t g = GlobalString("bad thing");
+    Entry();
+    PushStringFromGlobal(g, 2);
+    CallBuiltin(-506);
+    Op(Opcode::op_ret);
+    auto out = Run();
     EXPECT_EQ(out.status, RunStatus::Exit);
     EXPECT_EQ(messages, "bad thing");
 
-    image.truncateCode(0);
+    image.TruncateCode(0);
     messages.clear();
-    entry();
-    callBuiltin(-12);
-    op(Opcode::op_ret);
-    out = run();
+    Entry();
+    CallBuiltin(-12);
+    Op(Opcode::op_ret);
+    out = Run();
     EXPECT_EQ(out.status, RunStatus::ThreadEnded);
     EXPECT_EQ(messages, "Script Halted.\n");
 }
 
 TEST_F(VmFixture, DebugAndWriteStatusGoToTheMessageOutput)
 {
-    uint32_t g = globalString("status");
-    entry();
-    pushWord(5);
-    callBuiltin(-1005);
-    pushStringFromGlobal(g, 2);
-    callBuiltin(-513);
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
+    uint32_t g = GlobalString("status");
+    Entry();
+    PushWord(5);
+    CallBuiltin(-1005);
+    PushStringFromGlobal(g, 2);
+    CallBuiltin(-513);
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
     EXPECT_EQ(messages, "Debug -- 5status");
     EXPECT_EQ(text, "");
 }
@@ -292,7 +292,7 @@ TEST_F(VmFixture, DebugAndWriteStatusGoToTheMessageOutput)
 TEST(BuiltinRegistryTest, ArgumentBytesMatchTheSignatures)
 {
     vm::BuiltinRegistry registry;
-    vm::registerAllBuiltins(registry);
+    vm::RegisterAllBuiltins(registry);
     int checked = 0;
     for (size_t i = 0; i < script::kBuiltinCount; ++i)
     {

@@ -22,17 +22,17 @@ protected:
             messages += s;
             messages += '\n';
         });
-        engine.host().text = [this](std::string_view s) { text += s; };
+        engine.Host().text = [this](std::string_view s) { text += s; };
         path = "/tmp/qv_engine_test_" + std::to_string(getpid()) + ".tes";
     }
     ~EngineTest() override
     {
         script::SetMessageSink(nullptr);
         std::remove(path.c_str());
-        vm::setMaxThreads(vm::kDefaultMaxThreads);
+        vm::SetMaxThreads(vm::kDefaultMaxThreads);
     }
 
-    int compile(const std::string& source, bool run = false)
+    int Compile(const std::string& source, bool run = false)
     {
         std::ofstream(path) << source;
         engine.SetSourceFile(path);
@@ -50,7 +50,7 @@ TEST_F(EngineTest, InitCompileRunRelease)
 {
     ASSERT_EQ(engine.Init(&errors, nullptr, 0), 0);
     EXPECT_EQ(engine.SourceText(), "i2 := 10; Begin End;\n");
-    ASSERT_EQ(compile("Begin Writeln(\"hi\"); End;"), 1);
+    ASSERT_EQ(Compile("Begin Writeln(\"hi\"); End;"), 1);
     engine.Run();
     EXPECT_EQ(engine.StatusText(), "Ok.");
     EXPECT_EQ(text, "hi\n");
@@ -73,7 +73,7 @@ TEST_F(EngineTest, MissingSourceFileFailsTheCompile)
 TEST_F(EngineTest, GlobalsKeepTheirValuesFromRunToRun)
 {
     engine.Init(&errors, nullptr, 0);
-    ASSERT_EQ(compile("var n : Integer; Begin n := n + 1; Writeln(\"n=\" + n); End;"), 1);
+    ASSERT_EQ(Compile("var n : Integer; Begin n := n + 1; Writeln(\"n=\" + n); End;"), 1);
     engine.Run();
     engine.Run();
     EXPECT_EQ(text, "n=1\nn=2\n");
@@ -82,35 +82,35 @@ TEST_F(EngineTest, GlobalsKeepTheirValuesFromRunToRun)
 TEST_F(EngineTest, CompileWithRunAlsoRunsTheSourceTextAndCutsBack)
 {
     engine.Init(&errors, nullptr, 0);
-    ASSERT_EQ(compile("Begin Writeln(\"main\"); End;", true), 1);
+    ASSERT_EQ(Compile("Begin Writeln(\"main\"); End;", true), 1);
     EXPECT_EQ(text, "main\n");
     EXPECT_EQ(engine.StatusText(), "Ok.");
-    uint32_t length = engine.program()->image().codeLength();
+    uint32_t length = engine.Program()->Image().CodeLength();
     EXPECT_EQ(engine.Execute("Writeln(\"more\");"), 1);
-    EXPECT_EQ(engine.program()->image().codeLength(), length);
+    EXPECT_EQ(engine.Program()->Image().CodeLength(), length);
 }
 
 TEST_F(EngineTest, ExecuteRunsStatementsAgainstTheProgram)
 {
     engine.Init(&errors, nullptr, 0);
-    ASSERT_EQ(compile("var g : Integer; Begin g := 41; End;"), 1);
+    ASSERT_EQ(Compile("var g : Integer; Begin g := 41; End;"), 1);
     engine.Run();
-    uint32_t length = engine.program()->image().codeLength();
+    uint32_t length = engine.Program()->Image().CodeLength();
     EXPECT_EQ(engine.Execute("g := g + 1; Writeln(\"g=\" + g);"), 1);
     EXPECT_EQ(engine.StatusText(), "Ok.");
     EXPECT_EQ(text, "g=42\n");
-    EXPECT_EQ(engine.program()->image().codeLength(), length);
+    EXPECT_EQ(engine.Program()->Image().CodeLength(), length);
 }
 
 TEST_F(EngineTest, ExecuteReportsTheColumnWithoutThePrefix)
 {
     engine.Init(&errors, nullptr, 0);
-    ASSERT_EQ(compile("Begin End;"), 1);
-    uint32_t length = engine.program()->image().codeLength();
+    ASSERT_EQ(Compile("Begin End;"), 1);
+    uint32_t length = engine.Program()->Image().CodeLength();
     EXPECT_EQ(engine.Execute("ab#;"), 0);
     EXPECT_EQ(engine.StatusText(), "Error: Column 3 -> Couldn't resolve input stream (i.e. bad token).");
     EXPECT_EQ(errors.column - vm::CWebDriver::kExecutePrefixLength, 3);
-    EXPECT_EQ(engine.program()->image().codeLength(), length);
+    EXPECT_EQ(engine.Program()->Image().CodeLength(), length);
 }
 
 struct StatusCase
@@ -126,7 +126,7 @@ class EngineStatusTest : public EngineTest, public ::testing::WithParamInterface
 TEST_P(EngineStatusTest, RunOutcome)
 {
     engine.Init(&errors, nullptr, 0);
-    ASSERT_EQ(compile(GetParam().source), 1) << engine.CompileErrorText();
+    ASSERT_EQ(Compile(GetParam().source), 1) << engine.CompileErrorText();
     engine.Run();
     EXPECT_EQ(engine.StatusText(), GetParam().status);
     EXPECT_NE(messages.find(GetParam().message), std::string::npos) << messages;
@@ -147,15 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EngineTest, KillSubProcessesFlagsSlotsOneToNineteen)
 {
     engine.Init(&errors, nullptr, 0);
-    ASSERT_EQ(compile("Begin KillSubProcesses(); End;"), 1);
+    ASSERT_EQ(Compile("Begin KillSubProcesses(); End;"), 1);
     engine.Run();
     EXPECT_EQ(engine.StatusText(), "Ok.");
-    EXPECT_EQ(engine.interpreter().slot(0).killRequest.load(), 0);
+    EXPECT_EQ(engine.GetInterpreter().Slot(0).killRequest.load(), 0);
     for (int i = 1; i <= 19; ++i)
     {
-        EXPECT_EQ(engine.interpreter().slot(i).killRequest.load(), 1) << i;
+        EXPECT_EQ(engine.GetInterpreter().Slot(i).killRequest.load(), 1) << i;
     }
-    EXPECT_EQ(engine.interpreter().slot(20).killRequest.load(), 0);
+    EXPECT_EQ(engine.GetInterpreter().Slot(20).killRequest.load(), 0);
 }
 
 } // namespace
@@ -198,8 +198,8 @@ End;
         script::SetMessageSink(nullptr);
         vm::CWebDriver engine;
         engine.Init(nullptr, nullptr, 0);
-        engine.host().text = [&](std::string_view t) { outputs[fused] += t; };
-        engine.interpreter().setFusion(fused == 1);
+        engine.Host().text = [&](std::string_view t) { outputs[fused] += t; };
+        engine.GetInterpreter().SetFusion(fused == 1);
         ASSERT_EQ(engine.CompileText(source), 1) << engine.CompileErrorText();
         engine.Run();
         EXPECT_EQ(engine.StatusText(), "Ok.");

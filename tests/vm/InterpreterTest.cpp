@@ -12,16 +12,16 @@ namespace {
 
 using vm::RunStatus;
 
-uint32_t bits(float f)
+uint32_t Bits(float f)
 {
     return std::bit_cast<uint32_t>(f);
 }
 
 TEST_F(VmFixture, EmptyMainBlockIsOneRetAndEndsOk)
 {
-    entry();
-    op(Opcode::op_ret);
-    EXPECT_EQ(run().status, RunStatus::Ok);
+    Entry();
+    Op(Opcode::op_ret);
+    EXPECT_EQ(Run().status, RunStatus::Ok);
 }
 
 struct BinaryCase
@@ -38,24 +38,24 @@ class BinaryOpTest : public VmFixture, public ::testing::WithParamInterface<Bina
 TEST_P(BinaryOpTest, ResultAndFlag)
 {
     const BinaryCase& c = GetParam();
-    entry();
-    op(Opcode::op_movr, {D(0), c.d});
-    op(Opcode::op_movr, {D(1), c.s});
-    op(c.op, {D(0), D(1)});
-    op(Opcode::op_movr, {D(2), 0});
-    jumpTo(Opcode::op_jz, "noflag");
-    op(Opcode::op_movr, {D(2), 1});
-    label("noflag");
-    op(Opcode::op_gmovr, {A(0), 0});
-    op(Opcode::op_movrir, {A(0), D(0)});
-    op(Opcode::op_gmovr, {A(0), 4});
-    op(Opcode::op_movrir, {A(0), D(2)});
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
-    EXPECT_EQ(global(0), c.expect);
+    Entry();
+    Op(Opcode::op_movr, {D(0), c.d});
+    Op(Opcode::op_movr, {D(1), c.s});
+    Op(c.op, {D(0), D(1)});
+    Op(Opcode::op_movr, {D(2), 0});
+    JumpTo(Opcode::op_jz, "noflag");
+    Op(Opcode::op_movr, {D(2), 1});
+    Label("noflag");
+    Op(Opcode::op_gmovr, {A(0), 0});
+    Op(Opcode::op_movrir, {A(0), D(0)});
+    Op(Opcode::op_gmovr, {A(0), 4});
+    Op(Opcode::op_movrir, {A(0), D(2)});
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
+    EXPECT_EQ(Global(0), c.expect);
     if (c.flag >= 0)
     {
-        EXPECT_EQ(global(4), uint32_t(c.flag));
+        EXPECT_EQ(Global(4), uint32_t(c.flag));
     }
 }
 
@@ -75,84 +75,84 @@ INSTANTIATE_TEST_SUITE_P(
         BinaryCase{Opcode::op_and, 4, 3, 0, 0}, BinaryCase{Opcode::op_or, 4, 1, 5, 1},
         BinaryCase{Opcode::op_orl, 0, 7, 1, 1}, BinaryCase{Opcode::op_orl, 0, 0, 0, 0},
         BinaryCase{Opcode::op_movrr, 1, 9, 9, -1},
-        BinaryCase{Opcode::op_fadd, bits(1.5f), bits(2.25f), bits(3.75f), -1},
-        BinaryCase{Opcode::op_fsub, bits(1.5f), bits(2.25f), bits(-0.75f), -1},
-        BinaryCase{Opcode::op_fmul, bits(1.5f), bits(2.0f), bits(3.0f), -1},
-        BinaryCase{Opcode::op_fdiv, bits(1.0f), bits(4.0f), bits(0.25f), -1},
-        BinaryCase{Opcode::op_fcmpgt, bits(2.0f), bits(1.0f), 1, 1},
-        BinaryCase{Opcode::op_fcmpgt, bits(-2.0f), bits(1.0f), 0, 0}));
+        BinaryCase{Opcode::op_fadd, Bits(1.5f), Bits(2.25f), Bits(3.75f), -1},
+        BinaryCase{Opcode::op_fsub, Bits(1.5f), Bits(2.25f), Bits(-0.75f), -1},
+        BinaryCase{Opcode::op_fmul, Bits(1.5f), Bits(2.0f), Bits(3.0f), -1},
+        BinaryCase{Opcode::op_fdiv, Bits(1.0f), Bits(4.0f), Bits(0.25f), -1},
+        BinaryCase{Opcode::op_fcmpgt, Bits(2.0f), Bits(1.0f), 1, 1},
+        BinaryCase{Opcode::op_fcmpgt, Bits(-2.0f), Bits(1.0f), 0, 0}));
 
 TEST_F(VmFixture, UnaryInstructions)
 {
-    entry();
-    op(Opcode::op_movr, {D(0), 5});
-    op(Opcode::op_neg, {D(0)});
-    op(Opcode::op_movr, {D(1), 0});
-    op(Opcode::op_not, {D(1)});
-    op(Opcode::op_movr, {D(2), 42});
-    op(Opcode::op_cmpbool, {D(2)});
-    op(Opcode::op_movr, {D(3), bits(2.5f)});
-    op(Opcode::op_fneg, {D(3)});
-    op(Opcode::op_movr, {D(4), 10});
-    op(Opcode::op_addr, {D(4), 5});
-    op(Opcode::op_subr, {D(4), 20});
+    Entry();
+    Op(Opcode::op_movr, {D(0), 5});
+    Op(Opcode::op_neg, {D(0)});
+    Op(Opcode::op_movr, {D(1), 0});
+    Op(Opcode::op_not, {D(1)});
+    Op(Opcode::op_movr, {D(2), 42});
+    Op(Opcode::op_cmpbool, {D(2)});
+    Op(Opcode::op_movr, {D(3), Bits(2.5f)});
+    Op(Opcode::op_fneg, {D(3)});
+    Op(Opcode::op_movr, {D(4), 10});
+    Op(Opcode::op_addr, {D(4), 5});
+    Op(Opcode::op_subr, {D(4), 20});
     for (uint32_t i = 0; i < 5; ++i)
     {
-        op(Opcode::op_gmovr, {A(0), 4 * i});
-        op(Opcode::op_movrir, {A(0), D(i)});
+        Op(Opcode::op_gmovr, {A(0), 4 * i});
+        Op(Opcode::op_movrir, {A(0), D(i)});
     }
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
-    EXPECT_EQ(global(0), uint32_t(-5));
-    EXPECT_EQ(global(4), 1u);
-    EXPECT_EQ(global(8), 1u);
-    EXPECT_EQ(global(12), bits(-2.5f));
-    EXPECT_EQ(global(16), uint32_t(-5));
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
+    EXPECT_EQ(Global(0), uint32_t(-5));
+    EXPECT_EQ(Global(4), 1u);
+    EXPECT_EQ(Global(8), 1u);
+    EXPECT_EQ(Global(12), Bits(-2.5f));
+    EXPECT_EQ(Global(16), uint32_t(-5));
 }
 
 TEST_F(VmFixture, JzAfterCmpltJumpsExactlyWhenFalse)
 {
-    entry();
-    op(Opcode::op_movr, {D(0), 3});
-    op(Opcode::op_movr, {D(1), 2});
-    op(Opcode::op_cmplt, {D(0), D(1)}); // 3 < 2 is false
-    jumpTo(Opcode::op_jz, "taken");
-    op(Opcode::op_movr, {D(5), 111});
-    jumpTo(Opcode::op_jmp, "end");
-    label("taken");
-    op(Opcode::op_movr, {D(5), 222});
-    label("end");
-    op(Opcode::op_gmovr, {A(0), 0});
-    op(Opcode::op_movrir, {A(0), D(5)});
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
-    EXPECT_EQ(global(0), 222u);
+    Entry();
+    Op(Opcode::op_movr, {D(0), 3});
+    Op(Opcode::op_movr, {D(1), 2});
+    Op(Opcode::op_cmplt, {D(0), D(1)}); // 3 < 2 is false
+    JumpTo(Opcode::op_jz, "taken");
+    Op(Opcode::op_movr, {D(5), 111});
+    JumpTo(Opcode::op_jmp, "end");
+    Label("taken");
+    Op(Opcode::op_movr, {D(5), 222});
+    Label("end");
+    Op(Opcode::op_gmovr, {A(0), 0});
+    Op(Opcode::op_movrir, {A(0), D(5)});
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
+    EXPECT_EQ(Global(0), 222u);
 }
 
 TEST_F(VmFixture, PlusEqualAddsToTheVariableAtTheAddress)
 {
-    entry();
-    op(Opcode::op_gmovr, {D(0), 8});
-    op(Opcode::op_movr, {D(1), 3});
-    op(Opcode::op_PlusEqual, {D(0), D(1)});
-    op(Opcode::op_PlusEqual, {D(0), D(1)});
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
-    EXPECT_EQ(global(8), 6u);
+    Entry();
+    Op(Opcode::op_gmovr, {D(0), 8});
+    Op(Opcode::op_movr, {D(1), 3});
+    Op(Opcode::op_PlusEqual, {D(0), D(1)});
+    Op(Opcode::op_PlusEqual, {D(0), D(1)});
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
+    EXPECT_EQ(Global(8), 6u);
 }
 
 TEST_F(VmFixture, ByteAndWordVariantsMoveFullWords)
 {
-    entry();
-    op(Opcode::op_movr, {D(0), 0x12345678});
-    op(Opcode::op_gmovr, {A(0), 0});
-    op(Opcode::op_movrirb, {A(0), D(0)});
-    op(Opcode::op_gmovrmib, {D(1), 0});
-    op(Opcode::op_gmovr, {A(0), 4});
-    op(Opcode::op_movrirw, {A(0), D(1)});
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
-    EXPECT_EQ(global(4), 0x12345678u);
+    Entry();
+    Op(Opcode::op_movr, {D(0), 0x12345678});
+    Op(Opcode::op_gmovr, {A(0), 0});
+    Op(Opcode::op_movrirb, {A(0), D(0)});
+    Op(Opcode::op_gmovrmib, {D(1), 0});
+    Op(Opcode::op_gmovr, {A(0), 4});
+    Op(Opcode::op_movrirw, {A(0), D(1)});
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
+    EXPECT_EQ(Global(4), 0x12345678u);
 }
 
 TEST_F(VmFixture, DivisionAndModuloByZeroStopTheRun)
@@ -160,13 +160,13 @@ TEST_F(VmFixture, DivisionAndModuloByZeroStopTheRun)
     for (auto [o, message] : {std::pair{Opcode::op_mod, "Error -> Cannot Mod 0."},
                               std::pair{Opcode::op_div, "Error -> Cannot Div 0."}})
     {
-        image.truncateCode(0);
-        entry();
-        op(Opcode::op_movr, {D(0), 7});
-        op(Opcode::op_movr, {D(1), 0});
-        op(o, {D(0), D(1)});
-        op(Opcode::op_ret);
-        auto out = run();
+        image.TruncateCode(0);
+        Entry();
+        Op(Opcode::op_movr, {D(0), 7});
+        Op(Opcode::op_movr, {D(1), 0});
+        Op(o, {D(0), D(1)});
+        Op(Opcode::op_ret);
+        auto out = Run();
         EXPECT_EQ(out.status, RunStatus::Fault);
         EXPECT_EQ(out.message, message);
     }
@@ -177,64 +177,64 @@ TEST_F(VmFixture, DivisionAndModuloByZeroStopTheRun)
 TEST_F(VmFixture, CalleeWindowSitsDirectlyAboveTheCallersTop)
 {
     // f: calls g before writing any register; g writes its D0 and returns.
-    jumpTo(Opcode::op_jmp, "main");
-    label("g");
-    op(Opcode::op_movr, {D(0), 77});
-    op(Opcode::op_ret);
-    label("f");
-    jumpTo(Opcode::op_call, "g");
-    op(Opcode::op_ret);
-    label("main");
-    entry();
-    op(Opcode::op_movr, {D(0), 1});
-    op(Opcode::op_movr, {D(2), 2}); // top = D2
-    jumpTo(Opcode::op_call, "f");
-    op(Opcode::op_gmovr, {A(0), 0});
-    op(Opcode::op_movrir, {A(0), D(3)}); // g's D0 is the caller's D3
+    JumpTo(Opcode::op_jmp, "main");
+    Label("g");
+    Op(Opcode::op_movr, {D(0), 77});
+    Op(Opcode::op_ret);
+    Label("f");
+    JumpTo(Opcode::op_call, "g");
+    Op(Opcode::op_ret);
+    Label("main");
+    Entry();
+    Op(Opcode::op_movr, {D(0), 1});
+    Op(Opcode::op_movr, {D(2), 2}); // top = D2
+    JumpTo(Opcode::op_call, "f");
+    Op(Opcode::op_gmovr, {A(0), 0});
+    Op(Opcode::op_movrir, {A(0), D(3)}); // g's D0 is the caller's D3
     // Two calls in a row with nothing written between: same window.
-    op(Opcode::op_movr, {D(5), 0});
-    jumpTo(Opcode::op_call, "g"); // writes D6
-    jumpTo(Opcode::op_call, "g"); // writes D6 again (top reset by ret)
-    op(Opcode::op_gmovr, {A(0), 4});
-    op(Opcode::op_movrir, {A(0), D(6)});
-    op(Opcode::op_gmovr, {A(0), 8});
-    op(Opcode::op_movrir, {A(0), D(7)});
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
-    EXPECT_EQ(global(0), 77u);
-    EXPECT_EQ(global(4), 77u);
-    EXPECT_EQ(global(8), 0u);
+    Op(Opcode::op_movr, {D(5), 0});
+    JumpTo(Opcode::op_call, "g"); // writes D6
+    JumpTo(Opcode::op_call, "g"); // writes D6 again (top reset by ret)
+    Op(Opcode::op_gmovr, {A(0), 4});
+    Op(Opcode::op_movrir, {A(0), D(6)});
+    Op(Opcode::op_gmovr, {A(0), 8});
+    Op(Opcode::op_movrir, {A(0), D(7)});
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
+    EXPECT_EQ(Global(0), 77u);
+    EXPECT_EQ(Global(4), 77u);
+    EXPECT_EQ(Global(8), 0u);
 }
 
 TEST_F(VmFixture, FunctionFrameThroughBP)
 {
     // f(x) returns x * 2 using the calling convention's prologue and epilogue.
-    jumpTo(Opcode::op_jmp, "main");
-    label("f");
-    op(Opcode::op_pushr, {BP});
-    op(Opcode::op_movrr, {BP, SP});
-    op(Opcode::op_addr, {BP, 8});
-    op(Opcode::op_movrbpi, {D(0), 0});
-    op(Opcode::op_add, {D(0), D(0)});
-    op(Opcode::op_movrsr, {D(0)});
-    op(Opcode::op_popr, {BP});
-    op(Opcode::op_ret);
-    label("main");
-    entry();
-    op(Opcode::op_movr, {D(0), 21});
-    op(Opcode::op_pushr, {D(0)});
-    jumpTo(Opcode::op_call, "f");
-    op(Opcode::op_addsp, {4});
-    op(Opcode::op_movrrs, {D(0)});
-    op(Opcode::op_gmovr, {A(0), 0});
-    op(Opcode::op_movrir, {A(0), D(0)});
-    op(Opcode::op_lea_bp, {D(1), 12});
-    op(Opcode::op_gmovr, {A(0), 4});
-    op(Opcode::op_movrir, {A(0), D(1)});
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
-    EXPECT_EQ(global(0), 42u);
-    EXPECT_EQ(global(4), 12u); // BP is back to 0 in the main block
+    JumpTo(Opcode::op_jmp, "main");
+    Label("f");
+    Op(Opcode::op_pushr, {BP});
+    Op(Opcode::op_movrr, {BP, SP});
+    Op(Opcode::op_addr, {BP, 8});
+    Op(Opcode::op_movrbpi, {D(0), 0});
+    Op(Opcode::op_add, {D(0), D(0)});
+    Op(Opcode::op_movrsr, {D(0)});
+    Op(Opcode::op_popr, {BP});
+    Op(Opcode::op_ret);
+    Label("main");
+    Entry();
+    Op(Opcode::op_movr, {D(0), 21});
+    Op(Opcode::op_pushr, {D(0)});
+    JumpTo(Opcode::op_call, "f");
+    Op(Opcode::op_addsp, {4});
+    Op(Opcode::op_movrrs, {D(0)});
+    Op(Opcode::op_gmovr, {A(0), 0});
+    Op(Opcode::op_movrir, {A(0), D(0)});
+    Op(Opcode::op_lea_bp, {D(1), 12});
+    Op(Opcode::op_gmovr, {A(0), 4});
+    Op(Opcode::op_movrir, {A(0), D(1)});
+    Op(Opcode::op_ret);
+    ASSERT_EQ(Run().status, RunStatus::Ok);
+    EXPECT_EQ(Global(0), 42u);
+    EXPECT_EQ(Global(4), 12u); // BP is back to 0 in the main block
 }
 
 struct FaultCase
@@ -253,22 +253,22 @@ void PrintTo(const FaultCase& c, std::ostream* os)
 class FaultTest : public VmFixture, public ::testing::WithParamInterface<FaultCase>
 {
 public:
-    using VmFixture::entry;
-    using VmFixture::jumpTo;
-    using VmFixture::label;
-    using VmFixture::op;
+    using VmFixture::Entry;
+    using VmFixture::JumpTo;
+    using VmFixture::Label;
+    using VmFixture::Op;
     using VmFixture::w;
 };
 
 TEST_P(FaultTest, StopsWithAClearMessage)
 {
     GetParam().build(*this);
-    auto out = run(10'000'000);
+    auto out = Run(10'000'000);
     EXPECT_EQ(out.status, RunStatus::Fault) << out.message;
     EXPECT_EQ(out.message.rfind(GetParam().messageStart, 0), 0u) << out.message;
 }
 
-#define FIXTURE_OP(f, ...) static_cast<FaultTest&>(f).op(__VA_ARGS__)
+#define FIXTURE_OP(f, ...) static_cast<FaultTest&>(f).Op(__VA_ARGS__)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FaultTest,
@@ -337,13 +337,13 @@ TEST_F(VmFixture, UnknownAndReservedOpcodesEndWithSoftExit)
 {
     for (uint32_t word : {99u, uint32_t(Opcode::op_cmple), 9u})
     {
-        image.truncateCode(0);
+        image.TruncateCode(0);
         messages.clear();
-        entry();
-        w.word(word);
-        w.word(0);
-        w.word(0);
-        auto out = run();
+        Entry();
+        w.Word(word);
+        w.Word(0);
+        w.Word(0);
+        auto out = Run();
         EXPECT_EQ(out.status, RunStatus::ThreadEnded);
         EXPECT_EQ(out.message, "SoftExit: Unknown Opcode");
         EXPECT_EQ(messages, "SoftExit: Unknown Opcode");
@@ -352,22 +352,22 @@ TEST_F(VmFixture, UnknownAndReservedOpcodesEndWithSoftExit)
 
 TEST_F(VmFixture, InstructionBudgetStopsAnEndlessLoop)
 {
-    entry();
-    op(Opcode::op_jmp, {0});
-    auto out = run(100'000);
+    Entry();
+    Op(Opcode::op_jmp, {0});
+    auto out = Run(100'000);
     EXPECT_EQ(out.status, RunStatus::BudgetSpent);
 }
 
 TEST_F(VmFixture, GlobalsKeepTheirValuesFromRunToRun)
 {
-    entry();
-    op(Opcode::op_gmovr, {D(0), 0});
-    op(Opcode::op_movr, {D(1), 1});
-    op(Opcode::op_PlusEqual, {D(0), D(1)});
-    op(Opcode::op_ret);
-    run();
-    run();
-    EXPECT_EQ(global(0), 2u);
+    Entry();
+    Op(Opcode::op_gmovr, {D(0), 0});
+    Op(Opcode::op_movr, {D(1), 1});
+    Op(Opcode::op_PlusEqual, {D(0), D(1)});
+    Op(Opcode::op_ret);
+    Run();
+    Run();
+    EXPECT_EQ(Global(0), 2u);
 }
 
 } // namespace

@@ -34,40 +34,40 @@ protected:
     ~VmFixture() override;
 
     // Emits one instruction.
-    uint32_t op(Opcode o, std::initializer_list<uint32_t> operands = {}) { return w.emit(o, operands); }
+    uint32_t Op(Opcode o, std::initializer_list<uint32_t> operands = {}) { return w.Emit(o, operands); }
     // Jump placeholders and their targets.
-    uint32_t jumpTo(Opcode o, const std::string& label);
-    void label(const std::string& name);
-    void resolveLabels();
+    uint32_t JumpTo(Opcode o, const std::string& label);
+    void Label(const std::string& name);
+    void ResolveLabels();
     // The main block starts here.
-    void entry() { image.setEntryOffset(w.position()); }
+    void Entry() { image.SetEntryOffset(w.Position()); }
     // Pushes a String constant's record (from global offset g) onto the stack.
-    uint32_t globalString(const std::string& text);
-    void pushStringFromGlobal(uint32_t g, uint32_t scratch);
+    uint32_t GlobalString(const std::string& text);
+    void PushStringFromGlobal(uint32_t g, uint32_t scratch);
 
     // Word arguments, built-in calls and their results.
-    void pushWord(uint32_t v)
+    void PushWord(uint32_t v)
     {
-        op(Opcode::op_movr, {D(0), v});
-        op(Opcode::op_pushr, {D(0)});
+        Op(Opcode::op_movr, {D(0), v});
+        Op(Opcode::op_pushr, {D(0)});
     }
-    void callBuiltin(int32_t number) { op(Opcode::op_call, {uint32_t(number)}); }
-    void storeR0(uint32_t g)
+    void CallBuiltin(int32_t number) { Op(Opcode::op_call, {uint32_t(number)}); }
+    void StoreR0(uint32_t g)
     {
-        op(Opcode::op_movrrs, {D(0)});
-        op(Opcode::op_gmovr, {A(0), g});
-        op(Opcode::op_movrir, {A(0), D(0)});
+        Op(Opcode::op_movrrs, {D(0)});
+        Op(Opcode::op_gmovr, {A(0), g});
+        Op(Opcode::op_movrir, {A(0), D(0)});
     }
-    void copyResultString(uint32_t g)
+    void CopyResultString(uint32_t g)
     {
-        op(Opcode::op_movrrs, {D(0)});
-        op(Opcode::op_gmovr, {D(1), g});
-        op(Opcode::op_QuickCopy, {D(1), D(0), 256});
+        Op(Opcode::op_movrrs, {D(0)});
+        Op(Opcode::op_gmovr, {D(1), g});
+        Op(Opcode::op_QuickCopy, {D(1), D(0), 256});
     }
 
-    vm::RunOutcome run(uint64_t budget = 0);
-    uint32_t global(uint32_t offset) const { return script::readWord(image.globals() + offset); }
-    std::string globalRecord(uint32_t offset) const;
+    vm::RunOutcome Run(uint64_t budget = 0);
+    uint32_t Global(uint32_t offset) const { return script::ReadWord(image.Globals() + offset); }
+    std::string GlobalRecord(uint32_t offset) const;
 
     script::ProgramImage image;
     script::CodeWriter w{image};

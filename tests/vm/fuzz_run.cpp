@@ -19,14 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         return 0;
     }
-    engine.host().commandLine = {"fuzz.tes", "a"};
-    engine.setInstructionBudget(200000);
-    engine.interpreter().setRequestHandOffMs(0);
+    engine.Host().commandLine = {"fuzz.tes", "a"};
+    engine.SetInstructionBudget(200000);
+    engine.GetInterpreter().SetRequestHandOffMs(0);
     // No sleeping and no network: requests finish at once.
     auto nothing = [](vm::ThreadSlot&, vm::RequestState&) { return int32_t(0); };
-    engine.registry().setRequestExecutor(vm::kRequestSleep, nothing);
-    engine.registry().setRequestExecutor(vm::kRequestDownload, nothing);
-    engine.registry().add(-805, "Web.DownloadFile", 512, [](vm::BuiltinCall&) {});
+    engine.Registry().SetRequestExecutor(vm::kRequestSleep, nothing);
+    engine.Registry().SetRequestExecutor(vm::kRequestDownload, nothing);
+    engine.Registry().Add(-805, "Web.DownloadFile", 512, [](vm::BuiltinCall&) {});
     std::string text(reinterpret_cast<const char*>(data), size);
     if (engine.CompileText(text))
     {

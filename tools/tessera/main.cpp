@@ -28,12 +28,12 @@ const char* const kUsage =
     "Exit status: 0 when the run ends \"Ok.\", 1 when the script does not compile,\n"
     "2 for any other outcome.\n";
 
-void writeOut(std::string_view text)
+void WriteOut(std::string_view text)
 {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-void writeErr(std::string_view text)
+void WriteErr(std::string_view text)
 {
     std::fwrite(text.data(), 1, text.size(), stderr);
     if (text.empty() || text.back() != '\n')
@@ -44,95 +44,95 @@ void writeErr(std::string_view text)
 
 // The compiler's report, preceded by where the error is (free-text reports
 // carry no position of their own).
-void reportCompileError(const std::string& where, const script::Compiler& compiler)
+void ReportCompileError(const std::string& where, const script::Compiler& compiler)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s:%d:%d: compile error\n", where.c_str(), compiler.lastErrorLine(),
-                 compiler.lastErrorColumn() + 1);
-    writeErr(compiler.lastErrorText().empty() ? "Compile Failed." : compiler.lastErrorText());
+    std::fprintf(stderr, "%s:%d:%d: compile error\n", where.c_str(), compiler.LastErrorLine(),
+                 compiler.LastErrorColumn() + 1);
+    WriteErr(compiler.LastErrorText().empty() ? "Compile Failed." : compiler.LastErrorText());
 }
 
-int compileFailed(const std::string& where, vm::CWebDriver& engine)
+int CompileFailed(const std::string& where, vm::CWebDriver& engine)
 {
-    reportCompileError(where, engine.compiler());
+    ReportCompileError(where, engine.Compiler());
     return 1;
 }
 
-int outcomeCode(vm::CWebDriver& engine)
+int OutcomeCode(vm::CWebDriver& engine)
 {
     std::fflush(stdout);
     if (engine.StatusText() == "Ok.")
     {
         return 0;
     }
-    writeErr(engine.StatusText());
+    WriteErr(engine.StatusText());
     return 2;
 }
 
-int runScript(const std::string& script, const std::vector<std::string>& args)
+int RunScript(const std::string& script, const std::vector<std::string>& args)
 {
     vm::CWebDriver engine;
     if (engine.Init(nullptr, nullptr, 0) != 0)
     {
-        writeErr("tessera: the engine could not start");
+        WriteErr("tessera: the engine could not start");
         return 2;
     }
-    engine.host().text = writeOut;
-    engine.host().commandLine.push_back(script);
-    engine.host().commandLine.insert(engine.host().commandLine.end(), args.begin(), args.end());
+    engine.Host().text = WriteOut;
+    engine.Host().commandLine.push_back(script);
+    engine.Host().commandLine.insert(engine.Host().commandLine.end(), args.begin(), args.end());
     engine.SetSourceFile(script);
     if (!engine.Compile(false))
     {
-        return compileFailed(script, engine);
+        return CompileFailed(script, engine);
     }
     engine.Run();
-    return outcomeCode(engine);
+    return OutcomeCode(engine);
 }
 
-int checkScript(const std::string& script, bool listing)
+int CheckScript(const std::string& script, bool listing)
 {
     script::Compiler compiler;
-    compiler.setEcho(false);
-    compiler.setListing(listing);
+    compiler.SetEcho(false);
+    compiler.SetListing(listing);
     if (listing)
     {
         // The listing is the message output of this compile.
         script::SetMessageSink([](std::string_view line) {
-            writeOut(line);
+            WriteOut(line);
             if (line.empty() || line.back() != '\n')
             {
-                writeOut("\n");
+                WriteOut("\n");
             }
         });
     }
-    auto program = compiler.compileFile(script);
+    auto program = compiler.CompileFile(script);
     script::SetMessageSink(nullptr);
     if (!program)
     {
-        reportCompileError(script, compiler);
+        ReportCompileError(script, compiler);
         return 1;
     }
     return 0;
 }
 
-int execStatements(const std::string& statements)
+int ExecStatements(const std::string& statements)
 {
     vm::CWebDriver engine;
     if (engine.Init(nullptr, nullptr, 0) != 0)
     {
-        writeErr("tessera: the engine could not start");
+        WriteErr("tessera: the engine could not start");
         return 2;
     }
-    engine.host().text = writeOut;
-    engine.host().commandLine.push_back("tessera");
+    engine.Host().text = WriteOut;
+    engine.Host().commandLine.push_back("tessera");
     if (!engine.CompileText("Begin End;"))
     {
-        return compileFailed("tessera", engine);
+        return CompileFailed("tessera", engine);
     }
     int ok = engine.Execute(statements);
     std::fflush(stdout);
-    writeOut(engine.StatusText());
-    writeOut("\n");
+    WriteOut(engine.StatusText());
+    WriteOut("\n");
     if (!ok)
     {
         return 1;
@@ -151,12 +151,12 @@ int main(int argc, char** argv)
     {
         if (words[i] == "--help")
         {
-            writeOut(kUsage);
+            WriteOut(kUsage);
             return 0;
         }
         if (words[i] == "--version")
         {
-            writeOut(std::string("tessera ") + QV_VERSION + "\n");
+            WriteOut(std::string("tessera ") + QV_VERSION + "\n");
             return 0;
         }
         if (words[i] == "--messages")
@@ -189,7 +189,7 @@ int main(int argc, char** argv)
 
     if (messages)
     {
-        script::SetMessageSink([](std::string_view text) { writeErr(text); });
+        script::SetMessageSink([](std::string_view text) { WriteErr(text); });
     }
 
     int code = 2;
@@ -197,11 +197,11 @@ int main(int argc, char** argv)
     std::thread worker([&] {
         if (command == "run")
         {
-            code = runScript(target, rest);
+            code = RunScript(target, rest);
         }
         else if (command == "check" || command == "list")
         {
-            code = rest.empty() ? checkScript(target, command == "list") : 2;
+            code = rest.empty() ? CheckScript(target, command == "list") : 2;
             if (!rest.empty())
             {
                 std::fprintf(stderr, "tessera: %s takes one script\n", command.c_str());
@@ -209,7 +209,7 @@ int main(int argc, char** argv)
         }
         else if (command == "exec")
         {
-            code = rest.empty() ? execStatements(target) : 2;
+            code = rest.empty() ? ExecStatements(target) : 2;
             if (!rest.empty())
             {
                 std::fprintf(stderr, "tessera: exec takes the statements as one argument\n");
