@@ -38,6 +38,12 @@ private:
     Step OnBody(const char* data, std::size_t size);
     int Finish();
     std::string Where() const { return m_ctx.m_sHost + m_ctx.m_sPath; }
+    // The sink's reason for a file fault, as " (reason)", or "".
+    std::string Why() const
+    {
+        std::string reason = m_sink.Error();
+        return reason.empty() ? reason : " (" + reason + ")";
+    }
 
     ReplySource& m_source;
     DownloadContext& m_ctx;
@@ -194,7 +200,7 @@ Receiver::Step Receiver::OnHeader(std::size_t headerEnd)
     }
     if (!m_sink.Open())
     {
-        m_iResult = Fail(kWebFileFailed, "Couldn't open file " + m_ctx.m_sFile + "for writing.");
+        m_iResult = Fail(kWebFileFailed, "Couldn't open file " + m_ctx.m_sFile + "for writing." + Why());
         return Step::Stop;
     }
     m_bSinkOpen = true;
@@ -225,7 +231,7 @@ Receiver::Step Receiver::OnBody(const char* data, std::size_t size)
     }
     if (!m_sink.Write(data, size))
     {
-        m_iResult = Fail(kWebFileFailed, "Couldn't write file " + m_ctx.m_sFile + ".");
+        m_iResult = Fail(kWebFileFailed, "Couldn't write file " + m_ctx.m_sFile + "." + Why());
         return Step::Stop;
     }
     m_uReceived += size;
@@ -262,7 +268,11 @@ int Receiver::Finish()
     }
     m_bSinkOpen = false;
     if (!m_sink.Commit())
-        return Fail(kWebFileFailed, "Couldn't open file " + m_ctx.m_sFile + "for writing.");
+    {
+        if (m_source.KillRequested())
+            return Killed();
+        return Fail(kWebFileFailed, "Couldn't open file " + m_ctx.m_sFile + "for writing." + Why());
+    }
     m_state.NoteSuccess();
     return 1;
 }

@@ -2,15 +2,23 @@
 // The downloader's process-wide state: the current operation, the current and
 // last error messages, the URL prefix, the file size limits, the switches, the
 // failure counter and where log lines go. Shared by every script thread; every
-// change and every report is made while holding the named mutex
-// "OrreryWorks_WEB", which also excludes other processes of the same user.
+// change and every report is made under the state's own lock. The state is the
+// process's alone, so that lock excludes the threads of this process only.
+//
+// The named mutex "OrreryWorks_WEB", which excludes other processes of the same
+// user too (platform/NamedMutex.h), is taken only by downloads (DownloadLock):
+// when one starts and while its file replaces the destination. A script that
+// never downloads never waits for another process.
 
 #include "web/DownloadContext.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+
+#include "platform/NamedMutex.h"
 
 namespace web {
 
@@ -32,6 +40,8 @@ struct WebTimings
     // A read that delivers nothing for this long counts as one failed read; ten
     // failed reads end the download, so a silent peer cannot hold it for ever.
     int m_iReceiveTimeoutMs = 10000;
+    // A download that waits this long for the downloader's lock says so.
+    int m_iLockNoticeMs = 3000;
 };
 
 struct SizeLimits
@@ -128,6 +138,7 @@ private:
     void ResetLocked();
     void EmitLocked(const std::string& line);
 
+    std::mutex m_lock;
     std::string m_sOperation;
     std::string m_sCurrentMessage;
     std::string m_sLastError;
@@ -142,6 +153,19 @@ private:
     int m_iDownloadStarted = 0;
     WebLogSink m_sink;
     WebTimings m_timings;
+};
+
+// The downloader's cross-process lock, held for one step of a download. A wait
+// that lasts m_iLockNoticeMs says so on standard error and in the log ("Waiting
+// for the downloader's lock ..."); killed (polled while waiting) gives it up.
+class DownloadLock
+{
+public:
+    DownloadLock(int thread, const std::function<bool()>& killed);
+    bool Held() const { return m_lock.Held(); }
+
+private:
+    platform::NamedMutexLock m_lock;
 };
 
 // Cuts a composed message to the message builder's size.

@@ -5,8 +5,14 @@
 #include "ScriptedServer.h"
 #include "WebFixture.h"
 
+#include "platform/NamedMutex.h"
+#include "web/WebState.h"
+
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,11 +40,12 @@ protected:
 
     // Runs the script with `tessera --messages run`; standard output and error
     // (merged) go to m_sOut; answers the exit status. `timeout` bounds the run.
-    int RunScript(const std::string& text)
+    int RunScript(const std::string& text, int timeoutSeconds = 60)
     {
         std::string script = Path("script.tes");
         std::ofstream(script) << text;
-        std::string command = "timeout 60 " + m_sTessera + " --messages run " + script + " 2>&1";
+        std::string command = "timeout " + std::to_string(timeoutSeconds) + " " + m_sTessera +
+                              " --messages run " + script + " 2>&1";
         FILE* p = ::popen(command.c_str(), "r");
         if (!p)
             return -1;
@@ -170,4 +177,75 @@ TEST_F(ScriptDownloadTest, ParametersFromAScript)
                 "less than 4096."))
         << m_sOut;
     EXPECT_EQ(Files().size(), 1u);
+}
+
+namespace {
+
+// Another process of this user holding the downloader's lock until release is
+// closed (the lock of the same name, in the same private folder).
+struct WebLockHolder
+{
+    WebLockHolder()
+    {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(m_release, O_CLOEXEC) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0)
+        {
+            ::close(m_release[1]);
+            platform::NamedMutexLock lock(web::kWebMutexName);
+            (void)!::write(ready[1], lock.HoldsFileLock() ? "y" : "n", 1);
+            char c;
+            (void)!::read(m_release[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(m_release[0]);
+        char c = 0;
+        m_bHolds = ::read(ready[0], &c, 1) == 1 && c == 'y';
+        ::close(ready[0]);
+    }
+    ~WebLockHolder() { Release(); }
+    void Release()
+    {
+        if (m_child <= 0)
+            return;
+        ::close(m_release[1]);
+        ::waitpid(m_child, nullptr, 0);
+        m_child = -1;
+    }
+    int m_release[2] = {-1, -1};
+    pid_t m_child = -1;
+    bool m_bHolds = false;
+};
+
+} // namespace
+
+// While another process holds the downloader's lock, a script that does not
+// download runs as ever; one that downloads waits, says so, and goes on once the
+// lock is free.
+TEST_F(ScriptDownloadTest, AnotherProcessHoldingTheLockDelaysOnlyDownloads)
+{
+    WebLockHolder holder;
+    ASSERT_TRUE(holder.m_bHolds);
+    ASSERT_EQ(RunScript("Begin\n  Writeln(\"no download\");\nEnd;\n", 15), 0) << m_sOut;
+    EXPECT_TRUE(Printed("no download")) << m_sOut;
+
+    ScriptedServer server({ServerStep::Bytes(Reply(200, "picture"))});
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+        holder.Release();
+    });
+    std::string script = "Begin\n  Web.DownloadFile(\"" + server.Url("/p.jpg") + "\", \"" + Path("p.jpg") +
+                         "\");\n  Writeln(\"result \" + Web.LastResult());\nEnd;\n";
+    int status = RunScript(script);
+    release.join();
+    ASSERT_EQ(status, 0) << m_sOut;
+    EXPECT_TRUE(Printed("Waiting for the downloader's lock " +
+                        platform::NamedMutexLock::LockFilePath(web::kWebMutexName) +
+                        ", held by another process"))
+        << m_sOut;
+    EXPECT_TRUE(Printed("result 0")) << m_sOut;
+    EXPECT_EQ(ReadFile(Path("p.jpg")), "picture");
 }
