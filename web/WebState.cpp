@@ -34,6 +34,7 @@ void CWebState::ResetLocked()
     m_sPrefix.clear();
     m_sExtension = kDefaultExtension;
     m_limits = SizeLimits{};
+    m_transfer = TransferLimits{};
     m_params = FileParameterRecord{};
     m_bIgnoreErrors = false;
     m_bStatus.store(false, std::memory_order_relaxed);
@@ -169,6 +170,18 @@ SizeLimits CWebState::Limits()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_limits;
+}
+
+void CWebState::SetTransferLimits(const TransferLimits& limits)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_transfer = limits;
+}
+
+TransferLimits CWebState::Transfer()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_transfer;
 }
 
 FileParameterRecord CWebState::Parameters()

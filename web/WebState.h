@@ -44,6 +44,20 @@ struct WebTimings
     int m_iLockNoticeMs = 3000;
 };
 
+// Bounds of one transfer, from the request sent to the last byte. Scripts set
+// them with the file parameters Timeout, MinRate and RateTime; 0 switches one off.
+struct TransferLimits
+{
+    // The whole transfer ends after this long (10 minutes: far beyond what a
+    // picture takes on the slowest link, far below a download left running for hours).
+    int64_t m_iDeadlineMs = 600000;
+    // Fewer bytes a second than this, averaged over m_iRateWindowMs, end the
+    // transfer (as curl's --speed-limit and --speed-time): a peer that trickles
+    // a byte now and then cannot hold a download.
+    int64_t m_iMinRate = 100;
+    int64_t m_iRateWindowMs = 60000;
+};
+
 struct SizeLimits
 {
     int32_t m_iMinimum = 0;
@@ -115,6 +129,8 @@ public:
     std::string Extension();
     void SetSizeLimits(int32_t minimum, uint32_t maximum);
     SizeLimits Limits();
+    void SetTransferLimits(const TransferLimits& limits);
+    TransferLimits Transfer();
     void SetIgnoreErrors(bool on);
     bool IgnoreErrors();
     void SetStatusMessages(int level);
@@ -146,6 +162,7 @@ private:
     std::string m_sPrefix;
     std::string m_sExtension;
     SizeLimits m_limits;
+    TransferLimits m_transfer;
     FileParameterRecord m_params;
     bool m_bIgnoreErrors = false;
     std::atomic<bool> m_bStatus{false};

@@ -9,6 +9,7 @@
 #include "web/WebState.h"
 
 #include <array>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -171,7 +172,7 @@ TEST_F(ScriptDownloadTest, ParametersFromAScript)
                          "  Writeln(\"result \" + Web.LastResult());\n"
                          "End;\n";
     ASSERT_EQ(RunScript(script), 0) << m_sOut;
-    EXPECT_TRUE(Printed("applied 1\nresult 0\napplied 0\nresult 6\n")) << m_sOut;
+    EXPECT_TRUE(Printed("applied 1\nresult 19\napplied 0\nresult 6\n")) << m_sOut;
     EXPECT_TRUE(
         Printed("--> File size is too large at 5000 bytes\n    User-set Parameters specify files must be "
                 "less than 4096."))
@@ -248,4 +249,48 @@ TEST_F(ScriptDownloadTest, AnotherProcessHoldingTheLockDelaysOnlyDownloads)
         << m_sOut;
     EXPECT_TRUE(Printed("result 0")) << m_sOut;
     EXPECT_EQ(ReadFile(Path("p.jpg")), "picture");
+}
+
+// A download's temporary file goes when the program is ended by SIGINT, SIGTERM
+// or SIGHUP, and the signal still ends the program.
+TEST_F(ScriptDownloadTest, SignalsRemoveTheDownloadsTemporaryFile)
+{
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+    {
+        SCOPED_TRACE(sig);
+        ScriptedServer server({ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\nabc"),
+                               ServerStep::Silence()});
+        std::string script = Path("script.tes");
+        std::ofstream(script) << "Begin\n  Web.DownloadFile(\"" + server.Url("/sig.jpg") + "\", \"" +
+                                     Path("sig.jpg") + "\");\nEnd;\n";
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            // As started from a terminal: the signals have their default action.
+            for (int s : {SIGINT, SIGTERM, SIGHUP})
+                ::signal(s, SIG_DFL);
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(m_sTessera.c_str(), m_sTessera.c_str(), "run", script.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        auto temporary = [&] {
+            for (const std::string& f : Files())
+                if (f.find(".qvtmp-") != std::string::npos)
+                    return f;
+            return std::string();
+        };
+        for (int i = 0; i < 1000 && temporary().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(temporary().rfind("sig.jpg.qvtmp-" + std::to_string(child) + "-", 0), 0u) << temporary();
+        ::kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(temporary(), "");
+        EXPECT_EQ(Files(), std::vector<std::string>{"script.tes"});
+    }
 }
