@@ -134,7 +134,12 @@ int Download(DownloadContext& ctx, CWebConnection& connection)
     try
     {
         state.SetOperation(kOperation);
-        state.NoteDownloadStarted();
+        {
+            DownloadLock lock(ctx.m_iThread, [&connection] { return connection.KillRequested(); });
+            if (!lock.Held())
+                return Killed(state, ctx);
+            state.NoteDownloadStarted();
+        }
         if (connection.IsConnected())
         {
             state.Log("[" + std::to_string(ctx.m_iThread) + "] ERROR!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
@@ -152,7 +157,7 @@ int Download(DownloadContext& ctx, CWebConnection& connection)
             return 0;
         }
         state.ReportStatus(ctx.m_iThread, "Downloading File " + ctx.m_sPath + " from " + ctx.m_sHost + ".");
-        AtomicFileSink sink(ctx.m_sFile);
+        AtomicFileSink sink(ctx.m_sFile, ctx.m_iThread, [&connection] { return connection.KillRequested(); });
         int result = ReceiveReply(connection, ctx, sink);
         CloseConnection(state, connection);
         return result;

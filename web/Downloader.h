@@ -22,9 +22,9 @@ constexpr int kConnectAttempts = 25;
 // 1 when the URL is usable; 0 after the fault has been recorded.
 int PrepareDownload(DownloadContext& ctx, const std::string& url, const std::string& file);
 
-// 1 on success, on an ignored 403 or 404 and when the file is outside the size
-// limits (no file written in the last two cases); 0 on every failure. Does
-// nothing and answers 0 when the context was not prepared.
+// 1 on success and on an ignored 403 or 404 (no file written); 0 on every
+// failure, a file outside the size limits included. Does nothing and answers 0
+// when the context was not prepared.
 int Download(DownloadContext& ctx, CWebConnection& connection);
 
 // Both halves, one after the other.

@@ -43,6 +43,7 @@ private:
     [[noreturn]] void TokenizerFault();
 
     void HandleRange(int32_t& low, int32_t& high, const std::string& keyword);
+    uint32_t HandleNumber();
     bool HandleBoolean();
     void HandleFileTypes();
 
@@ -141,6 +142,29 @@ void ParameterReader::HandleRange(int32_t& low, int32_t& high, const std::string
             Fault(kWebBadDelimiter,
                   "Couldn't Figure out delimiter after '" + keyword + "'. Use Space, ':' or '='.");
         }
+    }
+    catch (const ErrType&)
+    {
+        TokenizerFault();
+    }
+    catch (const TokenizerFailed&)
+    {
+        TokenizerFault();
+    }
+}
+
+// An optional ":" or "=", then one number (Timeout, MinRate, RateTime).
+uint32_t ParameterReader::HandleNumber()
+{
+    cError err("HandleNumber (user)");
+    try
+    {
+        Token t = Next();
+        if (t.m_iKind == wColon || t.m_iKind == wEquals)
+            t = Next();
+        if (t.m_iKind != wNumber)
+            Fault(kWebBadNumber, "Bad Number");
+        return t.m_uValue;
     }
     catch (const ErrType&)
     {
@@ -317,6 +341,29 @@ int ParameterReader::Run()
                        ", jpeg = " + std::to_string(s.m_iJpeg) + ", any/other = " + std::to_string(s.m_iAny) +
                        " bpng = " + std::to_string(s.m_iPng) + ", bNoExt = " + std::to_string(s.m_iNoExt) +
                        ".";
+                break;
+            }
+            case wTimeLimit:
+            case wMinRate:
+            case wRateTime: {
+                uint32_t value = HandleNumber();
+                TransferLimits limits = m_state.Transfer();
+                if (t.m_iKind == wTimeLimit)
+                {
+                    limits.m_iDeadlineMs = int64_t(value) * 1000;
+                    line = "Setting Download Time Limit to " + std::to_string(value) + " seconds.";
+                }
+                else if (t.m_iKind == wMinRate)
+                {
+                    limits.m_iMinRate = value;
+                    line = "Setting Minimum Download Rate to " + std::to_string(value) + " bytes a second.";
+                }
+                else
+                {
+                    limits.m_iRateWindowMs = int64_t(value) * 1000;
+                    line = "Setting Download Rate Time to " + std::to_string(value) + " seconds.";
+                }
+                m_state.SetTransferLimits(limits);
                 break;
             }
             case wImageSize:

@@ -58,17 +58,24 @@ bool ParseReplyHeader(std::string_view header, ReplyHeader& out)
     std::size_t len = FindField(header, "Content-Length:");
     if (len != std::string_view::npos)
     {
+        // Digits, then nothing but blanks to the end of the line. A value
+        // beyond 2^63 - 1 cannot be a length and is refused, not cut.
         int64_t value = 0;
+        bool overflow = false;
         std::size_t i = len;
         for (; i < header.size() && std::isdigit(static_cast<unsigned char>(header[i])); ++i)
         {
             int digit = header[i] - '0';
             if (value > (std::numeric_limits<int64_t>::max() - digit) / 10)
-                value = std::numeric_limits<int64_t>::max();
+                overflow = true;
             else
                 value = value * 10 + digit;
         }
-        if (i == len)
+        bool digits = i > len;
+        while (i < header.size() && (header[i] == ' ' || header[i] == '\t'))
+            ++i;
+        bool lineEnds = i == header.size() || header[i] == '\r' || header[i] == '\n';
+        if (!digits || overflow || !lineEnds)
             out.m_bBadLength = true;
         else
             out.m_iLength = value;

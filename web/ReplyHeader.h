@@ -16,8 +16,8 @@ constexpr int64_t kLengthAbsent = -2;
 struct ReplyHeader
 {
     int m_iStatus = 0;
-    int64_t m_iLength = kLengthAbsent; // saturates at INT64_MAX
-    bool m_bBadLength = false;         // a Content-Length field without digits
+    int64_t m_iLength = kLengthAbsent;
+    bool m_bBadLength = false; // a Content-Length that is not a number below 2^63
     std::string m_sType = "Unknown";
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <new>
 #include <string_view>
 #include <thread>
@@ -34,10 +35,22 @@ private:
 
     int Fail(int code, const std::string& message);
     int Killed();
+    int TooLarge(const std::string& size);
+    int TooSmall(uint64_t size);
+    // 0 while the transfer is within its time limit and minimum rate, else the
+    // code it failed with (recorded). Also limits the next wait so that the
+    // next look comes in time.
+    int CheckClocks();
     Step OnHeader(std::size_t headerEnd);
     Step OnBody(const char* data, std::size_t size);
     int Finish();
     std::string Where() const { return m_ctx.m_sHost + m_ctx.m_sPath; }
+    // The sink's reason for a file fault, as " (reason)", or "".
+    std::string Why() const
+    {
+        std::string reason = m_sink.Error();
+        return reason.empty() ? reason : " (" + reason + ")";
+    }
 
     ReplySource& m_source;
     DownloadContext& m_ctx;
@@ -51,8 +64,76 @@ private:
     uint64_t m_uExpected = 0;          // the length the reports divide by
     uint64_t m_uReceived = 0;          // body bytes taken
     SizeLimits m_limits;
-    int m_iResult = 1; // result when the transfer stops early
+    TransferLimits m_transfer;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point m_start;
+    Clock::time_point m_windowStart; // the rate is measured from here
+    uint64_t m_uWindowBytes = 0;     // m_uTotal at m_windowStart
+    uint64_t m_uTotal = 0;           // every byte received, header included
+    int m_iResult = 1;               // result when the transfer stops early
 };
+
+int Receiver::TooLarge(const std::string& size)
+{
+    std::string text = "--> File size is too large at " + size +
+                       " bytes\n    User-set Parameters specify files must be less than " +
+                       std::to_string(m_limits.m_uMaximum) + ".";
+    m_state.ReportStatus(m_ctx.m_iThread, text);
+    return Fail(kWebSizeLimit, "File " + Where() + " is larger than the maximum file size of " +
+                                   std::to_string(m_limits.m_uMaximum) + " bytes; not written.");
+}
+
+int Receiver::TooSmall(uint64_t size)
+{
+    m_state.ReportStatus(m_ctx.m_iThread,
+                         "--> File size is too small at " + std::to_string(size) +
+                             " bytes\n    User-set Parameters specify files must be at least " +
+                             std::to_string(m_limits.m_iMinimum) + ".");
+    return Fail(kWebSizeLimit, "File " + Where() + " is smaller than the minimum file size of " +
+                                   std::to_string(m_limits.m_iMinimum) + " bytes; not written.");
+}
+
+int Receiver::CheckClocks()
+{
+    Clock::time_point now = Clock::now();
+    auto ms = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    int64_t elapsed = ms(now - m_start);
+    if (m_transfer.m_iDeadlineMs > 0 && elapsed >= m_transfer.m_iDeadlineMs)
+    {
+        Fail(kWebTimedOut, "Download of " + Where() + " took longer than the time limit of " +
+                               std::to_string(m_transfer.m_iDeadlineMs / 1000) + " seconds (" +
+                               std::to_string(m_transfer.m_iDeadlineMs) + " ms); " +
+                               std::to_string(m_uTotal) + " bytes received.");
+        return kWebTimedOut;
+    }
+    int64_t windowed = ms(now - m_windowStart);
+    bool rated = m_transfer.m_iMinRate > 0 && m_transfer.m_iRateWindowMs > 0;
+    if (rated && windowed >= m_transfer.m_iRateWindowMs)
+    {
+        uint64_t bytes = m_uTotal - m_uWindowBytes;
+        // bytes / seconds < rate, without division
+        if (bytes * 1000 < static_cast<uint64_t>(m_transfer.m_iMinRate) * static_cast<uint64_t>(windowed))
+        {
+            Fail(kWebTooSlow, "Download of " + Where() + " too slow: " + std::to_string(bytes) +
+                                  " bytes in " + std::to_string(windowed) +
+                                  " ms, below the minimum rate of " + std::to_string(m_transfer.m_iMinRate) +
+                                  " bytes a second.");
+            return kWebTooSlow;
+        }
+        m_windowStart = now;
+        m_uWindowBytes = m_uTotal;
+        windowed = 0;
+    }
+    int64_t wait = INT32_MAX;
+    if (m_transfer.m_iDeadlineMs > 0)
+        wait = std::min<int64_t>(wait, m_transfer.m_iDeadlineMs - elapsed);
+    if (rated)
+        wait = std::min<int64_t>(wait, m_transfer.m_iRateWindowMs - windowed);
+    m_source.LimitNextWait(static_cast<int>(std::max<int64_t>(wait, 1)));
+    return 0;
+}
 
 int Receiver::Fail(int code, const std::string& message)
 {
@@ -82,10 +163,14 @@ int Receiver::Run()
                                       m_ctx.m_sHost + ".");
     }
     m_limits = m_state.Limits();
+    m_transfer = m_state.Transfer();
+    m_start = m_windowStart = Clock::now();
     int sleepMs = m_state.Timings().m_iRetrySleepMs;
     int failures = 0;
     for (;;)
     {
+        if (CheckClocks() != 0)
+            return 0;
         char* at = m_buffer.data();
         std::size_t want = kReadSize;
         if (!m_bHeaderSeen)
@@ -97,6 +182,12 @@ int Receiver::Run()
             want = kHeaderMax - m_used;
         }
         long n = m_source.Receive(at, want);
+        if (n == ReplySource::kWaitEnded)
+        {
+            if (m_source.KillRequested())
+                return Killed();
+            continue; // the clocks are looked at again
+        }
         if (n < 0)
         {
             ++failures;
@@ -116,6 +207,7 @@ int Receiver::Run()
         if (n == 0)
             break;
         std::size_t got = static_cast<std::size_t>(std::min<long>(n, static_cast<long>(want)));
+        m_uTotal += got;
         Step step;
         if (!m_bHeaderSeen)
         {
@@ -176,25 +268,17 @@ Receiver::Step Receiver::OnHeader(std::size_t headerEnd)
         m_iLength >= 0 ? static_cast<uint64_t>(m_iLength) : static_cast<uint64_t>(m_limits.m_uMaximum) - 1;
     if (m_iLength >= 0 && static_cast<uint64_t>(m_limits.m_uMaximum) < static_cast<uint64_t>(m_iLength))
     {
-        m_state.ReportStatus(m_ctx.m_iThread,
-                             "--> File size is too large at " + std::to_string(m_iLength) +
-                                 " bytes\n    User-set Parameters specify files must be less than " +
-                                 std::to_string(m_limits.m_uMaximum) + ".");
-        m_iResult = 1;
+        m_iResult = TooLarge(std::to_string(m_iLength));
         return Step::Stop;
     }
     if (m_iLength >= 0 && m_iLength < m_limits.m_iMinimum)
     {
-        m_state.ReportStatus(m_ctx.m_iThread,
-                             "--> File size is too small at " + std::to_string(m_iLength) +
-                                 " bytes\n    User-set Parameters specify files must be at least " +
-                                 std::to_string(m_limits.m_iMinimum) + ".");
-        m_iResult = 1;
+        m_iResult = TooSmall(static_cast<uint64_t>(m_iLength));
         return Step::Stop;
     }
     if (!m_sink.Open())
     {
-        m_iResult = Fail(kWebFileFailed, "Couldn't open file " + m_ctx.m_sFile + "for writing.");
+        m_iResult = Fail(kWebFileFailed, "Couldn't open file " + m_ctx.m_sFile + "for writing." + Why());
         return Step::Stop;
     }
     m_bSinkOpen = true;
@@ -213,19 +297,13 @@ Receiver::Step Receiver::OnBody(const char* data, std::size_t size)
             std::min<uint64_t>(size, static_cast<uint64_t>(m_iLength) - m_uReceived));
     else if (m_uReceived + size > m_limits.m_uMaximum)
     {
-        m_sink.Abort();
-        m_bSinkOpen = false;
-        m_state.ReportStatus(m_ctx.m_iThread,
-                             "--> File size is too large at more than " +
-                                 std::to_string(m_limits.m_uMaximum) +
-                                 " bytes\n    User-set Parameters specify files must be less than " +
-                                 std::to_string(m_limits.m_uMaximum) + ".");
-        m_iResult = 1;
+        // Found while receiving: the transfer stops at once, and what arrived goes.
+        m_iResult = TooLarge("more than " + std::to_string(m_limits.m_uMaximum));
         return Step::Stop;
     }
     if (!m_sink.Write(data, size))
     {
-        m_iResult = Fail(kWebFileFailed, "Couldn't write file " + m_ctx.m_sFile + ".");
+        m_iResult = Fail(kWebFileFailed, "Couldn't write file " + m_ctx.m_sFile + "." + Why());
         return Step::Stop;
     }
     m_uReceived += size;
@@ -251,18 +329,14 @@ int Receiver::Finish()
                                            ". The connection closed after " + std::to_string(m_uReceived) +
                                            " of " + std::to_string(m_iLength) + " bytes.");
     if (m_iLength < 0 && static_cast<int64_t>(m_uReceived) < m_limits.m_iMinimum)
-    {
-        m_sink.Abort();
-        m_bSinkOpen = false;
-        m_state.ReportStatus(m_ctx.m_iThread,
-                             "--> File size is too small at " + std::to_string(m_uReceived) +
-                                 " bytes\n    User-set Parameters specify files must be at least " +
-                                 std::to_string(m_limits.m_iMinimum) + ".");
-        return 1;
-    }
+        return TooSmall(m_uReceived);
     m_bSinkOpen = false;
     if (!m_sink.Commit())
-        return Fail(kWebFileFailed, "Couldn't open file " + m_ctx.m_sFile + "for writing.");
+    {
+        if (m_source.KillRequested())
+            return Killed();
+        return Fail(kWebFileFailed, "Couldn't open file " + m_ctx.m_sFile + "for writing." + Why());
+    }
     m_state.NoteSuccess();
     return 1;
 }

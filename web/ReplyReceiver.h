@@ -20,9 +20,11 @@ constexpr std::size_t kHeaderMax = kReadSize;
 // Failed reads in a row before the download gives up.
 constexpr int kReceiveAttempts = 10;
 
-// 1 on success, on an ignored 403 or 404 and when the file is outside the size
-// limits (no file is written in those cases); 0 on failure, after the error has
-// been recorded in the Web state and the context.
+// 1 on success and on an ignored 403 or 404 (no file written); 0 on failure,
+// after the error has been recorded in the Web state and the context. A file
+// outside the size limits (declared, or found while receiving), a transfer past
+// its time limit and one below the minimum rate are failures with codes of
+// their own (WebCodes.h): a script can always tell them from success.
 int ReceiveReply(ReplySource& source, DownloadContext& ctx, BodySink& sink);
 
 } // namespace web

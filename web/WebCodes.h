@@ -22,6 +22,9 @@ enum WebCode : int
     kWebBadReply = 15,      // status other than 200, or no HTTP reply at all
     kWebFileFailed = 17,    // the destination could not be written
     kWebKilled = 18,        // "Killed by User request."
+    kWebSizeLimit = 19,     // the file is outside the Filesize range (also found while receiving)
+    kWebTimedOut = 20,      // the transfer ran past its time limit (Timeout)
+    kWebTooSlow = 21,       // the transfer stayed below the minimum rate (MinRate, RateTime)
 };
 
 } // namespace web

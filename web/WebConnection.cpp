@@ -61,7 +61,12 @@ bool CWebConnection::KillRequested() const
 
 long CWebConnection::Receive(char* buffer, std::size_t size)
 {
-    long n = m_socket.Receive(buffer, size, m_iReceiveTimeoutMs, m_killed);
+    bool shortened = m_iWaitLimitMs >= 0 && m_iWaitLimitMs < m_iReceiveTimeoutMs;
+    int waitMs = shortened ? m_iWaitLimitMs : m_iReceiveTimeoutMs;
+    m_iWaitLimitMs = -1;
+    long n = m_socket.Receive(buffer, size, waitMs, m_killed);
+    if (n == -2 && shortened)
+        return kWaitEnded;
     return n < 0 ? -1 : n;
 }
 

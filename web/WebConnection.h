@@ -28,6 +28,7 @@ public:
     bool Close();
 
     long Receive(char* buffer, std::size_t size) override;
+    void LimitNextWait(int ms) override { m_iWaitLimitMs = ms; }
     bool KillRequested() const override;
 
     // Sets the connection's own kill flag (from any thread).
@@ -51,6 +52,7 @@ private:
     const std::atomic<int>* m_pWatched[2] = {nullptr, nullptr};
     std::function<bool()> m_killed = [this] { return KillRequested(); };
     int m_iReceiveTimeoutMs = 10000;
+    int m_iWaitLimitMs = -1; // for the next Receive only; -1 none
 };
 
 } // namespace web

@@ -2,6 +2,8 @@
 
 #include "platform/NamedMutex.h"
 
+#include <cstdio>
+
 namespace web {
 
 std::string Clip(std::string text)
@@ -32,6 +34,7 @@ void CWebState::ResetLocked()
     m_sPrefix.clear();
     m_sExtension = kDefaultExtension;
     m_limits = SizeLimits{};
+    m_transfer = TransferLimits{};
     m_params = FileParameterRecord{};
     m_bIgnoreErrors = false;
     m_bStatus.store(false, std::memory_order_relaxed);
@@ -43,19 +46,19 @@ void CWebState::ResetLocked()
 
 void CWebState::Reset()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     ResetLocked();
 }
 
 void CWebState::SetOperation(const std::string& name)
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_sOperation = name.substr(0, kOperationNameMax);
 }
 
 std::string CWebState::Operation()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_sOperation;
 }
 
@@ -70,14 +73,14 @@ void CWebState::ReportStatus(int thread, const std::string& message)
     // Most downloads run with status messages off: skip the lock entirely then.
     if (!StatusMessages())
         return;
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     if (m_bStatus.load(std::memory_order_relaxed))
         EmitLocked(Clip("WebStatus[" + std::to_string(thread) + "]: " + message));
 }
 
 void CWebState::Log(const std::string& line)
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     EmitLocked(Clip(line));
 }
 
@@ -85,7 +88,7 @@ void CWebState::SetError(DownloadContext& ctx, int code, const std::string& mess
 {
     std::string text = Clip(message);
     {
-        platform::NamedMutexLock lock(kWebMutexName);
+        std::lock_guard<std::mutex> lock(m_lock);
         m_iLastError = code;
         m_sLastError = text;
         m_sCurrentMessage = text;
@@ -103,142 +106,168 @@ void CWebState::ReportError(DownloadContext& ctx, int code, const std::string& m
 
 void CWebState::SetCurrentMessage(const std::string& message)
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_sCurrentMessage = Clip(message);
 }
 
 std::string CWebState::CurrentMessage()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_sCurrentMessage;
 }
 
 int CWebState::LastErrorCode()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_iLastError;
 }
 
 std::string CWebState::LastErrorText()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_sLastError;
 }
 
 std::string CWebState::TakeErrorMessage()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_iLastError = 0;
     return m_sLastError;
 }
 
 void CWebState::ClearLastError()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_iLastError = 0;
 }
 
 void CWebState::SetPrefix(const std::string& prefix)
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_sPrefix = prefix.substr(0, kContextTextMax);
 }
 
 std::string CWebState::Prefix()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_sPrefix;
 }
 
 std::string CWebState::Extension()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_sExtension;
 }
 
 void CWebState::SetSizeLimits(int32_t minimum, uint32_t maximum)
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_limits.m_iMinimum = minimum;
     m_limits.m_uMaximum = maximum;
 }
 
 SizeLimits CWebState::Limits()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_limits;
+}
+
+void CWebState::SetTransferLimits(const TransferLimits& limits)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_transfer = limits;
+}
+
+TransferLimits CWebState::Transfer()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_transfer;
 }
 
 FileParameterRecord CWebState::Parameters()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_params;
 }
 
 void CWebState::SetParameters(const FileParameterRecord& record)
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_params = record;
 }
 
 void CWebState::SetIgnoreErrors(bool on)
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_bIgnoreErrors = on;
 }
 
 bool CWebState::IgnoreErrors()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_bIgnoreErrors;
 }
 
 void CWebState::SetStatusMessages(int level)
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_bStatus.store(level != 0, std::memory_order_relaxed);
 }
 
 void CWebState::NoteFailure()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     ++m_iFailures;
 }
 
 void CWebState::NoteSuccess()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_iFailures = 0;
 }
 
 void CWebState::NoteDownloadStarted()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_iDownloadStarted = 1;
 }
 
 int CWebState::ConsecutiveFailures()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_iFailures;
 }
 
 void CWebState::SetLogSink(WebLogSink sink)
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_sink = std::move(sink);
 }
 
 void CWebState::SetTimings(const WebTimings& timings)
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_timings = timings;
 }
 
 WebTimings CWebState::Timings()
 {
-    platform::NamedMutexLock lock(kWebMutexName);
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_timings;
 }
+
+DownloadLock::DownloadLock(int thread, const std::function<bool()>& killed)
+    : m_lock(kWebMutexName, [&] {
+          platform::NamedMutexWait wait;
+          wait.m_iNoticeAfterMs = CWebState::Instance().Timings().m_iLockNoticeMs;
+          wait.m_stop = killed;
+          wait.m_notice = [thread](const std::string& what) {
+              std::string line = "Waiting for the downloader's lock " + what + ", held by another process...";
+              std::fprintf(stderr, "WebStatus[%d]: %s\n", thread, line.c_str());
+              CWebState::Instance().Log("WebStatus[" + std::to_string(thread) + "]: " + line);
+          };
+          return wait;
+      }())
+{}
 
 } // namespace web

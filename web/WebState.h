@@ -2,15 +2,23 @@
 // The downloader's process-wide state: the current operation, the current and
 // last error messages, the URL prefix, the file size limits, the switches, the
 // failure counter and where log lines go. Shared by every script thread; every
-// change and every report is made while holding the named mutex
-// "OrreryWorks_WEB", which also excludes other processes of the same user.
+// change and every report is made under the state's own lock. The state is the
+// process's alone, so that lock excludes the threads of this process only.
+//
+// The named mutex "OrreryWorks_WEB", which excludes other processes of the same
+// user too (platform/NamedMutex.h), is taken only by downloads (DownloadLock):
+// when one starts and while its file replaces the destination. A script that
+// never downloads never waits for another process.
 
 #include "web/DownloadContext.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+
+#include "platform/NamedMutex.h"
 
 namespace web {
 
@@ -32,6 +40,22 @@ struct WebTimings
     // A read that delivers nothing for this long counts as one failed read; ten
     // failed reads end the download, so a silent peer cannot hold it for ever.
     int m_iReceiveTimeoutMs = 10000;
+    // A download that waits this long for the downloader's lock says so.
+    int m_iLockNoticeMs = 3000;
+};
+
+// Bounds of one transfer, from the request sent to the last byte. Scripts set
+// them with the file parameters Timeout, MinRate and RateTime; 0 switches one off.
+struct TransferLimits
+{
+    // The whole transfer ends after this long (10 minutes: far beyond what a
+    // picture takes on the slowest link, far below a download left running for hours).
+    int64_t m_iDeadlineMs = 600000;
+    // Fewer bytes a second than this, averaged over m_iRateWindowMs, end the
+    // transfer (as curl's --speed-limit and --speed-time): a peer that trickles
+    // a byte now and then cannot hold a download.
+    int64_t m_iMinRate = 100;
+    int64_t m_iRateWindowMs = 60000;
 };
 
 struct SizeLimits
@@ -105,6 +129,8 @@ public:
     std::string Extension();
     void SetSizeLimits(int32_t minimum, uint32_t maximum);
     SizeLimits Limits();
+    void SetTransferLimits(const TransferLimits& limits);
+    TransferLimits Transfer();
     void SetIgnoreErrors(bool on);
     bool IgnoreErrors();
     void SetStatusMessages(int level);
@@ -128,6 +154,7 @@ private:
     void ResetLocked();
     void EmitLocked(const std::string& line);
 
+    std::mutex m_lock;
     std::string m_sOperation;
     std::string m_sCurrentMessage;
     std::string m_sLastError;
@@ -135,6 +162,7 @@ private:
     std::string m_sPrefix;
     std::string m_sExtension;
     SizeLimits m_limits;
+    TransferLimits m_transfer;
     FileParameterRecord m_params;
     bool m_bIgnoreErrors = false;
     std::atomic<bool> m_bStatus{false};
@@ -142,6 +170,19 @@ private:
     int m_iDownloadStarted = 0;
     WebLogSink m_sink;
     WebTimings m_timings;
+};
+
+// The downloader's cross-process lock, held for one step of a download. A wait
+// that lasts m_iLockNoticeMs says so on standard error and in the log ("Waiting
+// for the downloader's lock ..."); killed (polled while waiting) gives it up.
+class DownloadLock
+{
+public:
+    DownloadLock(int thread, const std::function<bool()>& killed);
+    bool Held() const { return m_lock.Held(); }
+
+private:
+    platform::NamedMutexLock m_lock;
 };
 
 // Cuts a composed message to the message builder's size.

@@ -53,6 +53,12 @@ const script::TokenKeyword kWebKeywords[] = {
     {"!NOT", wNot},
     {"!NULL", wNull},
     {"!EXPLICIT", wExplicit},
+    {"!TIMEOUT", wTimeLimit},
+    {"!TIMELIMIT", wTimeLimit},
+    {"!MINRATE", wMinRate},
+    {"!SPEEDLIMIT", wMinRate},
+    {"!RATETIME", wRateTime},
+    {"!SPEEDTIME", wRateTime},
     {nullptr, 0},
 };
 

@@ -8,6 +8,9 @@
 
 namespace web {
 
+// Kinds the tokenizer gives meanings of its own (see script/compiler/Token.h:
+// tNum, tEOF, tStopCompile, tInclude, tBreakCompile ...) are kept clear of by the
+// kinds added here.
 enum WebToken : int
 {
     wNumber = 9, // the tokenizer's integer literal
@@ -42,6 +45,9 @@ enum WebToken : int
     wNot = 44, // "!" and NOT
     wNull = 45,
     wExplicit = 46,
+    wTimeLimit = 80, // TIMEOUT: seconds a transfer may take
+    wMinRate = 81,   // MINRATE: bytes a second a transfer must keep up
+    wRateTime = 82,  // RATETIME: seconds the rate is averaged over
 };
 
 extern const script::TokenOp kWebOperators[];

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -350,6 +353,200 @@ TEST(VozpackCli, ExtractAllKeepsEveryEntryInsideItsFolder)
     ToolRun refused = vozpack({"extract", clash, "--all", "-o", dir.file("out2")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.output.find("two entries"), std::string::npos) << refused.output;
+}
+
+} // namespace
+
+namespace {
+
+bool IsLink(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// Links planted where vozpack writes: every command refuses to write through
+// them (the file they point to keeps its bytes and its mode) unless
+// --follow-symlinks names them; a folder others can write to is refused unless
+// --shared-folder does.
+TEST_F(VozpackTool, OutputsNeverFollowPlantedLinks)
+{
+    const std::vector<uint8_t> precious = {'k', 'e', 'e', 'p'};
+    std::string victim = m_dir.file("victim");
+    std::string manifest = m_package + ".manifest";
+    std::vector<uint8_t> stub(3000, 0x90);
+    WriteWholeFile(m_dir.file("stub"), stub);
+    ::chmod(m_dir.file("stub").c_str(), 0755);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> plant; // links to plant, each pointing at the victim
+        std::vector<std::string> args;
+        bool refused;
+    };
+    std::string out = m_dir.file("out");
+    std::vector<Case> cases = {
+        {"build over a link", {"out"}, {"build", manifest, "-o", out}, true},
+        {"build beside a link at OUT.part", {"out.part"}, {"build", manifest, "-o", out}, false},
+        {"embed over a link", {"out"}, {"embed", m_dir.file("stub"), m_package, "-o", out}, true},
+        {"embed beside a link at OUT.part",
+         {"out.part"},
+         {"embed", m_dir.file("stub"), m_package, "-o", out},
+         false},
+        {"extract one entry over a link", {"out"}, {"extract", m_package, "qv.scr", "-o", out}, true},
+        {"extract --all into a folder holding a link",
+         {"all/qv.scr"},
+         {"extract", m_package, "--all", "-o", m_dir.file("all")},
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(victim, precious);
+        ::chmod(victim.c_str(), 0600);
+        ::mkdir(m_dir.file("all").c_str(), 0700);
+        for (const std::string& link : c.plant)
+            ASSERT_EQ(::symlink(victim.c_str(), m_dir.file(link).c_str()), 0);
+        ToolRun run = vozpack(c.args);
+        EXPECT_EQ(run.status, c.refused ? 1 : 0) << run.output;
+        if (c.refused)
+        {
+            EXPECT_NE(run.output.find("symbolic link"), std::string::npos) << run.output;
+        }
+        EXPECT_EQ(ReadWholeFile(victim), precious);
+        EXPECT_EQ(ModeOf(victim), 0600u);
+        for (const std::string& link : c.plant)
+            EXPECT_TRUE(IsLink(m_dir.file(link)));
+        for (const std::string& link : c.plant)
+            ::unlink(m_dir.file(link).c_str());
+        ::unlink(out.c_str());
+    }
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(m_dir.path()))
+        if (e.path().filename().string().find(".qvtmp-") != std::string::npos)
+            left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+
+    // Named explicitly, a link is written through: the file it points to gets
+    // the package, and the link stays a link.
+    ASSERT_EQ(::symlink(victim.c_str(), out.c_str()), 0);
+    ToolRun follow = vozpack({"build", manifest, "--follow-symlinks", "-o", out});
+    ASSERT_EQ(follow.status, 0) << follow.output;
+    EXPECT_TRUE(IsLink(out));
+    EXPECT_EQ(ReadWholeFile(victim), ReadWholeFile(m_package));
+
+    // A folder that is a link is refused the same way.
+    ASSERT_EQ(::symlink(m_dir.file("all").c_str(), m_dir.file("linked").c_str()), 0);
+    ToolRun linkedDir = vozpack({"extract", m_package, "--all", "-o", m_dir.file("linked")});
+    EXPECT_EQ(linkedDir.status, 1);
+    EXPECT_NE(linkedDir.output.find("--follow-symlinks"), std::string::npos) << linkedDir.output;
+    ToolRun linkedFollow =
+        vozpack({"extract", m_package, "--all", "--follow-symlinks", "-o", m_dir.file("linked")});
+    EXPECT_EQ(linkedFollow.status, 0) << linkedFollow.output;
+    EXPECT_EQ(ReadWholeFile(m_dir.file("all/qv.scr")), m_files["files/qv.scr"]);
+}
+
+TEST_F(VozpackTool, FoldersOthersCanWriteToAreRefused)
+{
+    std::string manifest = m_package + ".manifest";
+    struct Case
+    {
+        const char* name;
+        mode_t mode;
+        bool refused;
+    };
+    for (const Case& c : {Case{"world-writable", 0777, true}, Case{"world-writable and sticky", 01777, false},
+                          Case{"private", 0700, false}})
+    {
+        SCOPED_TRACE(c.name);
+        std::string folder = m_dir.file(std::string("f") + std::to_string(c.mode));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        ToolRun build = vozpack({"build", manifest, "-o", folder + "/p.voz"});
+        EXPECT_EQ(build.status, c.refused ? 1 : 0) << build.output;
+        ToolRun all = vozpack({"extract", m_package, "--all", "-o", folder + "/all"});
+        EXPECT_EQ(all.status, 0) << all.output; // "all" is made by vozpack, so it is ours
+        if (c.refused)
+        {
+            EXPECT_NE(build.output.find("can be written by other users"), std::string::npos) << build.output;
+            EXPECT_NE(build.output.find("--shared-folder"), std::string::npos) << build.output;
+            ToolRun allowed = vozpack({"build", manifest, "--shared-folder", "-o", folder + "/p.voz"});
+            EXPECT_EQ(allowed.status, 0) << allowed.output;
+            ToolRun into = vozpack({"extract", m_package, "--all", "-o", folder});
+            EXPECT_EQ(into.status, 1) << into.output;
+        }
+        EXPECT_EQ(ReadWholeFile(folder + "/p.voz"), ReadWholeFile(m_package));
+    }
+}
+
+// Inputs that are not regular files, or too large for what they stand for,
+// end with a message and status 1; so does running out of memory.
+TEST_F(VozpackTool, InputsMustBeRegularFilesOfBoundedSize)
+{
+    std::string fifo = m_dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string big = m_dir.file("big.manifest");
+    { // a sparse file one byte over the manifest limit
+        FILE* f = std::fopen(big.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(::ftruncate(fileno(f), (16 << 20) + 1), 0);
+        std::fclose(f);
+    }
+    std::string stub = m_dir.file("stub");
+    WriteWholeFile(stub, std::vector<uint8_t>(100, 1));
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* said;
+    };
+    std::string out = m_dir.file("o");
+    std::vector<Case> cases = {
+        {{"embed", "/dev/zero", m_package, "-o", out}, "/dev/zero is not a regular file (a device)"},
+        {{"embed", stub, "/dev/zero", "-o", out}, "/dev/zero is not a regular file (a device)"},
+        {{"embed", m_dir.path(), m_package, "-o", out}, "is not a regular file (a folder)"},
+        {{"embed", fifo, m_package, "-o", out}, "fifo is not a regular file"},
+        {{"build", "/dev/zero", "-o", out}, "/dev/zero is not a regular file"},
+        {{"build", big, "-o", out}, "is larger than 16777216 bytes"},
+        {{"verify", "/dev/zero"}, "/dev/zero is not a regular file"},
+        {{"list", fifo}, "fifo is not a regular file"},
+        {{"extract", "/dev/zero", "--all", "-o", m_dir.file("x")}, "/dev/zero is not a regular file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args.back());
+        ToolRun run = vozpack(c.args);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        EXPECT_TRUE(ReadWholeFile(out).empty());
+    }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // A stub too large for the memory the process may use: reading it fails
+    // with std::bad_alloc, which ends in a message, not an abort.
+    std::string huge = m_dir.file("huge");
+    FILE* f = std::fopen(huge.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::ftruncate(fileno(f), off_t(1) << 30), 0);
+    std::fclose(f);
+    std::string command = "ulimit -v 400000; " + quote(VOZPACK_PATH) + " embed " + quote(huge) + " " +
+                          quote(m_package) + " -o " + quote(out) + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find("vozpack: out of memory"), std::string::npos) << output;
+#endif
 }
 
 } // namespace

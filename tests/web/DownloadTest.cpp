@@ -118,6 +118,11 @@ TEST_F(DownloadTest, FailedRepliesWriteNoFileAndRecordTheirCode)
          false,
          0,
          web::kWebBadReply},
+        {"length beyond 2^63",
+         {ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Length: 9223372036854775808\r\n\r\nabc")},
+         false,
+         0,
+         web::kWebBadReply},
         {"endless header",
          {ServerStep::Bytes("HTTP/1.0 200 OK\r\n" + std::string(40000, 'h'))},
          false,
@@ -261,7 +266,10 @@ TEST_F(DownloadTest, FilesOutsideTheSizeLimitsAreNotWritten)
         state.SetSizeLimits(c.minimum, c.maximum);
         ScriptedServer server(
             {ServerStep::Bytes(Reply(200, std::string(100, 'q'), c.withLength)), ServerStep::Hangup()});
-        EXPECT_EQ(Fetch(server, "/big", "big"), 1);
+        // Not written, and a failure the script can tell from success.
+        EXPECT_EQ(Fetch(server, "/big", "big"), 0);
+        EXPECT_EQ(state.LastErrorCode(), web::kWebSizeLimit);
+        EXPECT_EQ(m_iCtxError, web::kWebSizeLimit);
         EXPECT_TRUE(Logged(c.logged));
         EXPECT_TRUE(Files().empty());
     }
@@ -269,7 +277,101 @@ TEST_F(DownloadTest, FilesOutsideTheSizeLimitsAreNotWritten)
     state.SetSizeLimits(100, 100);
     ScriptedServer server({ServerStep::Bytes(Reply(200, std::string(100, 'q')))});
     EXPECT_EQ(Fetch(server, "/big", "big"), 1);
+    EXPECT_EQ(state.LastErrorCode(), 0);
     EXPECT_EQ(ReadFile(Path("big")).size(), 100u);
+}
+
+// Replies that never end or only trickle: each ends with a code of its own, no
+// file and no temporary file, whether or not the reply declared its length.
+TEST_F(DownloadTest, EndlessAndTricklingRepliesAreBounded)
+{
+    CWebState& state = CWebState::Instance();
+    const std::string noLength = "HTTP/1.0 200 OK\r\n\r\n";
+    const std::string withLength = "HTTP/1.0 200 OK\r\nContent-Length: 100000000\r\n\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string header;
+        ServerStep body;
+        uint32_t maximum;
+        web::TransferLimits transfer;
+        int code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"endless, past the maximum size",
+         noLength,
+         ServerStep::Endless(std::string(32768, 'e'), 0),
+         1000000,
+         {600000, 0, 0},
+         web::kWebSizeLimit,
+         "is larger than the maximum file size of 1000000 bytes"},
+        {"endless, past the time limit",
+         noLength,
+         ServerStep::Endless(std::string(1000, 'e'), 10),
+         0xFFFFFFFFu,
+         {700, 0, 0},
+         web::kWebTimedOut,
+         "took longer than the time limit"},
+        {"declared, past the time limit",
+         withLength,
+         ServerStep::Endless(std::string(1000, 'e'), 10),
+         0xFFFFFFFFu,
+         {700, 0, 0},
+         web::kWebTimedOut,
+         "took longer than the time limit"},
+        {"trickling, below the minimum rate",
+         noLength,
+         ServerStep::Endless("t", 100),
+         0xFFFFFFFFu,
+         {600000, 100, 500},
+         web::kWebTooSlow,
+         "below the minimum rate of 100 bytes a second"},
+        {"declared, trickling",
+         withLength,
+         ServerStep::Endless("t", 100),
+         0xFFFFFFFFu,
+         {600000, 100, 500},
+         web::kWebTooSlow,
+         "below the minimum rate"},
+        {"silent after the header",
+         withLength,
+         ServerStep::Silence(),
+         0xFFFFFFFFu,
+         {600000, 100, 500},
+         web::kWebTooSlow,
+         "too slow"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        state.SetSizeLimits(0, c.maximum);
+        state.SetTransferLimits(c.transfer);
+        web::WebTimings t = state.Timings();
+        t.m_iReceiveTimeoutMs = 60000; // only the transfer limits end these in time
+        state.SetTimings(t);
+        ScriptedServer server({ServerStep::Bytes(c.header), c.body});
+        EXPECT_EQ(Fetch(server, "/endless.jpg", "endless.jpg"), 0);
+        EXPECT_EQ(state.LastErrorCode(), c.code);
+        EXPECT_EQ(m_iCtxError, c.code);
+        EXPECT_NE(state.LastErrorText().find(c.said), std::string::npos) << state.LastErrorText();
+        EXPECT_TRUE(Files().empty()) << Files().front();
+    }
+}
+
+TEST_F(DownloadTest, ASteadyTransferPassesTheRateCheck)
+{
+    CWebState& state = CWebState::Instance();
+    state.SetTransferLimits({600000, 100, 200});
+    std::vector<ServerStep> steps = {ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Length: 8000\r\n\r\n")};
+    for (int i = 0; i < 20; ++i)
+    {
+        steps.push_back(ServerStep::Bytes(std::string(400, 'r')));
+        steps.push_back(ServerStep::Wait(50));
+    }
+    ScriptedServer server(steps);
+    EXPECT_EQ(Fetch(server, "/steady", "steady"), 1) << state.LastErrorText();
+    EXPECT_EQ(ReadFile(Path("steady")), std::string(8000, 'r'));
 }
 
 TEST_F(DownloadTest, RefusedPortIsCode11)

@@ -22,8 +22,7 @@ TEST(ReplyHeaderTest, ReadsStatusLengthAndType)
          "text/plain"},
         {"HTTP/1.0 404 Not Found\r\n\r\n", true, 404, web::kLengthAbsent, "Unknown"},
         {"HTTP/1.0 200 OK\r\nX-Content-Length: 5\r\n\r\n", true, 200, web::kLengthAbsent, "Unknown"},
-        {"HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", true, 200, INT64_MAX,
-         "Unknown"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 9223372036854775807 \r\n\r\n", true, 200, INT64_MAX, "Unknown"},
         {"HTTP/1.0 abc\r\n\r\n", true, 0, web::kLengthAbsent, "Unknown"},
         {"garbage\r\n\r\n", false, 0, web::kLengthAbsent, "Unknown"},
         {"HTTP\r\n\r\n", false, 0, web::kLengthAbsent, "Unknown"},
@@ -58,4 +57,19 @@ TEST(ReplyHeaderTest, HeaderEndIsFoundFromAnOffset)
     EXPECT_EQ(web::FindHeaderEnd(text, 0), 19u);
     EXPECT_EQ(web::FindHeaderEnd(text, 15), 19u);
     EXPECT_EQ(web::FindHeaderEnd(text, 16), std::string::npos);
+}
+
+// A Content-Length that is not a number below 2^63 is refused, never cut to one.
+TEST(ReplyHeaderTest, LengthsThatAreNoNumberAreRefused)
+{
+    for (const char* value : {"9223372036854775808", "99999999999999999999999", "18446744073709551617",
+                              "many", "", "-1", "+5", "12abc", "1 2", "0x10"})
+    {
+        SCOPED_TRACE(value);
+        web::ReplyHeader h;
+        std::string header = std::string("HTTP/1.0 200 OK\r\nContent-Length: ") + value + "\r\n\r\n";
+        ASSERT_TRUE(web::ParseReplyHeader(header, h));
+        EXPECT_TRUE(h.m_bBadLength);
+        EXPECT_EQ(h.m_iLength, web::kLengthAbsent);
+    }
 }

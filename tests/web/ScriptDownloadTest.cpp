@@ -5,8 +5,15 @@
 #include "ScriptedServer.h"
 #include "WebFixture.h"
 
+#include "platform/NamedMutex.h"
+#include "web/WebState.h"
+
 #include <array>
+#include <csignal>
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,11 +41,12 @@ protected:
 
     // Runs the script with `tessera --messages run`; standard output and error
     // (merged) go to m_sOut; answers the exit status. `timeout` bounds the run.
-    int RunScript(const std::string& text)
+    int RunScript(const std::string& text, int timeoutSeconds = 60)
     {
         std::string script = Path("script.tes");
         std::ofstream(script) << text;
-        std::string command = "timeout 60 " + m_sTessera + " --messages run " + script + " 2>&1";
+        std::string command = "timeout " + std::to_string(timeoutSeconds) + " " + m_sTessera +
+                              " --messages run " + script + " 2>&1";
         FILE* p = ::popen(command.c_str(), "r");
         if (!p)
             return -1;
@@ -164,10 +172,125 @@ TEST_F(ScriptDownloadTest, ParametersFromAScript)
                          "  Writeln(\"result \" + Web.LastResult());\n"
                          "End;\n";
     ASSERT_EQ(RunScript(script), 0) << m_sOut;
-    EXPECT_TRUE(Printed("applied 1\nresult 0\napplied 0\nresult 6\n")) << m_sOut;
+    EXPECT_TRUE(Printed("applied 1\nresult 19\napplied 0\nresult 6\n")) << m_sOut;
     EXPECT_TRUE(
         Printed("--> File size is too large at 5000 bytes\n    User-set Parameters specify files must be "
                 "less than 4096."))
         << m_sOut;
     EXPECT_EQ(Files().size(), 1u);
+}
+
+namespace {
+
+// Another process of this user holding the downloader's lock until release is
+// closed (the lock of the same name, in the same private folder).
+struct WebLockHolder
+{
+    WebLockHolder()
+    {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(m_release, O_CLOEXEC) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0)
+        {
+            ::close(m_release[1]);
+            platform::NamedMutexLock lock(web::kWebMutexName);
+            (void)!::write(ready[1], lock.HoldsFileLock() ? "y" : "n", 1);
+            char c;
+            (void)!::read(m_release[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(m_release[0]);
+        char c = 0;
+        m_bHolds = ::read(ready[0], &c, 1) == 1 && c == 'y';
+        ::close(ready[0]);
+    }
+    ~WebLockHolder() { Release(); }
+    void Release()
+    {
+        if (m_child <= 0)
+            return;
+        ::close(m_release[1]);
+        ::waitpid(m_child, nullptr, 0);
+        m_child = -1;
+    }
+    int m_release[2] = {-1, -1};
+    pid_t m_child = -1;
+    bool m_bHolds = false;
+};
+
+} // namespace
+
+// While another process holds the downloader's lock, a script that does not
+// download runs as ever; one that downloads waits, says so, and goes on once the
+// lock is free.
+TEST_F(ScriptDownloadTest, AnotherProcessHoldingTheLockDelaysOnlyDownloads)
+{
+    WebLockHolder holder;
+    ASSERT_TRUE(holder.m_bHolds);
+    ASSERT_EQ(RunScript("Begin\n  Writeln(\"no download\");\nEnd;\n", 15), 0) << m_sOut;
+    EXPECT_TRUE(Printed("no download")) << m_sOut;
+
+    ScriptedServer server({ServerStep::Bytes(Reply(200, "picture"))});
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+        holder.Release();
+    });
+    std::string script = "Begin\n  Web.DownloadFile(\"" + server.Url("/p.jpg") + "\", \"" + Path("p.jpg") +
+                         "\");\n  Writeln(\"result \" + Web.LastResult());\nEnd;\n";
+    int status = RunScript(script);
+    release.join();
+    ASSERT_EQ(status, 0) << m_sOut;
+    EXPECT_TRUE(Printed("Waiting for the downloader's lock " +
+                        platform::NamedMutexLock::LockFilePath(web::kWebMutexName) +
+                        ", held by another process"))
+        << m_sOut;
+    EXPECT_TRUE(Printed("result 0")) << m_sOut;
+    EXPECT_EQ(ReadFile(Path("p.jpg")), "picture");
+}
+
+// A download's temporary file goes when the program is ended by SIGINT, SIGTERM
+// or SIGHUP, and the signal still ends the program.
+TEST_F(ScriptDownloadTest, SignalsRemoveTheDownloadsTemporaryFile)
+{
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+    {
+        SCOPED_TRACE(sig);
+        ScriptedServer server({ServerStep::Bytes("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\nabc"),
+                               ServerStep::Silence()});
+        std::string script = Path("script.tes");
+        std::ofstream(script) << "Begin\n  Web.DownloadFile(\"" + server.Url("/sig.jpg") + "\", \"" +
+                                     Path("sig.jpg") + "\");\nEnd;\n";
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            // As started from a terminal: the signals have their default action.
+            for (int s : {SIGINT, SIGTERM, SIGHUP})
+                ::signal(s, SIG_DFL);
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(m_sTessera.c_str(), m_sTessera.c_str(), "run", script.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        auto temporary = [&] {
+            for (const std::string& f : Files())
+                if (f.find(".qvtmp-") != std::string::npos)
+                    return f;
+            return std::string();
+        };
+        for (int i = 0; i < 1000 && temporary().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(temporary().rfind("sig.jpg.qvtmp-" + std::to_string(child) + "-", 0), 0u) << temporary();
+        ::kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(temporary(), "");
+        EXPECT_EQ(Files(), std::vector<std::string>{"script.tes"});
+    }
 }

@@ -148,6 +148,15 @@ void ScriptedServer::Play(int fd)
             while (!m_bStop)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return;
+        case ServerStep::Stream:
+            while (!m_bStop)
+            {
+                if (::send(fd, step.m_sData.data(), step.m_sData.size(), MSG_NOSIGNAL) <= 0)
+                    return;
+                for (int waited = 0; waited < step.m_iMs && !m_bStop; waited += 5)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return;
         }
     }
 }

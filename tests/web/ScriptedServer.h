@@ -2,7 +2,8 @@
 // A small HTTP server for the downloader's tests, on 127.0.0.1 at a port the
 // system picks. Every connection it accepts reads the request (up to the blank
 // line, with a time-out) and then plays the same script: send bytes, pause,
-// close, or hold the connection silently until the server stops. Every wait is
+// close, hold the connection silently, or send without end until the server
+// stops. Every wait is
 // bounded, and the destructor stops the thread.
 
 #include <atomic>
@@ -20,7 +21,8 @@ struct ServerStep
         Send,
         Pause,
         Close,
-        Hold
+        Hold,
+        Stream
     } m_kind;
     std::string m_sData;
     int m_iMs = 0;
@@ -29,6 +31,8 @@ struct ServerStep
     static ServerStep Wait(int ms) { return {Pause, {}, ms}; }
     static ServerStep Hangup() { return {Close, {}, 0}; }
     static ServerStep Silence() { return {Hold, {}, 0}; }
+    // data, then a pause of ms, again and again until the peer or the server stops.
+    static ServerStep Endless(std::string data, int ms) { return {Stream, std::move(data), ms}; }
 };
 
 class ScriptedServer

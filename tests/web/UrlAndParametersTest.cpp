@@ -151,6 +151,8 @@ TEST_F(ParametersTest, FaultsGiveTheirCodesAndTexts)
         {"Filesize ?", web::kWebBadParameter, "After 'Filesize', Couldn't recognize text at column"},
         {"ImageSize 640x480", web::kWebBadParameter, "not supported"},
         {"FileDate > 10", web::kWebBadParameter, "not supported"},
+        {"Timeout: soon", web::kWebBadNumber, "Bad Number"},
+        {"MinRate", web::kWebBadNumber, "Bad Number"},
     };
     for (const Case& c : cases)
     {
@@ -219,4 +221,27 @@ TEST_F(ParametersTest, AppliedParametersStayWhenALaterOneFails)
     EXPECT_EQ(web::SetFileParameters(ctx, "Filesize < 10, Bogus"), 1);
     EXPECT_EQ(ctx.m_iLastError, web::kWebBadParameter);
     EXPECT_EQ(CWebState::Instance().Limits().m_uMaximum, 9u);
+}
+
+TEST_F(ParametersTest, TransferLimitsAreStored)
+{
+    CWebState& state = CWebState::Instance();
+    state.SetStatusMessages(1);
+    web::TransferLimits defaults = state.Transfer();
+    EXPECT_EQ(defaults.m_iDeadlineMs, 600000);
+    EXPECT_EQ(defaults.m_iMinRate, 100);
+    EXPECT_EQ(defaults.m_iRateWindowMs, 60000);
+    web::DownloadContext ctx;
+    EXPECT_EQ(web::SetFileParameters(ctx, "Timeout: 90; MinRate = 2k, RateTime 30"), 1);
+    EXPECT_EQ(ctx.m_iLastError, 0) << state.LastErrorText();
+    web::TransferLimits set = state.Transfer();
+    EXPECT_EQ(set.m_iDeadlineMs, 90000);
+    EXPECT_EQ(set.m_iMinRate, 2048);
+    EXPECT_EQ(set.m_iRateWindowMs, 30000);
+    EXPECT_TRUE(Logged("Setting Download Time Limit to 90 seconds."));
+    EXPECT_TRUE(Logged("Setting Minimum Download Rate to 2048 bytes a second."));
+    EXPECT_TRUE(Logged("Setting Download Rate Time to 30 seconds."));
+    EXPECT_EQ(web::SetFileParameters(ctx, "TimeLimit 0, SpeedLimit 0"), 1);
+    EXPECT_EQ(state.Transfer().m_iDeadlineMs, 0);
+    EXPECT_EQ(state.Transfer().m_iMinRate, 0);
 }

@@ -1,6 +1,7 @@
 #include "tools/vozpack/PackageFile.h"
 
 #include "package/EmbeddedPackage.h"
+#include "platform/InputFile.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -18,15 +19,27 @@ PackageFile::~PackageFile()
 
 int PackageFile::open(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY);
+    m_sError.clear();
+    uint64_t size = 0;
+    int fd = -1;
     struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (::stat(path.c_str(), &st) == 0)
     {
-        void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        // Devices, pipes, folders and files too large to be a package are
+        // refused here; a file that cannot be opened is left to the reader,
+        // which reports it with its own result.
+        fd = platform::OpenInputFile(path, kMaxPackageInput, size, m_sError);
+        if (fd < 0 && (!S_ISREG(st.st_mode) || uint64_t(st.st_size) > kMaxPackageInput))
+            return package::kVozCannotOpen;
+        m_sError.clear();
+    }
+    if (fd >= 0 && size > 0)
+    {
+        void* map = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (map != MAP_FAILED)
         {
             m_map = map;
-            m_length = size_t(st.st_size);
+            m_length = size_t(size);
             madvise(m_map, m_length, MADV_SEQUENTIAL);
         }
     }

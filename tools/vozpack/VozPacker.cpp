@@ -6,7 +6,8 @@
 #include "package/KeyDerivation.h"
 #include "package/StringCipher.h"
 #include "package/VozFormat.h"
-#include "platform/UniqueFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/InputFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,7 +35,8 @@ constexpr uint64_t kMaxPackageSize = INT32_MAX;
 constexpr size_t kCopyChunk = 1 << 20;
 static_assert(kCopyChunk % kEntryBlockSize == 0);
 
-using File = platform::UniqueFile;
+// A manifest is a short text; anything larger is not one.
+constexpr uint64_t kMaxManifestSize = 16 << 20;
 
 class StringTable
 {
@@ -64,11 +66,11 @@ private:
     std::vector<char> m_bytes;
 };
 
-bool WriteAll(FILE* out, const void* data, size_t length, uint32_t& sum, std::string& error)
+bool WriteAll(platform::AtomicFile& out, const void* data, size_t length, uint32_t& sum, std::string& error)
 {
-    if (length > 0 && std::fwrite(data, 1, length, out) != length)
+    if (length > 0 && !out.Write(data, length))
     {
-        error = std::string("write failed: ") + std::strerror(errno);
+        error = out.Error();
         return false;
     }
     sum = ByteSum(static_cast<const uint8_t*>(data), length, sum);
@@ -82,7 +84,8 @@ std::string resolve(const std::string& baseDir, const std::string& path)
     return baseDir + "/" + path;
 }
 
-bool WritePackage(const Manifest& manifest, const std::string& baseDir, FILE* out, std::string& error)
+bool WritePackage(const Manifest& manifest, const std::string& baseDir, platform::AtomicFile& out,
+                  std::string& error)
 {
     StringTable strings;
     std::vector<VozKeyRecord> keys;
@@ -167,12 +170,10 @@ bool WritePackage(const Manifest& manifest, const std::string& baseDir, FILE* ou
     for (size_t i = 0; i < directory.size(); ++i)
     {
         const ManifestEntry& e = manifest.entries[i];
-        File in(std::fopen(paths[i].c_str(), "rb"));
-        if (!in)
-        {
-            error = "cannot read " + paths[i] + ": " + std::strerror(errno);
+        uint64_t opened = 0;
+        int in = platform::OpenInputFile(paths[i], kMaxPackageSize, opened, error);
+        if (in < 0)
             return false;
-        }
         bool plain = !e.name.text.empty() && e.name.text[0] == '#';
         uint32_t entryPosition = static_cast<uint32_t>(plainDirectory[i].position);
         uint64_t entrySize = static_cast<uint64_t>(plainDirectory[i].size);
@@ -180,16 +181,22 @@ bool WritePackage(const Manifest& manifest, const std::string& baseDir, FILE* ou
         while (true)
         {
             size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), entrySize - offset));
-            size_t got = want ? std::fread(buffer.data(), 1, want, in.get()) : 0;
-            if (got == 0)
+            ssize_t n = want ? ::read(in, buffer.data(), want) : 0;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
                 break;
+            size_t got = static_cast<size_t>(n);
             if (!plain)
                 EncipherEntry(buffer.data(), got, entryPosition, offset);
             if (!WriteAll(out, buffer.data(), got, sum, error))
                 return false;
             offset += got;
         }
-        if (std::ferror(in.get()) || offset != entrySize || std::fgetc(in.get()) != EOF)
+        char extra;
+        bool changed = offset != entrySize || opened != entrySize || ::read(in, &extra, 1) != 0;
+        ::close(in);
+        if (changed)
         {
             error = "cannot read " + paths[i] + " (it changed while being packed)";
             return false;
@@ -199,9 +206,9 @@ bool WritePackage(const Manifest& manifest, const std::string& baseDir, FILE* ou
     if (total <= kVozChecksumMinLength)
         sum = 0;
     uint32_t checksum = sum ^ kChecksumMask;
-    if (std::fseek(out, 0, SEEK_SET) != 0 || std::fwrite(&checksum, 1, 4, out) != 4)
+    if (!out.WriteAt(0, &checksum, 4))
     {
-        error = std::string("write failed: ") + std::strerror(errno);
+        error = out.Error();
         return false;
     }
     return true;
@@ -210,43 +217,32 @@ bool WritePackage(const Manifest& manifest, const std::string& baseDir, FILE* ou
 } // namespace
 
 bool pack(const Manifest& manifest, const std::string& baseDir, const std::string& outPath,
-          std::string& error)
+          std::string& error, const platform::FileWriteOptions& options)
 {
-    std::string temporary = outPath + ".part";
-    File out(std::fopen(temporary.c_str(), "wb"));
-    if (!out)
+    platform::AtomicFile out(outPath, options);
+    if (!out.Open())
     {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
+        error = out.Error();
         return false;
     }
-    bool ok = WritePackage(manifest, baseDir, out.get(), error);
-    if (std::fclose(out.release()) != 0 && ok)
+    if (!WritePackage(manifest, baseDir, out, error))
+        return false; // the temporary file goes with out
+    if (!out.Commit())
     {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
-        ok = false;
+        error = out.Error();
+        return false;
     }
-    if (ok && std::rename(temporary.c_str(), outPath.c_str()) != 0)
-    {
-        error = "cannot rename " + temporary + " to " + outPath + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok)
-        std::remove(temporary.c_str());
-    return ok;
+    return true;
 }
 
-bool PackManifestFile(const std::string& manifestPath, const std::string& outPath, std::string& error)
+bool PackManifestFile(const std::string& manifestPath, const std::string& outPath, std::string& error,
+                      const platform::FileWriteOptions& options)
 {
-    std::ifstream in(manifestPath, std::ios::binary);
-    if (!in)
-    {
-        error = "cannot read " + manifestPath + ": " + std::strerror(errno);
+    std::vector<uint8_t> text;
+    if (!platform::ReadInputFile(manifestPath, kMaxManifestSize, text, error))
         return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     Manifest manifest;
-    if (!ParseManifest(text.str(), manifest, error))
+    if (!ParseManifest(std::string(text.begin(), text.end()), manifest, error))
     {
         error.insert(0, manifestPath + ": ");
         return false;
@@ -254,7 +250,7 @@ bool PackManifestFile(const std::string& manifestPath, const std::string& outPat
     size_t slash = manifestPath.rfind('/');
     std::string baseDir =
         slash == std::string::npos ? std::string(".") : manifestPath.substr(0, slash == 0 ? 1 : slash);
-    return pack(manifest, baseDir, outPath, error);
+    return pack(manifest, baseDir, outPath, error, options);
 }
 
 } // namespace vozpack

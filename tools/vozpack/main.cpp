@@ -6,6 +6,8 @@
 #include "package/KeyDerivation.h"
 #include "package/ReadVoz.h"
 #include "package/StringCipher.h"
+#include "platform/AtomicFile.h"
+#include "platform/InputFile.h"
 #include "tools/vozpack/PackageFile.h"
 #include "tools/vozpack/VozPacker.h"
 
@@ -16,8 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -47,8 +48,18 @@ constexpr const char* kUsage =
     "  unscramble TEXT [--key K]        unscramble a text\n"
     "  --help, --version\n"
     "\n"
+    "Options of build, extract and embed (anywhere after the command):\n"
+    "  --follow-symlinks   OUT (or DIR, or the folder OUT is in) may be a symbolic link:\n"
+    "                      write where it points (refused otherwise)\n"
+    "  --shared-folder     write into a folder that belongs to another user or that others\n"
+    "                      can write to without the sticky bit (refused otherwise)\n"
+    "\n"
+    "Files are written whole: into a temporary file NAME.qvtmp-PID-N beside the output,\n"
+    "renamed over it when complete. Inputs must be regular files (a package or program\n"
+    "at most 4 GiB, a manifest at most 16 MiB).\n"
     "A setup program made by embed can stand for PKG in list, get, extract and verify.\n"
-    "The manifest format is described in tools/vozpack/README.md.\n";
+    "The manifest format is described in tools/vozpack/README.md.\n"
+    "Exit status: 0 success, 1 failure (also when out of memory), 2 bad arguments.\n";
 
 // Entries are read, deciphered and written through a buffer of this size
 // (a multiple of the entry block size, so that block keys line up).
@@ -56,6 +67,20 @@ constexpr size_t kExtractChunk = 256 << 10;
 static_assert(kExtractChunk % package::kEntryBlockSize == 0);
 // Threads of extract --all; more than the machine's cores only contend.
 constexpr unsigned kMaxExtractThreads = 4;
+
+// Options that name unusual outputs explicitly (--follow-symlinks, --shared-folder).
+platform::FileWriteOptions g_writeOptions;
+
+// The reason platform refused an output, with the option that would allow it.
+std::string WriteRefusal(const std::string& error)
+{
+    if (error.find("symbolic link") != std::string::npos)
+        return error + " (name it with --follow-symlinks to write where it points)";
+    if (error.find("belongs to another user") != std::string::npos ||
+        error.find("can be written by other users") != std::string::npos)
+        return error + " (use --shared-folder to write there anyway)";
+    return error;
+}
 
 int fail(const std::string& message)
 {
@@ -73,6 +98,11 @@ int UsageError(const std::string& message)
 bool load(vozpack::PackageFile& pkg, const std::string& path)
 {
     int result = pkg.open(path);
+    if (!pkg.Error().empty())
+    {
+        std::fprintf(stderr, "vozpack: %s\n", pkg.Error().c_str());
+        return false;
+    }
     if (result != package::kVozOk)
     {
         std::fprintf(stderr, "vozpack: %s: %s (reader result %d)\n", path.c_str(),
@@ -119,23 +149,8 @@ std::string quoted(const std::string& text)
     return out + "\"";
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t length)
-{
-    while (length > 0)
-    {
-        ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Copies one entry to outPath, deciphering it unless plain.
-bool ExtractEntry(CReadVOZ& reader, int32_t position, int32_t size, bool plain, const std::string& outPath,
+// Copies one entry into out (opened here), deciphering it unless plain.
+bool ExtractEntry(CReadVOZ& reader, int32_t position, int32_t size, bool plain, platform::AtomicFile& out,
                   std::vector<uint8_t>& buffer)
 {
     // A mapped package is deciphered straight from the mapping; otherwise
@@ -147,13 +162,11 @@ bool ExtractEntry(CReadVOZ& reader, int32_t position, int32_t size, bool plain, 
         fail("cannot read the entry: " + std::string(package::VozResultText(result)));
         return false;
     }
-    int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
+    if (!out.Open())
     {
-        fail("cannot write " + outPath + ": " + std::strerror(errno));
+        fail(WriteRefusal(out.Error()));
         return false;
     }
-    bool ok = true;
     for (uint64_t offset = 0; offset < uint64_t(size);)
     {
         size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), uint64_t(size) - offset));
@@ -173,26 +186,24 @@ bool ExtractEntry(CReadVOZ& reader, int32_t position, int32_t size, bool plain, 
             if (result != package::kVozOk)
             {
                 fail("cannot read the entry: " + std::string(package::VozResultText(result)));
-                ok = false;
-                break;
+                return false;
             }
             if (!plain)
                 package::DecipherEntry(buffer.data(), n, static_cast<uint32_t>(position), offset);
         }
-        if (!WriteAll(fd, bytes, n))
+        if (!out.Write(bytes, n))
         {
-            fail("cannot write " + outPath + ": " + std::strerror(errno));
-            ok = false;
-            break;
+            fail(out.Error());
+            return false;
         }
         offset += n;
     }
-    if (::close(fd) != 0 && ok)
+    if (!out.Commit())
     {
-        fail("cannot write " + outPath + ": " + std::strerror(errno));
-        ok = false;
+        fail(out.Error());
+        return false;
     }
-    return ok;
+    return true;
 }
 
 // A file name for an entry inside the extraction folder: path separators
@@ -229,8 +240,8 @@ int CmdBuild(const std::vector<std::string>& args)
     if (manifest.empty() || out.empty())
         return UsageError("build needs MANIFEST and -o OUT.voz");
     std::string error;
-    if (!vozpack::PackManifestFile(manifest, out, error))
-        return fail(error);
+    if (!vozpack::PackManifestFile(manifest, out, error, g_writeOptions))
+        return fail(WriteRefusal(error));
     return 0;
 }
 
@@ -314,10 +325,14 @@ int CmdExtract(const std::vector<std::string>& args)
         int32_t position = r.FindEntry(name.c_str(), &size);
         if (position < 0)
             return fail(pkgPath + ": no entry named " + quoted(name));
-        return ExtractEntry(r, position, size, IsPlainEntry(name), out, buffer) ? 0 : 1;
+        platform::AtomicFile file(out, g_writeOptions);
+        return ExtractEntry(r, position, size, IsPlainEntry(name), file, buffer) ? 0 : 1;
     }
-    if (::mkdir(out.c_str(), 0755) != 0 && errno != EEXIST)
-        return fail("cannot create " + out + ": " + std::strerror(errno));
+    // Every file is made inside the folder by its descriptor: a link planted
+    // under an entry's name is refused, never written through.
+    platform::OutputFolder folder;
+    if (!folder.Open(out, g_writeOptions, true))
+        return fail(WriteRefusal(folder.Error()));
     // The entries of a package in memory are independent of each other:
     // several threads extract them, each taking the next one in directory
     // order. Reading through the file source keeps to one thread.
@@ -339,8 +354,8 @@ int CmdExtract(const std::vector<std::string>& args)
         {
             const package::VozDirectoryRecord& d = directory[i];
             std::string entryName = r.TextAt(d.nameOffset, 0x81);
-            if (!ExtractEntry(r, d.position, d.size, IsPlainEntry(entryName),
-                              out + "/" + FileNameFor(entryName), buf))
+            platform::AtomicFile file(folder, FileNameFor(entryName), g_writeOptions);
+            if (!ExtractEntry(r, d.position, d.size, IsPlainEntry(entryName), file, buf))
                 failed = true;
         }
     };
@@ -366,15 +381,6 @@ int CmdVerify(const std::vector<std::string>& args)
     return 0;
 }
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
-}
-
 int CmdEmbed(const std::vector<std::string>& args)
 {
     std::vector<std::string> names;
@@ -391,10 +397,10 @@ int CmdEmbed(const std::vector<std::string>& args)
     const std::string& stubPath = names[0];
     const std::string& pkgPath = names[1];
     std::vector<uint8_t> stub, pkg;
-    if (!ReadWhole(stubPath, stub))
-        return fail("cannot read " + stubPath + ": " + std::strerror(errno));
-    if (!ReadWhole(pkgPath, pkg))
-        return fail("cannot read " + pkgPath + ": " + std::strerror(errno));
+    std::string error;
+    if (!platform::ReadInputFile(stubPath, vozpack::kMaxPackageInput, stub, error) ||
+        !platform::ReadInputFile(pkgPath, vozpack::kMaxPackageInput, pkg, error))
+        return fail(error);
 
     // A stub that already carries a package gets the new one in its place;
     // a setup program given as PKG gives its package.
@@ -411,21 +417,15 @@ int CmdEmbed(const std::vector<std::string>& args)
 
     struct stat st;
     mode_t mode = ::stat(stubPath.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0755;
-    std::string temporary = out + ".part";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return fail("cannot write " + temporary + ": " + std::strerror(errno));
+    platform::FileWriteOptions options = g_writeOptions;
+    options.m_iMode = static_cast<int>(mode);
+    platform::AtomicFile file(out, options);
+    if (!file.Open())
+        return fail(WriteRefusal(file.Error()));
     package::EmbeddedTrailer trailer = package::MakeEmbeddedTrailer(span.length);
-    bool ok = WriteAll(fd, stub.data(), stubLength) && WriteAll(fd, span.start, span.length) &&
-              WriteAll(fd, reinterpret_cast<const uint8_t*>(&trailer), sizeof trailer) &&
-              ::fchmod(fd, mode) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), out.c_str()) != 0)
-    {
-        int error = errno;
-        std::remove(temporary.c_str());
-        return fail("cannot write " + out + ": " + std::strerror(error));
-    }
+    if (!file.Write(stub.data(), stubLength) || !file.Write(span.start, span.length) ||
+        !file.Write(&trailer, sizeof trailer) || !file.Commit())
+        return fail(file.Error());
     return 0;
 }
 
@@ -480,11 +480,8 @@ int CmdScramble(const std::vector<std::string>& args, bool scramble)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(std::vector<std::string> args)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return UsageError("no command given");
     const std::string command = args[0];
@@ -498,6 +495,20 @@ int main(int argc, char** argv)
     {
         std::printf("vozpack %s\n", QV_VERSION);
         return 0;
+    }
+    if (command == "build" || command == "extract" || command == "embed")
+    {
+        std::vector<std::string> rest;
+        for (const std::string& a : args)
+        {
+            if (a == "--follow-symlinks")
+                g_writeOptions.m_bFollowLinks = true;
+            else if (a == "--shared-folder")
+                g_writeOptions.m_bAnyFolder = true;
+            else
+                rest.push_back(a);
+        }
+        args.swap(rest);
     }
     package::MakeNoiseTable(package::kNoiseSeed);
     if (command == "build")
@@ -515,4 +526,25 @@ int main(int argc, char** argv)
     if (command == "scramble" || command == "unscramble")
         return CmdScramble(args, command == "scramble");
     return UsageError("unknown command '" + command + "'");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Out of memory anywhere (a huge input, a damaged package) ends with a
+    // message and the failure status, never with an abort.
+    try
+    {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::fputs("vozpack: out of memory\n", stderr);
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "vozpack: %s\n", e.what());
+    }
+    return 1;
 }
