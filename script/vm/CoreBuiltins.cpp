@@ -25,7 +25,7 @@ void writeText(BuiltinCall& c, std::string_view text)
 }
 
 // Joins two pieces into a String result; a zero-ended text whose pointer
-// fails the check makes the call do nothing.
+// fails the check stops the run (BuiltinCall::textAt).
 template <typename Left, typename Right>
 void join(BuiltinCall& c, Left left, Right right)
 {

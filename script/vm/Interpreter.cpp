@@ -1066,6 +1066,14 @@ Interpreter::Action Interpreter::startThread(uint32_t target, uint32_t bytes, bo
     int maximum = maxThreads();
     if (m_active >= maximum)
     {
+        if (maximum <= 0 && threadBlocking())
+        {
+            // Waiting for a free slot would wait for ever: with a maximum of 0
+            // no thread ever gets one.
+            throwFault(
+                "Cannot start a thread: the maximum number of script threads is 0 (SetMaxThreads), so it "
+                "would wait for ever.");
+        }
         if (threadBlocking())
         {
             retry = true; // try again at the next instruction

@@ -93,10 +93,11 @@ void registerSystemBuiltins(BuiltinRegistry& r)
     });
     r.add(-512, "isStringEmpty", W, [](BuiltinCall& c) {
         uint32_t at = c.wordArg(0);
-        if (c.pointerOk(at, 1))
+        if (!c.pointerOk(at, 1))
         {
-            c.returnInt(*c.memory.resolve(at, 1, false) == 0 ? 1 : 0);
+            c.PointerFault("reading", at, 1);
         }
+        c.returnInt(*c.memory.resolve(at, 1, false) == 0 ? 1 : 0);
     });
     r.add(-513, "WriteStatus", S, [](BuiltinCall& c) { script::SendEngineMessage(c.stringArg(0)); });
     r.add(-514, "KeyPressed", 0, [](BuiltinCall& c) { c.returnInt(0); });

@@ -204,18 +204,61 @@ TEST_F(VmFixture, NumbersAndConversionsReadTheFirstToken)
     EXPECT_EQ(global(2004), 42u);
 }
 
-TEST_F(VmFixture, PointerCheckMakesTheCallDoNothing)
+// A pointer that fails the check stops the run with a fault naming that
+// address; before, the call did nothing and its caller faulted later on
+// whatever R0 held (here 7, or 0).
+TEST_F(VmFixture, PointerCheckFaultsAtTheBadAddress)
 {
-    uint32_t out = image.allocateGlobal(256);
-    entry();
-    op(Opcode::op_movr, {D(0), 7});
-    op(Opcode::op_movrsr, {D(0)});
-    pushWord(0x12345678); // nowhere
-    callBuiltin(-6);
-    storeR0(out);
-    op(Opcode::op_ret);
-    ASSERT_EQ(run().status, RunStatus::Ok);
-    EXPECT_EQ(global(out), 7u);
+    struct Case
+    {
+        int32_t number;
+        bool goodFirst;     // push a good text pointer before the bad one
+        bool stringSecond;  // push a String record after the bad pointer
+        const char* expect; // the fault message begins so
+    };
+    const Case cases[] = {
+        {-6, false, false, "Memory fault: built-in -6 reading text of 1 bytes at 0x12345678"},
+        {-7, false, false, "Memory fault: built-in -7 reading text of 1 bytes at 0x12345678"},
+        {-15, true, false, "Memory fault: built-in -15 reading text of 1 bytes at 0x12345678"},
+        {-5, false, false, "Memory fault: built-in -5 writing 256 bytes at 0x12345678"},
+        {-17, false, true, "Memory fault: built-in -17 writing 4 bytes at 0x12345678"},
+        {-512, false, false, "Memory fault: built-in -512 reading 1 bytes at 0x12345678"},
+    };
+    uint32_t text = image.allocateGlobal(8);
+    std::memcpy(image.globals() + text, "ok", 3);
+    uint32_t number = globalString("12");
+    uint32_t out = image.allocateGlobal(4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.number);
+        image.truncateCode(0);
+        entry();
+        op(Opcode::op_movr, {D(0), 7});
+        op(Opcode::op_movrsr, {D(0)});
+        if (c.goodFirst)
+        {
+            pushWord(vm::ScriptMemory::kGlobalBase + text);
+        }
+        pushWord(0x12345678); // nowhere
+        if (c.number == -5)
+        {
+            pushWord(vm::ScriptMemory::kGlobalBase + text); // the text to store is fine
+        }
+        if (c.number == -7)
+        {
+            pushWord(3);
+        }
+        if (c.stringSecond)
+        {
+            pushStringFromGlobal(number, 2);
+        }
+        callBuiltin(c.number);
+        storeR0(out);
+        op(Opcode::op_ret);
+        auto outcome = run();
+        EXPECT_EQ(outcome.status, RunStatus::Fault);
+        EXPECT_EQ(outcome.message.rfind(c.expect, 0), 0u) << outcome.message;
+    }
 }
 
 TEST_F(VmFixture, ZeroEndedTextFromGlobalsJoinsWithInteger)
