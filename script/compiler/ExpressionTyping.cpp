@@ -130,7 +130,12 @@ void Expression::FixupPhantoms(CTree* node)
             uint32_t bytes = v->pointerDepth > 0 ? 4 : m_ctx.program.types().at(v->type).byteSize();
             if (!globals.place(v, bytes))
             {
+                std::string name = v->name;
                 globals.remove(v);
+                if (bytes <= ProgramImage::kGlobalAreaSize)
+                {
+                    failWith(err, GlobalAreaFullMessage(m_ctx.program.image(), "variable " + name, bytes));
+                }
                 err.Raise(ERR_VAR_ALLOC);
             }
         }

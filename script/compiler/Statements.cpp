@@ -156,6 +156,10 @@ int Statements::HandleVarDecl(DeclMode mode)
             uint32_t bytes = (refs[i] || spec.pointerDepth > 0) ? 4 : info.byteSize();
             if (!scope.place(v, bytes))
             {
+                if (scope.kind() == Scope::Kind::Global && bytes <= ProgramImage::kGlobalAreaSize)
+                {
+                    failWith(err, GlobalAreaFullMessage(m_ctx.program.image(), "variable " + v->name, bytes));
+                }
                 err.Raise(ERR_VAR_ALLOC);
             }
         }
