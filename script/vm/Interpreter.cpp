@@ -112,7 +112,7 @@ RunOutcome Interpreter::run(script::ProgramImage& image, uint8_t* mainStack, uin
     }
     catch (const std::bad_alloc&)
     {
-        outcome = RunOutcome{RunStatus::Fault, "Out of memory."};
+        outcome = RunOutcome{RunStatus::Fault, kOutOfMemoryMessage};
     }
     finishRun();
     m_memory.unmapStack(0);

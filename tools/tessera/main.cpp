@@ -74,12 +74,19 @@ int compileFailed(const std::string& where, vm::CWebDriver& engine)
     return 1;
 }
 
+int OutOfMemory();
+
 int outcomeCode(vm::CWebDriver& engine)
 {
     std::fflush(stdout);
     if (engine.StatusText() == "Ok.")
     {
         return 0;
+    }
+    const vm::RunOutcome& outcome = engine.LastOutcome();
+    if (outcome.status == vm::RunStatus::Fault && outcome.message == vm::kOutOfMemoryMessage)
+    {
+        return OutOfMemory();
     }
     writeErr(engine.StatusText());
     return 2;
