@@ -37,17 +37,41 @@ function(qv_test name)
                ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
-# qv_fuzzer(NAME SOURCE [DEPS libs...])
-#   A libFuzzer target, built only with -DQV_FUZZ=ON (the 'fuzz' preset).
+# qv_fuzzer(NAME SOURCE [DEPS libs...] [CORPUS dir])
+#   A libFuzzer target, built only with -DQV_FUZZ=ON (the 'fuzz' preset). Its corpus lives
+#   in the repository, in corpus/NAME beside the target's source (or CORPUS): a few dozen
+#   small inputs, every one that ever found a fault among them. The CTest test fuzz.NAME
+#   (label fuzz) runs the target once over every file of it (-runs=0): a crash, a
+#   sanitizer report, a leak or an input slower than 30 s fails it.
 function(qv_fuzzer name source)
   if(NOT QV_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS" "DEPS" ${ARGN})
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  qv_fuzz_corpus_test(${name} ${A_CORPUS})
+endfunction()
+
+# qv_fuzz_corpus_test(NAME [dir])
+#   The corpus replay of an existing fuzz target (qv_fuzzer calls it).
+function(qv_fuzz_corpus_test name)
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  if(ARGC GREATER 1)
+    set(corpus ${ARGV1})
+  endif()
+  if(NOT IS_DIRECTORY ${corpus})
+    add_test(NAME fuzz.${name} COMMAND ${CMAKE_COMMAND} -E echo "fuzz target ${name} has no corpus at ${corpus}")
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz WILL_FAIL TRUE)
+    return()
+  endif()
+  # Crash files go to the build tree, never into the corpus being read.
+  add_test(NAME fuzz.${name}
+    COMMAND ${name} -runs=0 -timeout=30 -rss_limit_mb=2048
+            -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${corpus})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()
 
 # qv_add_children()

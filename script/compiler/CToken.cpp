@@ -396,6 +396,7 @@ bool CToken::PeekEmptyParens()
             (*it)->m_pNext = std::move(m_pInserts);
             m_pInserts = std::move(*it);
             ++m_iIncludeDepth;
+            m_uIncludeBytes += m_pInserts->m_sText.size();
         }
         ended.clear();
         m_pPos = pSnap->m_pPos;

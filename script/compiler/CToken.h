@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "script/compiler/Token.h"
@@ -37,16 +38,16 @@ constexpr int kMaxRawStringText = 199;
 // Include files nest at most this deep: a file that includes itself must end
 // with an error, not with memory exhausted.
 constexpr int kMaxIncludeDepth = 64;
-// An include file larger than this is refused as unreadable: a script is text,
-// and the whole file is held in memory while it is read.
-constexpr long kMaxIncludeFileSize = 64L * 1024 * 1024;
+// Each include file is at most kMaxSourceFileSize bytes and all open ones
+// together at most kMaxOpenIncludeBytes (SourceFile.h).
 
 // One open include file.
 struct TokenInsert_t
 {
     int m_iSavedLine = 0;
     int m_iSavedColumn = 0;
-    std::unique_ptr<char[]> m_pText;        // the included text, NUL-terminated
+    std::string m_sName;                    // the file name as opened
+    std::string m_sText;                    // the included text
     const char* m_pResume = nullptr;        // where the including text goes on
     std::unique_ptr<TokenInsert_t> m_pNext; // the next (outer) include
 };
@@ -92,6 +93,11 @@ public:
     // off once it ends. Raises a free-text failure when it cannot be read.
     void InsertFile(const char* sFileName);
     int IncludeDepth() const { return m_iIncludeDepth; }
+    // The name of the innermost open include file, or nullptr while the main
+    // text is read (error reports name the file they arise in).
+    const char* IncludeName() const { return m_pInserts ? m_pInserts->m_sName.c_str() : nullptr; }
+    // Bytes of include text open at once (at most kMaxOpenIncludeBytes).
+    uint64_t IncludeBytes() const { return m_uIncludeBytes; }
 
     // Lower-level steps of GetToken, usable on their own.
     // GetString: reads the next raw run (after comments) into the token text
@@ -153,6 +159,7 @@ private:
     TokenContext* m_pContext = nullptr;
     std::unique_ptr<TokenInsert_t> m_pInserts;
     int m_iIncludeDepth = 0;
+    uint64_t m_uIncludeBytes = 0;
     // Includes that ended while PeekEmptyParens read ahead: kept until the peek
     // knows whether it must put them back.
     std::vector<std::unique_ptr<TokenInsert_t>>* m_pPeekEnded = nullptr;

@@ -4,36 +4,24 @@
 #include "script/compiler/CompileContext.h"
 #include "script/compiler/Error.h"
 #include "script/compiler/Expression.h"
+#include "script/compiler/SourceFile.h"
 #include "script/compiler/Statements.h"
 #include "script/compiler/TokenPosition.h"
 #include "script/compiler/TypeReader.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace script {
 
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
 bool FileExists(const std::string& path)
 {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    // Any kind of file: one that is not a regular file is then refused by
+    // name (a directory is reported as one).
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 // The source, line by line: tabs become blanks, carriage returns are dropped,
@@ -112,13 +100,18 @@ Program* Compiler::Compile(int mode, Program* program)
     cError err("Compile");
     std::string source;
     std::string baseDir;
+    m_sLastErrorFile.clear();
     if (mode == kModeFile && !m_bTextAsFile)
     {
-        if (!ReadWholeFile(m_sSourceFile, source))
+        std::string error;
+        if (!ReadSourceFile(m_sSourceFile, kMaxSourceFileSize, source, error))
         {
-            SendEngineMessage("HardExit: Couldn't open " + m_sSourceFile);
+            SendEngineMessage("HardExit: " + error);
             m_iLastError = ERR_FREE_TEXT;
-            m_sLastErrorText = "Couldn't open " + m_sSourceFile;
+            m_sLastErrorText = error;
+            m_sLastErrorFile = m_sSourceFile;
+            m_iLastErrorLine = 0;
+            m_iLastErrorColumn = 0;
             return nullptr;
         }
         size_t slash = m_sSourceFile.find_last_of('/');
@@ -130,12 +123,6 @@ Program* Compiler::Compile(int mode, Program* program)
     else
     {
         source = m_sSourceText;
-    }
-    // The text ends at its first NUL, as a C string would.
-    size_t nul = source.find('\0');
-    if (nul != std::string::npos)
-    {
-        source.resize(nul);
     }
     return CompileSource(mode, program, source, baseDir);
 }
@@ -159,6 +146,9 @@ Program* Compiler::CompileSource(int mode, Program* program, const std::string& 
     cError err("Compile");
     ProgramImage& image = program->Image();
     uint32_t codeAtStart = image.CodeLength();
+    // The tokenizer outlives the handler below, which asks it for the include
+    // file an error arose in.
+    CToken tok(source.c_str(), &program->Globals());
     try
     {
         if (m_bEcho)
@@ -181,7 +171,15 @@ Program* Compiler::CompileSource(int mode, Program* program, const std::string& 
         // The built-ins are read with tokenizers of their own: the counters
         // start afresh for the script.
         ResetTokenPosition();
-        CToken tok(source.c_str(), &program->Globals());
+        int nulLine = 0, nulColumn = 0;
+        if (FindNulByte(source, nulLine, nulColumn))
+        {
+            TokenPosition& pos = ThreadTokenPosition();
+            pos.m_iLine = nulLine;
+            pos.m_iColumn = nulColumn;
+            pos.m_iTokenColumn = nulColumn;
+            FailWith(err, kNulByteMessage);
+        }
         tok.SetContext(program);
         CodeWriter writer(image);
         if (m_bListing)
@@ -276,7 +274,23 @@ Program* Compiler::CompileSource(int mode, Program* program, const std::string& 
                 {
                     path = baseDir + path;
                 }
-                tok.InsertFile(path.c_str());
+                // A file that cannot be included is reported at the directive
+                // (the reading position is already past the name's line end).
+                int line = name.m_iLine, column = name.m_iCol;
+                int depth = tok.IncludeDepth();
+                try
+                {
+                    tok.InsertFile(path.c_str());
+                }
+                catch (const ErrType&)
+                {
+                    if (tok.IncludeDepth() == depth)
+                    {
+                        ThreadTokenPosition().m_iLine = line;
+                        ThreadTokenPosition().m_iTokenColumn = column;
+                    }
+                    throw;
+                }
                 break;
             }
             case tNone:
@@ -331,6 +345,8 @@ Program* Compiler::CompileSource(int mode, Program* program, const std::string& 
         m_sLastErrorText = ErrorText(e.m_iErr);
         m_iLastErrorLine = ThreadTokenPosition().m_iLine;
         m_iLastErrorColumn = ThreadTokenPosition().m_iTokenColumn;
+        const char* include = tok.IncludeName();
+        m_sLastErrorFile = include ? include : (mode == kModeFile && !m_bTextAsFile ? m_sSourceFile : "");
         if (mode == kModeContinue)
         {
             image.TruncateCode(codeAtStart);

@@ -5,7 +5,12 @@
 //
 // Failures are raised through the error scope "Compile"; Compile then answers
 // no program, and LastErrorText() holds the formatted report of the last
-// error (what the host shows).
+// error (what the host shows), lastErrorFile() and LastErrorLine() where it is.
+//
+// The source file and every include are regular files of at most
+// kMaxSourceFileSize bytes (SourceFile.h); a NUL byte in a text is an error at
+// its line. Running out of memory is not a compile error: std::bad_alloc
+// travels on to the host.
 
 #include "script/compiler/Program.h"
 
@@ -55,6 +60,10 @@ public:
     const std::string& LastErrorText() const { return m_sLastErrorText; }
     int LastErrorLine() const { return m_iLastErrorLine; }
     int LastErrorColumn() const { return m_iLastErrorColumn; }
+    // The file the last error arose in: an include file's name as opened, the
+    // source file, or "" for a source text. The line is 0 when the error is
+    // about the file itself (it is a directory, too large ...).
+    const std::string& lastErrorFile() const { return m_sLastErrorFile; }
 
 private:
     Program* CompileSource(int mode, Program* program, const std::string& source, const std::string& baseDir);
@@ -68,6 +77,7 @@ private:
     std::string m_sLastErrorText;
     int m_iLastErrorLine = 0;
     int m_iLastErrorColumn = 0;
+    std::string m_sLastErrorFile;
 };
 
 } // namespace script

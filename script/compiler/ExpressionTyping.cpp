@@ -130,7 +130,12 @@ void Expression::FixupPhantoms(CTree* node)
             uint32_t bytes = v->pointerDepth > 0 ? 4 : m_ctx.program.Types().at(v->type).ByteSize();
             if (!globals.Place(v, bytes))
             {
+                std::string name = v->name;
                 globals.remove(v);
+                if (bytes <= ProgramImage::kGlobalAreaSize)
+                {
+                    FailWith(err, GlobalAreaFullMessage(m_ctx.program.Image(), "variable " + name, bytes));
+                }
                 err.Raise(ERR_VAR_ALLOC);
             }
         }

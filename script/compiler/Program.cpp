@@ -163,8 +163,21 @@ Variable* Program::DeclareGlobalString(const std::string& text)
     uint32_t length = uint32_t(text.size());
     uint32_t reserve = (length + 4) & ~3u;
     uint32_t at = m_image->AllocateGlobalExact(reserve);
-    err.Check(at != UINT32_MAX, "Could not allocate global data space");
-    Variable* v = m_globals->Add(name);
+    Variable* v = nullptr;
+    try
+    {
+        if (at == UINT32_MAX)
+        {
+            err.Check(false, GlobalAreaFullMessage(*m_image, "a string constant", reserve).c_str());
+        }
+    }
+    catch (const ErrType&)
+    {
+        // Handed to the tokenizer's scope, which reports it where the literal is.
+        err.Propagate();
+        return nullptr;
+    }
+    v = m_globals->Add(name);
     if (!v)
     {
         v = m_globals->AddHidden(name);

@@ -111,6 +111,13 @@ uint32_t ProgramImage::AllocateGlobalExact(uint32_t bytes)
     return offset;
 }
 
+std::string GlobalAreaFullMessage(const ProgramImage& image, const std::string& what, uint32_t bytes)
+{
+    return "The global data area is full (" + std::to_string(ProgramImage::kGlobalAreaSize) + " bytes, " +
+           std::to_string(image.GlobalUsed()) + " used): no room for " + what + " of " +
+           std::to_string(bytes) + " bytes.";
+}
+
 std::string ListInstruction(const DecodedInstruction& insn, const ListingNote& note)
 {
     const OpcodeInfo& info = OpcodeInfoFor(insn.opcode);

@@ -81,6 +81,10 @@ private:
     uint32_t m_uGlobalUsed = 0;
 };
 
+// The report of a full global data area: "The global data area is full
+// (1048576 bytes, N used): no room for WHAT of B bytes."
+std::string GlobalAreaFullMessage(const ProgramImage& image, const std::string& what, uint32_t bytes);
+
 // Names printed after an instruction's operands in the listing.
 struct ListingNote
 {

@@ -156,6 +156,10 @@ int Statements::HandleVarDecl(DeclMode mode)
             uint32_t bytes = (refs[i] || spec.pointerDepth > 0) ? 4 : info.ByteSize();
             if (!scope.Place(v, bytes))
             {
+                if (scope.GetKind() == Scope::Kind::Global && bytes <= ProgramImage::kGlobalAreaSize)
+                {
+                    FailWith(err, GlobalAreaFullMessage(m_ctx.program.Image(), "variable " + v->name, bytes));
+                }
                 err.Raise(ERR_VAR_ALLOC);
             }
         }

@@ -1,6 +1,7 @@
 #include "script/vm/BuiltinRegistry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace vm {
@@ -29,19 +30,34 @@ bool BuiltinCall::PointerOk(uint32_t address, uint32_t length) const
     return memory.InProgramAreas(address, length) || memory.InStack(threadNumber, address, length);
 }
 
+void BuiltinCall::PointerFault(const char* what, uint32_t address, uint32_t length) const
+{
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "Memory fault: built-in %d %s %u bytes at 0x%08x, outside the program's code and data and "
+                  "this thread's stack",
+                  int(number), what, length, address);
+    ThrowFault(buf);
+}
+
 bool BuiltinCall::TextAt(uint32_t address, std::string& out) const
 {
     // The text, its NUL included, must lie inside the area the pointer is in.
     uint32_t avail = memory.Available(address);
     if (avail == 0 || !PointerOk(address, avail))
     {
-        return false;
+        PointerFault("reading text of", address, avail == 0 ? 1 : avail);
     }
     const char* p = reinterpret_cast<const char*>(memory.Resolve(address, avail, false));
     size_t n = strnlen(p, avail);
     if (n == avail)
     {
-        return false;
+        char buf[160];
+        std::snprintf(buf, sizeof buf,
+                      "Memory fault: built-in %d reading text at 0x%08x: no NUL before the end of its area "
+                      "(%u bytes on)",
+                      int(number), address, avail);
+        ThrowFault(buf);
     }
     out.assign(p, n);
     return true;
@@ -51,7 +67,7 @@ bool BuiltinCall::StringAt(uint32_t address, std::string& out) const
 {
     if (!PointerOk(address, kStringRecordSize))
     {
-        return false;
+        PointerFault("reading", address, kStringRecordSize);
     }
     const char* p = reinterpret_cast<const char*>(memory.Resolve(address, kStringRecordSize, false)) + 1;
     out.assign(p, strnlen(p, kStringRecordSize - 1));
@@ -74,12 +90,13 @@ bool BuiltinCall::StoreStringAt(uint32_t address, std::string_view text)
 {
     if (!PointerOk(address, kStringRecordSize))
     {
-        return false;
+        PointerFault("writing", address, kStringRecordSize);
     }
     uint8_t* rec = memory.Resolve(address, kStringRecordSize, true);
     if (!rec)
     {
-        return false; // the code area passes the check but is never written
+        // The code area passes the check but is never written.
+        memory.Fault("writing", address, kStringRecordSize);
     }
     FillRecord(rec, text);
     return true;
@@ -89,12 +106,12 @@ bool BuiltinCall::StoreWordAt(uint32_t address, uint32_t value)
 {
     if (!PointerOk(address, 4))
     {
-        return false;
+        PointerFault("writing", address, 4);
     }
     uint8_t* p = memory.Resolve(address, 4, true);
     if (!p)
     {
-        return false;
+        memory.Fault("writing", address, 4);
     }
     std::memcpy(p, &value, 4);
     return true;

@@ -98,8 +98,10 @@ public:
 
     // ---- Pointer arguments, with the pointer check: the bytes must lie in the
     // code or global data area or in the calling thread's stack. A failed check
-    // returns false; the handler then does nothing (the call has no effect).
-    // Zero-ended text at a `char *`.
+    // stops the run with a memory fault that names the bad address (a call that
+    // did nothing would leave its caller to fault later, at another address);
+    // so these answer true whenever they return.
+    // Zero-ended text at a `char *` (its NUL within the same area).
     bool TextAt(uint32_t address, std::string& out) const;
     // The String record at an @String address (all 256 bytes checked).
     bool StringAt(uint32_t address, std::string& out) const;
@@ -108,6 +110,9 @@ public:
     // Stores a word through an `int *` / @Integer address.
     bool StoreWordAt(uint32_t address, uint32_t value);
     bool PointerOk(uint32_t address, uint32_t length) const;
+    // Stops the run: "Memory fault: built-in N <what> L bytes at 0x..., outside
+    // the program's code and data and this thread's stack".
+    [[noreturn]] void PointerFault(const char* what, uint32_t address, uint32_t length) const;
 
     // ---- Results.
     void ReturnInt(int32_t value) { r0 = uint32_t(value); }

@@ -25,7 +25,7 @@ void WriteText(BuiltinCall& c, std::string_view text)
 }
 
 // Joins two pieces into a String result; a zero-ended text whose pointer
-// fails the check makes the call do nothing.
+// fails the check stops the run (BuiltinCall::TextAt).
 template <typename Left, typename Right>
 void Join(BuiltinCall& c, Left left, Right right)
 {

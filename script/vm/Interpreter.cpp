@@ -112,7 +112,7 @@ RunOutcome Interpreter::Run(script::ProgramImage& image, uint8_t* mainStack, uin
     }
     catch (const std::bad_alloc&)
     {
-        outcome = RunOutcome{RunStatus::Fault, "Out of memory."};
+        outcome = RunOutcome{RunStatus::Fault, kOutOfMemoryMessage};
     }
     FinishRun();
     m_memory.UnmapStack(0);
@@ -1066,6 +1066,14 @@ Interpreter::Action Interpreter::StartThread(uint32_t target, uint32_t bytes, bo
     int maximum = MaxThreads();
     if (m_active >= maximum)
     {
+        if (maximum <= 0 && ThreadBlocking())
+        {
+            // Waiting for a free slot would wait for ever: with a maximum of 0
+            // no thread ever gets one.
+            ThrowFault(
+                "Cannot start a thread: the maximum number of script threads is 0 (SetMaxThreads), so it "
+                "would wait for ever.");
+        }
         if (ThreadBlocking())
         {
             retry = true; // try again at the next instruction

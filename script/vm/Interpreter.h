@@ -37,6 +37,9 @@ enum class RunStatus : int
     BudgetSpent = -3,  // the instruction budget ran out
 };
 
+// The message of a run that ended because memory ran out (status Fault).
+constexpr const char* kOutOfMemoryMessage = "Out of memory.";
+
 struct RunOutcome
 {
     RunStatus status = RunStatus::Ok;

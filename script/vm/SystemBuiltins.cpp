@@ -93,10 +93,11 @@ void RegisterSystemBuiltins(BuiltinRegistry& r)
     });
     r.Add(-512, "isStringEmpty", W, [](BuiltinCall& c) {
         uint32_t at = c.WordArg(0);
-        if (c.PointerOk(at, 1))
+        if (!c.PointerOk(at, 1))
         {
-            c.ReturnInt(*c.memory.Resolve(at, 1, false) == 0 ? 1 : 0);
+            c.PointerFault("reading", at, 1);
         }
+        c.ReturnInt(*c.memory.Resolve(at, 1, false) == 0 ? 1 : 0);
     });
     r.Add(-513, "WriteStatus", S, [](BuiltinCall& c) { script::SendEngineMessage(c.StringArg(0)); });
     r.Add(-514, "KeyPressed", 0, [](BuiltinCall& c) { c.ReturnInt(0); });

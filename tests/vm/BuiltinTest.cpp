@@ -204,18 +204,61 @@ TEST_F(VmFixture, NumbersAndConversionsReadTheFirstToken)
     EXPECT_EQ(Global(2004), 42u);
 }
 
-TEST_F(VmFixture, PointerCheckMakesTheCallDoNothing)
+// A pointer that fails the check stops the run with a fault naming that
+// address; before, the call did nothing and its caller faulted later on
+// whatever R0 held (here 7, or 0).
+TEST_F(VmFixture, PointerCheckFaultsAtTheBadAddress)
 {
-    uint32_t out = image.AllocateGlobal(256);
-    Entry();
-    Op(Opcode::op_movr, {D(0), 7});
-    Op(Opcode::op_movrsr, {D(0)});
-    PushWord(0x12345678); // nowhere
-    CallBuiltin(-6);
-    StoreR0(out);
-    Op(Opcode::op_ret);
-    ASSERT_EQ(Run().status, RunStatus::Ok);
-    EXPECT_EQ(Global(out), 7u);
+    struct Case
+    {
+        int32_t number;
+        bool goodFirst;     // push a good text pointer before the bad one
+        bool stringSecond;  // push a String record after the bad pointer
+        const char* expect; // the fault message begins so
+    };
+    const Case cases[] = {
+        {-6, false, false, "Memory fault: built-in -6 reading text of 1 bytes at 0x12345678"},
+        {-7, false, false, "Memory fault: built-in -7 reading text of 1 bytes at 0x12345678"},
+        {-15, true, false, "Memory fault: built-in -15 reading text of 1 bytes at 0x12345678"},
+        {-5, false, false, "Memory fault: built-in -5 writing 256 bytes at 0x12345678"},
+        {-17, false, true, "Memory fault: built-in -17 writing 4 bytes at 0x12345678"},
+        {-512, false, false, "Memory fault: built-in -512 reading 1 bytes at 0x12345678"},
+    };
+    uint32_t text = image.AllocateGlobal(8);
+    std::memcpy(image.Globals() + text, "ok", 3);
+    uint32_t number = GlobalString("12");
+    uint32_t out = image.AllocateGlobal(4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.number);
+        image.TruncateCode(0);
+        Entry();
+        Op(Opcode::op_movr, {D(0), 7});
+        Op(Opcode::op_movrsr, {D(0)});
+        if (c.goodFirst)
+        {
+            PushWord(vm::ScriptMemory::kGlobalBase + text);
+        }
+        PushWord(0x12345678); // nowhere
+        if (c.number == -5)
+        {
+            PushWord(vm::ScriptMemory::kGlobalBase + text); // the text to store is fine
+        }
+        if (c.number == -7)
+        {
+            PushWord(3);
+        }
+        if (c.stringSecond)
+        {
+            PushStringFromGlobal(number, 2);
+        }
+        CallBuiltin(c.number);
+        StoreR0(out);
+        Op(Opcode::op_ret);
+        auto outcome = Run();
+        EXPECT_EQ(outcome.status, RunStatus::Fault);
+        EXPECT_EQ(outcome.message.rfind(c.expect, 0), 0u) << outcome.message;
+    }
 }
 
 TEST_F(VmFixture, ZeroEndedTextFromGlobalsJoinsWithInteger)

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,8 +27,13 @@ const char* const kUsage =
     "  --help                 show this text\n"
     "  --version              show the version\n"
     "\n"
+    "Scripts and include files are regular files of at most 16 MiB.\n"
+    "\n"
     "Exit status: 0 when the run ends \"Ok.\", 1 when the script does not compile,\n"
-    "2 for any other outcome.\n";
+    "2 for any other outcome, 3 when memory runs out (\"tessera: out of memory\").\n";
+
+// Exit status when memory runs out anywhere in the host.
+constexpr int kExitOutOfMemory = 3;
 
 void WriteOut(std::string_view text)
 {
@@ -43,12 +50,21 @@ void WriteErr(std::string_view text)
 }
 
 // The compiler's report, preceded by where the error is (free-text reports
-// carry no position of their own).
+// carry no position of their own): the include file it arose in, else the
+// script; no line when the error is about the file itself.
 void ReportCompileError(const std::string& where, const script::Compiler& compiler)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s:%d:%d: compile error\n", where.c_str(), compiler.LastErrorLine(),
-                 compiler.LastErrorColumn() + 1);
+    const std::string& file = compiler.lastErrorFile().empty() ? where : compiler.lastErrorFile();
+    if (compiler.LastErrorLine() > 0)
+    {
+        std::fprintf(stderr, "%s:%d:%d: compile error\n", file.c_str(), compiler.LastErrorLine(),
+                     compiler.LastErrorColumn() + 1);
+    }
+    else
+    {
+        std::fprintf(stderr, "%s: compile error\n", file.c_str());
+    }
     WriteErr(compiler.LastErrorText().empty() ? "Compile Failed." : compiler.LastErrorText());
 }
 
@@ -58,12 +74,19 @@ int CompileFailed(const std::string& where, vm::CWebDriver& engine)
     return 1;
 }
 
+int OutOfMemory();
+
 int OutcomeCode(vm::CWebDriver& engine)
 {
     std::fflush(stdout);
     if (engine.StatusText() == "Ok.")
     {
         return 0;
+    }
+    const vm::RunOutcome& outcome = engine.LastOutcome();
+    if (outcome.status == vm::RunStatus::Fault && outcome.message == vm::kOutOfMemoryMessage)
+    {
+        return OutOfMemory();
     }
     WriteErr(engine.StatusText());
     return 2;
@@ -140,9 +163,16 @@ int ExecStatements(const std::string& statements)
     return engine.StatusText() == "Ok." ? 0 : 2;
 }
 
-} // namespace
+int OutOfMemory()
+{
+    std::fflush(stdout);
+    // No allocation here: the message is a literal.
+    static const char kMessage[] = "tessera: out of memory\n";
+    std::fwrite(kMessage, 1, sizeof kMessage - 1, stderr);
+    return kExitOutOfMemory;
+}
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     std::vector<std::string> words(argv + 1, argv + argc);
     bool messages = false;
@@ -194,7 +224,9 @@ int main(int argc, char** argv)
 
     int code = 2;
     // The engine runs on a worker thread of its own, as hosts are expected to.
-    std::thread worker([&] {
+    // Memory running out anywhere in it ends the program with a message and
+    // kExitOutOfMemory, never with an abort.
+    auto work = [&] {
         if (command == "run")
         {
             code = RunScript(target, rest);
@@ -219,8 +251,46 @@ int main(int argc, char** argv)
         {
             std::fprintf(stderr, "tessera: unknown command %s\n%s", command.c_str(), kUsage);
         }
-    });
-    worker.join();
+    };
+    bool outOfMemory = false;
+    try
+    {
+        std::thread worker([&] {
+            try
+            {
+                work();
+            }
+            catch (const std::bad_alloc&)
+            {
+                outOfMemory = true;
+            }
+        });
+        worker.join();
+    }
+    catch (const std::system_error& e)
+    {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tessera: cannot start the engine's thread: %s\n", e.what());
+        return 2;
+    }
     std::fflush(stdout);
+    if (outOfMemory)
+    {
+        return OutOfMemory();
+    }
     return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        return Main(argc, argv);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return OutOfMemory();
+    }
 }
