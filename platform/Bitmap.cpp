@@ -198,43 +198,4 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT lines, LPVOID bits, BITM
     return copied;
 }
 
-HBITMAP LoadBitmapFromFileA(LPCSTR path)
-{
-    if (!path)
-        return nullptr;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return nullptr;
-    std::vector<unsigned char> data;
-    unsigned char chunk[65536];
-    size_t n;
-    // A bitmap larger than the largest surface cannot be shown anyway.
-    constexpr size_t kMaxFileBytes = size_t{kMaxSurfaceSide} * kMaxSurfaceSide * 4 + 4096;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && data.size() <= kMaxFileBytes)
-        data.insert(data.end(), chunk, chunk + n);
-    std::fclose(f);
-    constexpr size_t kFileHeaderBytes = 14;
-    if (data.size() < kFileHeaderBytes + sizeof(BITMAPINFOHEADER) || data[0] != 'B' || data[1] != 'M')
-        return nullptr;
-    uint32_t offset;
-    std::memcpy(&offset, &data[10], 4);
-    BITMAPINFO info{};
-    std::memcpy(&info.bmiHeader, &data[kFileHeaderBytes], sizeof(BITMAPINFOHEADER));
-    const BITMAPINFOHEADER& h = info.bmiHeader;
-    if (!DibUsable(&info, data.data()))
-        return nullptr;
-    int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    uint64_t stride = (static_cast<uint64_t>(h.biWidth) * (h.biBitCount / 8) + 3) & ~uint64_t{3};
-    if (offset > data.size() || stride * height > data.size() - offset)
-        return nullptr;
-    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, h.biWidth, height);
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    SetDIBitsToDevice(memory, 0, 0, h.biWidth, height, 0, 0, 0, height, data.data() + offset, &info,
-                      DIB_RGB_COLORS);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    return bitmap;
-}
-
 } // namespace platform
