@@ -317,7 +317,12 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, LPCV
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
 BOOL GdiFlush();
-// Copies 24- or 32-bit pixels (rows padded to 4 bytes) to the device.
+// Copies DIB pixels (rows padded to 4 bytes) to the device: 1, 4 and 8 bits
+// with a palette (DIB_RGB_COLORS), 16 bits (5-5-5 with BI_RGB, any masks with
+// BI_BITFIELDS, such as 5-6-5), 24 bits, 32 bits (B, G, R and an unused byte
+// with BI_RGB, or masks). Headers of 40 bytes and more are read (the package
+// pictures give 44). `bits` holds `lines` scan lines from `startScan` on, in
+// memory order.
 int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
                       UINT startScan, UINT lines, LPCVOID bits, const BITMAPINFO* info, UINT usage);
 int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
