@@ -1,12 +1,12 @@
-// Bitmaps and device-independent bitmaps: creating them, copying DIB pixels
-// to and from a DC, and reading a bitmap file.
+// Bitmaps and device-independent bitmaps: creating them, and copying DIB
+// pixels to and from a DC.
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/Gdi.h"
+#include "platform/detail/BitmapFile.h"
 #include "platform/detail/GdiObject.h"
 
 namespace platform {
@@ -78,36 +78,23 @@ BOOL GdiFlush()
 }
 
 namespace {
-// Reads a pixel of a 24- or 32-bit DIB as 0x00RRGGBB. Row `r` counts from
-// the top of the picture.
-uint32_t DibPixel(const unsigned char* bits, const BITMAPINFOHEADER& h, int x, int r)
+// The layout of the DIB a caller hands over. Its header, masks and palette
+// are the caller's memory, of the sizes the header gives, as on the host.
+bool DibOf(const BITMAPINFO* info, LPCVOID bits, UINT usage, DibLayout* layout)
 {
-    int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    int bytes = h.biBitCount / 8;
-    size_t stride = (static_cast<size_t>(h.biWidth) * bytes + 3) & ~size_t{3};
-    int memoryRow = h.biHeight < 0 ? r : height - 1 - r;
-    const unsigned char* p = bits + memoryRow * stride + static_cast<size_t>(x) * bytes;
-    return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
-}
-
-bool DibUsable(const BITMAPINFO* info, LPCVOID bits)
-{
-    if (!info || !bits)
+    constexpr size_t kMostHeaderBytes = 124 + 12 + 256 * 4; // V5 header, masks, a full palette
+    if (!info || !bits || usage != DIB_RGB_COLORS)
         return false;
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    return (h.biBitCount == 24 || h.biBitCount == 32) && h.biCompression == BI_RGB && h.biWidth > 0 &&
-           h.biWidth <= kMaxSurfaceSide && h.biHeight != 0 && h.biHeight >= -kMaxSurfaceSide &&
-           h.biHeight <= kMaxSurfaceSide;
+    return DescribeDib(reinterpret_cast<const unsigned char*>(info), kMostHeaderBytes, false, layout);
 }
 } // namespace
 
 int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
-                      UINT startScan, UINT lines, LPCVOID bits, const BITMAPINFO* info, UINT)
+                      UINT startScan, UINT lines, LPCVOID bits, const BITMAPINFO* info, UINT usage)
 {
-    if (!DibUsable(info, bits))
+    DibLayout l;
+    if (!DibOf(info, bits, usage, &l))
         return 0;
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    int imageHeight = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     std::lock_guard lock(GdiLock());
     auto dc = FindDc(hdc);
     Target t;
@@ -115,28 +102,32 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
         return 0;
     int w = static_cast<int>(std::min<DWORD>(width, kMaxSurfaceSide));
     int hgt = static_cast<int>(std::min<DWORD>(height, kMaxSurfaceSide));
+    // `bits` holds `lines` scan lines from `startScan` on, in memory order
+    // (the bottom row first for bottom-up DIBs).
     int first = static_cast<int>(std::min<UINT>(startScan, kMaxSurfaceSide));
-    int last = first + static_cast<int>(std::min<UINT>(lines, kMaxSurfaceSide)); // bottom-up scan numbers
+    int last = first + static_cast<int>(std::min<UINT>(lines, kMaxSurfaceSide));
+    const auto* data = static_cast<const unsigned char*>(bits);
     t.surface->BeginDirect();
     for (int row = 0; row < hgt; ++row)
     {
-        int r = ySrc + row;
-        if (r < 0 || r >= imageHeight)
+        int r = ySrc + row; // counted from the top of the picture
+        if (r < 0 || r >= l.height)
             continue;
-        int scan = h.biHeight < 0 ? r : imageHeight - 1 - r;
+        int scan = l.topDown ? r : l.height - 1 - r;
         if (scan < first || scan >= last)
             continue;
         int dy = yDest + row + t.oy;
         if (dy < t.clip.top || dy >= t.clip.bottom)
             continue;
+        const unsigned char* source = data + static_cast<size_t>(scan - first) * l.stride;
         uint32_t* dst = t.surface->row(dy);
         for (int col = 0; col < w; ++col)
         {
             int sx = xSrc + col;
             int dx = xDest + col + t.ox;
-            if (sx < 0 || sx >= h.biWidth || dx < t.clip.left || dx >= t.clip.right)
+            if (sx < 0 || sx >= l.width || dx < t.clip.left || dx >= t.clip.right)
                 continue;
-            dst[dx] = DibPixel(static_cast<const unsigned char*>(bits), h, sx, r);
+            dst[dx] = DibRowPixel(l, source, sx);
         }
     }
     t.surface->EndDirect();
@@ -146,14 +137,13 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
 int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                   int srcWidth, int srcHeight, LPCVOID bits, const BITMAPINFO* info, UINT usage, DWORD rop)
 {
-    if (!DibUsable(info, bits) || srcWidth <= 0 || srcHeight <= 0)
+    DibLayout l;
+    if (!DibOf(info, bits, usage, &l) || srcWidth <= 0 || srcHeight <= 0)
         return 0;
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    int imageHeight = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, h.biWidth, imageHeight);
+    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, l.width, l.height);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    SetDIBitsToDevice(memory, 0, 0, h.biWidth, imageHeight, 0, 0, 0, imageHeight, bits, info, usage);
+    SetDIBitsToDevice(memory, 0, 0, l.width, l.height, 0, 0, 0, l.height, bits, info, usage);
     BOOL ok =
         StretchBlt(hdc, xDest, yDest, destWidth, destHeight, memory, xSrc, ySrc, srcWidth, srcHeight, rop);
     SelectObject(memory, old);
@@ -196,45 +186,6 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT lines, LPVOID bits, BITM
         ++copied;
     }
     return copied;
-}
-
-HBITMAP LoadBitmapFromFileA(LPCSTR path)
-{
-    if (!path)
-        return nullptr;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return nullptr;
-    std::vector<unsigned char> data;
-    unsigned char chunk[65536];
-    size_t n;
-    // A bitmap larger than the largest surface cannot be shown anyway.
-    constexpr size_t kMaxFileBytes = size_t{kMaxSurfaceSide} * kMaxSurfaceSide * 4 + 4096;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && data.size() <= kMaxFileBytes)
-        data.insert(data.end(), chunk, chunk + n);
-    std::fclose(f);
-    constexpr size_t kFileHeaderBytes = 14;
-    if (data.size() < kFileHeaderBytes + sizeof(BITMAPINFOHEADER) || data[0] != 'B' || data[1] != 'M')
-        return nullptr;
-    uint32_t offset;
-    std::memcpy(&offset, &data[10], 4);
-    BITMAPINFO info{};
-    std::memcpy(&info.bmiHeader, &data[kFileHeaderBytes], sizeof(BITMAPINFOHEADER));
-    const BITMAPINFOHEADER& h = info.bmiHeader;
-    if (!DibUsable(&info, data.data()))
-        return nullptr;
-    int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    uint64_t stride = (static_cast<uint64_t>(h.biWidth) * (h.biBitCount / 8) + 3) & ~uint64_t{3};
-    if (offset > data.size() || stride * height > data.size() - offset)
-        return nullptr;
-    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, h.biWidth, height);
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    SetDIBitsToDevice(memory, 0, 0, h.biWidth, height, 0, 0, 0, height, data.data() + offset, &info,
-                      DIB_RGB_COLORS);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    return bitmap;
 }
 
 } // namespace platform

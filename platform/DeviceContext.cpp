@@ -11,6 +11,7 @@
 #include "platform/detail/Font.h"
 #include "platform/detail/GdiObject.h"
 #include "platform/detail/HandleTable.h"
+#include "platform/detail/WindowObject.h"
 
 namespace platform {
 
@@ -649,19 +650,60 @@ int SelectClipRgn(HDC hdc, HRGN region)
 
 int GetClipBox(HDC hdc, RECT* rect)
 {
-    return WithDc(
-        hdc,
-        [&](DeviceContext& dc) {
-            Target t;
-            if (!TargetOf(dc, &t))
-                return ERROR;
-            if (rect)
-                *rect = IsEmpty(t.clip) ? RECT{0, 0, 0, 0}
-                                        : RECT{t.clip.left - t.ox, t.clip.top - t.oy, t.clip.right - t.ox,
-                                               t.clip.bottom - t.oy};
-            return IsEmpty(t.clip) ? NULLREGION : SIMPLEREGION;
-        },
-        ERROR);
+    // A window DC sees only the part of its window that shows on the screen;
+    // what is drawn elsewhere still lands in the window's own pixels.
+    HWND hwnd = nullptr;
+    DcKind kind;
+    {
+        std::lock_guard lock(GdiLock());
+        auto dc = FindDc(hdc);
+        if (!dc)
+            return ERROR;
+        hwnd = dc->hwnd;
+        kind = dc->kind;
+    }
+    bool windowDc = hwnd && kind != DcKind::Memory;
+    std::vector<RECT> visible;
+    if (windowDc)
+    {
+        RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        if (!VisibleRects(hwnd, kind == DcKind::Client, screen, &visible))
+            return ERROR;
+    }
+    std::lock_guard lock(GdiLock());
+    auto dc = FindDc(hdc);
+    Target t;
+    if (!dc || !TargetOf(*dc, &t))
+        return ERROR;
+    std::vector<RECT> parts;
+    if (windowDc)
+    {
+        for (const RECT& v : visible)
+            if (RECT r = Intersect(v, t.clip); !IsEmpty(r))
+                parts.push_back(r);
+    }
+    else if (!IsEmpty(t.clip))
+    {
+        parts.push_back(t.clip);
+    }
+    if (parts.empty())
+    {
+        if (rect)
+            *rect = RECT{0, 0, 0, 0};
+        return NULLREGION;
+    }
+    RECT box = parts.front();
+    int64_t area = 0;
+    for (const RECT& r : parts)
+    {
+        box = RECT{std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+                   std::max(box.bottom, r.bottom)};
+        area += int64_t{r.right - r.left} * (r.bottom - r.top);
+    }
+    if (rect)
+        *rect = RECT{box.left - t.ox, box.top - t.oy, box.right - t.ox, box.bottom - t.oy};
+    // The parts are disjoint: they fill their bounding box exactly when it is one rectangle.
+    return area == int64_t{box.right - box.left} * (box.bottom - box.top) ? SIMPLEREGION : COMPLEXREGION;
 }
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom)

@@ -223,6 +223,9 @@ struct BITMAPINFO
     RGBQUAD bmiColors[1];
 };
 constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_RLE8 = 1;
+constexpr DWORD BI_RLE4 = 2;
+constexpr DWORD BI_BITFIELDS = 3; // red, green and blue masks of 16- and 32-bit pixels
 constexpr UINT DIB_RGB_COLORS = 0;
 
 // Gradients and blending.
@@ -314,15 +317,34 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, LPCV
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
 BOOL GdiFlush();
-// Copies 24- or 32-bit pixels (rows padded to 4 bytes) to the device.
+// Copies DIB pixels (rows padded to 4 bytes) to the device: 1, 4 and 8 bits
+// with a palette (DIB_RGB_COLORS), 16 bits (5-5-5 with BI_RGB, any masks with
+// BI_BITFIELDS, such as 5-6-5), 24 bits, 32 bits (B, G, R and an unused byte
+// with BI_RGB, or masks). Headers of 40 bytes and more are read (the package
+// pictures give 44). `bits` holds `lines` scan lines from `startScan` on, in
+// memory order.
 int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
                       UINT startScan, UINT lines, LPCVOID bits, const BITMAPINFO* info, UINT usage);
 int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                   int srcWidth, int srcHeight, LPCVOID bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 // Reads a device's pixels as 32-bit top-down or bottom-up rows.
 int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
-// Loads a .bmp file (24 or 32 bits per pixel, uncompressed) as a bitmap.
+// Loads a .bmp file as a bitmap: LoadImageA with LR_LOADFROMFILE.
 HBITMAP LoadBitmapFromFileA(LPCSTR path);
+// LoadImageA(nullptr, path, IMAGE_BITMAP, cx, cy, LR_LOADFROMFILE [| LR_CREATEDIBSECTION])
+// loads a Windows bitmap file (BITMAPFILEHEADER; BITMAPINFOHEADER or a V2 to
+// V5 header; 1, 4, 8, 24 bits per pixel, 16 and 32 with BI_RGB or
+// BI_BITFIELDS; bottom-up or top-down rows) as an HBITMAP, stretched to
+// cx x cy when they are not 0. LR_CREATEDIBSECTION makes a 32-bit top-down
+// DIB section. Anything malformed, truncated or larger than 16 million pixels
+// answers null; resources (no LR_LOADFROMFILE) and other image types too.
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_ICON = 1;
+constexpr UINT IMAGE_CURSOR = 2;
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_LOADFROMFILE = 0x0010;
+constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT load);
 
 // ---- Attributes ----
 COLORREF SetTextColor(HDC hdc, COLORREF colour);
@@ -339,6 +361,9 @@ BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old);
 // ---- Clipping ----
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 int SelectClipRgn(HDC hdc, HRGN region); // null: back to the whole device
+// Window DCs: the bounding box of the part of the window that shows on the
+// screen (NULLREGION, SIMPLEREGION or COMPLEXREGION when partly covered);
+// memory DCs: the bitmap. Both within the DC's own clip, in logical units.
 int GetClipBox(HDC hdc, RECT* rect);
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);

@@ -138,9 +138,11 @@ void DeliverMouse(int x, int y, UINT message)
             return;
         if (!captured)
         {
-            // A disabled window takes no input.
-            if (w->style & WS_DISABLED)
-                return;
+            // A disabled window, or one inside a disabled window (a
+            // top-level window under a modal dialog), takes no input.
+            for (auto a = w; a; a = FindWindowLocked(a->parent))
+                if (a->style & WS_DISABLED)
+                    return;
             HitTestLocked(target, POINT{x, y}, &hit);
         }
         classStyle = w->cls->info.style;

@@ -364,17 +364,20 @@ BOOL TranslateMessage(const MSG* msg)
 
 LRESULT DispatchMessageA(const MSG* msg)
 {
-    if (!msg || !msg->hwnd)
+    if (!msg)
         return 0;
-    if (msg->message == kActivateMessage)
-    {
-        SetActiveWindow(msg->hwnd);
-        return 0;
-    }
+    // Timers with a procedure call it, thread timers (no window) too.
     if (msg->message == WM_TIMER && msg->lParam)
     {
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
         proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        return 0;
+    }
+    if (!msg->hwnd)
+        return 0;
+    if (msg->message == kActivateMessage)
+    {
+        SetActiveWindow(msg->hwnd);
         return 0;
     }
     LRESULT r = CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);

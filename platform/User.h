@@ -275,4 +275,39 @@ constexpr DWORD DM_PELSWIDTH = 0x00080000;
 constexpr DWORD DM_PELSHEIGHT = 0x00100000;
 BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNum, DEVMODEA* mode);
 
+// ---- Message boxes ----
+// A modal dialog in the classic look, run on the calling thread with its own
+// message loop until the user answers: the text (its own line breaks kept,
+// long lines wrapped), the icon and the buttons the type asks for, centred on
+// the owner's top-level window (or the screen). The owner and its top-level
+// window are disabled while the box is up and enabled and activated again
+// after. Enter presses the focused (at first the default) button; Escape
+// answers Cancel, else No, else OK; Tab and the arrow keys move between the
+// buttons; Y and N answer Yes and No. Answers the button's ID*, or 0 when the
+// box could not be made. A WM_QUIT that arrives meanwhile ends the box (with
+// Escape's answer) and is posted again for the caller's loop.
+constexpr UINT MB_OK = 0x00000000;
+constexpr UINT MB_OKCANCEL = 0x00000001;
+constexpr UINT MB_YESNOCANCEL = 0x00000003;
+constexpr UINT MB_YESNO = 0x00000004;
+constexpr UINT MB_ICONHAND = 0x00000010;
+constexpr UINT MB_ICONERROR = MB_ICONHAND;
+constexpr UINT MB_ICONSTOP = MB_ICONHAND;
+constexpr UINT MB_ICONQUESTION = 0x00000020;
+constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
+constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
+constexpr UINT MB_ICONASTERISK = 0x00000040;
+constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
+constexpr UINT MB_DEFBUTTON1 = 0x00000000;
+constexpr UINT MB_DEFBUTTON2 = 0x00000100;
+constexpr UINT MB_DEFBUTTON3 = 0x00000200;
+constexpr UINT MB_TYPEMASK = 0x0000000F;
+constexpr UINT MB_ICONMASK = 0x000000F0;
+constexpr UINT MB_DEFMASK = 0x00000F00;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
 } // namespace platform

@@ -1,6 +1,7 @@
 // Painting: update regions, BeginPaint and EndPaint, and window DCs.
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/Gdi.h"
 #include "platform/User.h"
@@ -188,5 +189,138 @@ HWND WindowFromDC(HDC hdc)
     auto dc = FindDc(hdc);
     return dc ? dc->hwnd : nullptr;
 }
+
+// ---- What of a window shows ----
+
+namespace {
+
+RECT Offset(RECT r, POINT by)
+{
+    return RECT{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y};
+}
+
+// The screen position of the window's top-left corner; callers hold UserLock().
+bool ScreenOrigin(const Window& w, POINT* at)
+{
+    HWND top;
+    POINT offset;
+    if (!OffsetInTopLevel(w.handle, &top, &offset))
+        return false;
+    auto t = FindWindowLocked(top);
+    if (!t)
+        return false;
+    *at = POINT{t->rect.left + offset.x, t->rect.top + offset.y};
+    return true;
+}
+
+bool ScreenRect(const Window& w, bool clientOnly, RECT* r)
+{
+    POINT at;
+    if (!ScreenOrigin(w, &at))
+        return false;
+    RECT own =
+        clientOnly ? w.surface->client : RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+    *r = Offset(own, at);
+    return true;
+}
+
+bool Shows(const Window& w)
+{
+    return (w.style & WS_VISIBLE) && !w.minimized;
+}
+
+void IntersectAll(std::vector<RECT>& rects, const RECT& with)
+{
+    std::vector<RECT> kept;
+    for (const RECT& r : rects)
+        if (RECT i = Intersect(r, with); !IsEmpty(i))
+            kept.push_back(i);
+    rects.swap(kept);
+}
+
+// Subtracts every visible window of `siblings` in front of `self`.
+void SubtractSiblingsAbove(std::vector<RECT>& rects, const std::vector<HWND>& siblings, HWND self)
+{
+    for (HWND s : siblings)
+    {
+        if (s == self)
+            break;
+        auto o = FindWindowLocked(s);
+        RECT r;
+        if (o && Shows(*o) && ScreenRect(*o, false, &r))
+            SubtractRect(rects, r);
+    }
+}
+
+} // namespace
+
+namespace detail {
+
+void SubtractRect(std::vector<RECT>& rects, const RECT& cover)
+{
+    std::vector<RECT> out;
+    for (const RECT& r : rects)
+    {
+        RECT i = Intersect(r, cover);
+        if (IsEmpty(i))
+        {
+            out.push_back(r);
+            continue;
+        }
+        // What is left: a band above, a band below, and the two sides between.
+        if (r.top < i.top)
+            out.push_back(RECT{r.left, r.top, r.right, i.top});
+        if (i.bottom < r.bottom)
+            out.push_back(RECT{r.left, i.bottom, r.right, r.bottom});
+        if (r.left < i.left)
+            out.push_back(RECT{r.left, i.top, i.left, i.bottom});
+        if (i.right < r.right)
+            out.push_back(RECT{i.right, i.top, r.right, i.bottom});
+    }
+    rects.swap(out);
+}
+
+bool VisibleRects(HWND hwnd, bool clientOnly, const RECT& screen, std::vector<RECT>* rects)
+{
+    std::lock_guard lock(UserLock());
+    rects->clear();
+    auto w = FindWindowLocked(hwnd);
+    POINT origin;
+    RECT own;
+    if (!w || !ScreenOrigin(*w, &origin) || !ScreenRect(*w, clientOnly, &own))
+        return false;
+    rects->push_back(own);
+    if (w->style & WS_CLIPCHILDREN)
+        for (HWND c : w->children)
+            if (auto child = FindWindowLocked(c); child && Shows(*child))
+                if (RECT r; ScreenRect(*child, false, &r))
+                    SubtractRect(*rects, r);
+    for (auto cur = w; cur;)
+    {
+        if (!Shows(*cur))
+        {
+            rects->clear();
+            return true;
+        }
+        if (!cur->parent)
+        {
+            IntersectAll(*rects, screen);
+            SubtractSiblingsAbove(*rects, TopLevelWindows(), cur->handle);
+            break;
+        }
+        auto parent = FindWindowLocked(cur->parent);
+        RECT parentClient;
+        if (!parent || !ScreenRect(*parent, true, &parentClient))
+            return false;
+        IntersectAll(*rects, parentClient);
+        SubtractSiblingsAbove(*rects, parent->children, cur->handle);
+        cur = parent;
+    }
+    for (RECT& r : *rects)
+        r = Offset(r, POINT{-origin.x, -origin.y});
+    return true;
+}
+
+} // namespace detail
 
 } // namespace platform

@@ -196,6 +196,15 @@ struct FocusState
 };
 FocusState& Focus();
 HWND TopLevelOfLocked(HWND hwnd);
+// The part of a window (its client area, or the whole window) that shows on
+// the screen, as disjoint rectangles in the window's buffer coordinates: cut
+// by every ancestor's client area and by the screen (a `screen` rectangle),
+// minus the visible siblings above the window and above each ancestor, and
+// minus its visible children when it has WS_CLIPCHILDREN. Empty for a hidden
+// or minimised window. False for an unknown window. Takes the user lock.
+bool VisibleRects(HWND hwnd, bool clientOnly, const RECT& screen, std::vector<RECT>* rects);
+// Removes `cover` from a set of disjoint rectangles.
+void SubtractRect(std::vector<RECT>& rects, const RECT& cover);
 bool HitTestLocked(HWND hwnd, POINT screen, LRESULT* hit);
 
 } // namespace platform::detail

@@ -114,3 +114,37 @@ TEST(SdlPresenter, ShowsTheComposedPixelsAndDeliversInput)
     PumpUntil([] { return false; }, 50);
     EXPECT_EQ(SDL_GetWindowFromID(1), nullptr);
 }
+
+TEST(SdlPresenter, MessageBoxShowsAsAnSdlWindowAndTakesSdlKeys)
+{
+    if (!StartSdl())
+        GTEST_SKIP() << "SDL video cannot start here";
+    RegisterTestClass("SdlSmokeWindow", Proc);
+    HWND owner = CreateWindowExA(0, "SdlSmokeWindow", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 400,
+                                 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner);
+    PumpUntil([] { return false; }, 50);
+    static int s_windowsWhileUp = 0;
+    SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND box = GetActiveWindow();
+        char name[16] = {};
+        GetClassNameA(box, name, sizeof name);
+        if (std::string(name) != "#32770")
+            return;
+        KillTimer(nullptr, id);
+        // The owner and the box each have their SDL window.
+        s_windowsWhileUp = 0;
+        for (Uint32 i = 1; i < 16; ++i)
+            s_windowsWhileUp += SDL_GetWindowFromID(i) != nullptr;
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&e);
+    });
+    EXPECT_EQ(MessageBoxA(owner, "Install now?", "Setup", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(s_windowsWhileUp, 2);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(owner);
+    PumpUntil([] { return false; }, 50);
+}
