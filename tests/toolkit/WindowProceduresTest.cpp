@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -179,10 +178,15 @@ TEST_F(DiagnosticsTest, LinesGoToTheDebugWindow)
               1);
     SendMessageA(Handle(id), WM_KEYDOWN, VK_UP, 0);
     EXPECT_EQ(s_keyCalls.load(), 1);
-    const std::regex line("[0-9]+: .*\n");
+    // Each line is "<clock>: text\n".
     for (const std::string& text : Lines())
-        EXPECT_TRUE(std::regex_match(text, line)) << text;
-    // A line that is exactly "<clock>: text\n".
+    {
+        const auto colon = text.find(": ");
+        EXPECT_TRUE(colon != std::string::npos && colon > 0 &&
+                    text.find_first_not_of("0123456789") == colon && text.back() == '\n')
+            << text;
+    }
+    // A line that says exactly this.
     const auto has = [&](const std::string& text) {
         const auto now = Lines();
         return std::any_of(now.begin(), now.end(), [&](const std::string& l) {
