@@ -43,6 +43,8 @@ protected:
 
     void TearDown() override
     {
+        if (!m_uiThread.joinable())
+            return; // the test ended the program itself
         platform::PostThreadMessageA(m_dwUiThreadId, platform::WM_QUIT, 0, 0);
         m_uiThread.join();
     }

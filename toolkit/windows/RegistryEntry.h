@@ -38,6 +38,11 @@ struct RegistryEntry
     std::unique_ptr<UserWindow> m_pUserWindow;
     platform::HMENU m_hMenu = nullptr;
 
+    // List boxes: the line last highlighted or double-clicked, and whether one was
+    // double-clicked (chosen). Written by the window procedure, read by workers.
+    std::atomic<int> m_iListSelection{-1};
+    std::atomic<bool> m_bListChosen{false};
+
     int Id() const { return m_iIndex + 1; }
     bool IsAlive() const { return m_bAlive.load(std::memory_order_acquire); }
 

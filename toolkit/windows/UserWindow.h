@@ -2,6 +2,8 @@
 
 #include "platform/Types.h"
 #include "toolkit/controls/ColourList.h"
+#include "toolkit/controls/KeyBuffer.h"
+#include "toolkit/controls/MouseState.h"
 
 #include <array>
 #include <atomic>
@@ -72,7 +74,7 @@ public:
     std::atomic<bool> m_bOffScreen{false};
     std::atomic<DrawingMode> m_iDrawingMode{DrawingMode::FollowFocus};
     std::atomic<BusyState> m_iBusy{BusyState::Idle};
-    bool m_bVisible = true;
+    std::atomic<bool> m_bVisible{true}; // false: Refresh copies nothing (HoldRefresh, images)
     bool m_bImage = false;
     std::atomic<bool> m_bPaintPending{false};
     bool m_bFirstPaintDone = false;
@@ -94,6 +96,20 @@ public:
 
     std::array<char, kTranslationBufferSize> m_acTranslation{};
     std::string m_sTitle;
+
+    // Input kept for worker threads (Events).
+    KeyBuffer m_keyBuffer;
+    MouseState m_mouse;
+    // Focus switching and the window procedure.
+    std::atomic<bool> m_bCaptionDrag{false}; // the window is being dragged by its caption
+    bool m_bShift = false;                   // user-interface thread only
+    // Called after a key was pushed, and when the window is asked to close.
+    using Callback = void (*)(void* argument);
+    std::atomic<Callback> m_pKeyCallback{nullptr};
+    std::atomic<void*> m_pKeyArgument{nullptr};
+    std::atomic<Callback> m_pCloseCallback{nullptr};
+    std::atomic<void*> m_pCloseArgument{nullptr};
+    std::atomic<bool> m_bKeepOpen{false}; // a close message calls the callback but leaves the window open
 };
 
 } // namespace toolkit

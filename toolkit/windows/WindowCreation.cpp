@@ -41,6 +41,9 @@ int WindowManager::OpenFrame(int x, int y, int width, int height, const char* ti
         return 0;
     m_pMainUserWindow.store(LookupUserWindow(id), std::memory_order_release);
     m_iCurrentWindow.store(id, std::memory_order_release);
+    // From now on the window system draws on its main window.
+    m_hMainDrawingTarget.store(m_hMainScreen, std::memory_order_release);
+    m_bMainOffScreen.store(false, std::memory_order_release);
     return id;
 }
 
@@ -79,9 +82,15 @@ int WindowManager::CreateWindow(int parentId, int x, int y, int width, int heigh
     request.m_sTitle = title ? title : "";
     request.m_sOptions = options ? options : "";
 
+    // The window system's own drawing stays off the screen while windows come and go.
+    KillMainFocus();
     if (!SendRequest(RequestSelector::Create, reinterpret_cast<LPARAM>(&request)) ||
         request.m_bCreationFailed)
+    {
+        if (!request.m_windowOptions.m_bHidden)
+            SetMainFocus();
         return 0;
+    }
 
     UserWindow* window = request.m_pNewWindow;
     const bool hidden = request.m_windowOptions.m_bHidden;

@@ -1,8 +1,11 @@
 #include "toolkit/windows/WindowManager.h"
 
 #include "platform/Gdi.h"
+#include "platform/ProcessClock.h"
 #include "platform/User.h"
 #include "toolkit/windows/Request.h"
+
+#include <cstdlib>
 
 namespace toolkit {
 
@@ -27,6 +30,8 @@ WindowManager::WindowManager(HINSTANCE instance, HWND applicationWindow, ThemeLi
       m_uiThread(std::this_thread::get_id())
 {
     m_pSystem->SetHandler(this);
+    if (const char* debugWindow = std::getenv(kDebugWindowVariable))
+        m_iDebugWindow.store(std::atoi(debugWindow), std::memory_order_release);
     g_pCurrentManager.store(this, std::memory_order_release);
 }
 
@@ -139,7 +144,10 @@ bool WindowManager::RunOnUiThread(const std::function<void()>& function)
         function();
         return true;
     }
-    return SendRequest(RequestSelector::RunOnUiThread, reinterpret_cast<LPARAM>(&function));
+    UiThreadCall call;
+    call.m_pFunction = [](void* object, void*) { (*static_cast<const std::function<void()>*>(object))(); };
+    call.m_pObject = const_cast<std::function<void()>*>(&function);
+    return SendRequest(RequestSelector::RunOnUiThread, reinterpret_cast<LPARAM>(&call));
 }
 
 LRESULT WindowManager::HandleRequest(WPARAM selector, LPARAM parameter)
@@ -156,10 +164,13 @@ LRESULT WindowManager::HandleRequest(WPARAM selector, LPARAM parameter)
         return 0;
     case RequestSelector::RunOnUiThread:
         if (parameter)
-            (*reinterpret_cast<const std::function<void()>*>(parameter))();
+            RunCall(*reinterpret_cast<UiThreadCall*>(parameter));
+        return 0;
+    case RequestSelector::SuspendWaiter:
+        if (parameter)
+            SuspendWaiter(*reinterpret_cast<PendingWait*>(parameter));
         return 0;
     case RequestSelector::Unused:
-    case RequestSelector::SuspendWaiter:
         return 0;
     }
     return 0;
@@ -296,9 +307,33 @@ void WindowManager::SetDiagnosticSink(DiagnosticSink sink)
 
 void WindowManager::Diagnostic(const std::string& text)
 {
+    // The debug window's line: the processor clock, the text, a line end.
+    UserWindow* debug = LookupUserWindow(DebugWindow());
     std::lock_guard lock(m_diagnosticLock);
     if (m_diagnosticSink)
         m_diagnosticSink(text);
+    if (debug)
+    {
+        const std::string line = std::to_string(platform::processMillis()) + ": " + text + "\n";
+        if (m_diagnosticPrinter)
+            m_diagnosticPrinter(*debug, line);
+        else
+            PrintDiagnostic(*debug, line);
+    }
+}
+
+bool WindowManager::DiagnosticsWanted() const
+{
+    if (DebugWindow() != 0)
+        return true;
+    std::lock_guard lock(m_diagnosticLock);
+    return static_cast<bool>(m_diagnosticSink);
+}
+
+void WindowManager::SetDiagnosticPrinter(DiagnosticPrinter printer)
+{
+    std::lock_guard lock(m_diagnosticLock);
+    m_diagnosticPrinter = std::move(printer);
 }
 
 } // namespace toolkit

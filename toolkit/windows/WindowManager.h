@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Types.h"
+#include "toolkit/controls/WaitList.h"
 #include "toolkit/controls/WindowSystem.h"
 #include "toolkit/windows/ObjectRegistry.h"
 #include "toolkit/windows/Protocol.h"
@@ -36,6 +37,12 @@ public:
     static constexpr int kFirstWindowSearchLimit = 10'000'000;
     // How long a caller sleeps between looks at a busy window.
     static constexpr platform::DWORD kBusyPollMilliseconds = 1;
+    // The main window's own off-screen surface is a token bitmap of this side: it only
+    // keeps the window system's font and colours selected.
+    static constexpr int kMainOffScreenSize = 10;
+    // The timer that re-checks a window's focus after it was moved.
+    static constexpr platform::UINT_PTR kPendingMoveTimer = 560;
+    static constexpr platform::UINT kPendingMoveMilliseconds = 100;
 
     // Starts the window system on the calling thread, which becomes the
     // user-interface thread. Closing the first user window closes `applicationWindow`,
@@ -105,6 +112,87 @@ public:
     platform::LRESULT UserWindowMessage(platform::HWND, platform::UINT, platform::WPARAM,
                                         platform::LPARAM) override;
 
+    // ---- Events and waits (WindowEvents.cpp) ----
+    // Blocks the calling worker thread until one of the events named in the list happens
+    // in the user window. Answers 1 when woken, or at once when nothing in the list could
+    // be registered; 0 for a bad window, a name of kMaxWaitNameLength characters or more
+    // (nothing is registered then) or a call on the user-interface thread.
+    int WaitForEvents(int id, const char* list);
+    // An event in the window; wakes the thread that waits for it. User-interface thread.
+    void DeliverEvent(int kind, platform::HWND window, const RegistryEntry* object = nullptr);
+    // Calls function(object, data) on the user-interface thread while the caller waits.
+    // Answers 0 (also for a bad window).
+    using UiFunction = void (*)(void* object, void* data);
+    int RunOnUserInterfaceThread(int id, UiFunction function, void* object, void* data);
+    // The system message box owned by the window, shown on the user-interface thread
+    // (through window 1); answers what the dialog answers, 0 when it could not be shown.
+    int MessageBox(int id, const char* text, const char* caption, platform::UINT type);
+    // The same with the dialog function given (MessageBox passes the platform's).
+    using DialogFunction = int (*)(platform::HWND owner, const char* text, const char* caption,
+                                   platform::UINT type);
+    int MessageBoxWith(DialogFunction dialog, int id, const char* text, const char* caption,
+                       platform::UINT type);
+
+    int KeyAvailable(int id) const;
+    int ReadKey(int id);
+    // Waits (polling with the wait list "AnyKey") until a key is there.
+    int GetKey(int id);
+    int SetKeyCallback(int id, UserWindow::Callback callback, void* argument);
+
+    int WasClicked(int id);
+    int WasMoved(int id);
+    int ClearMouseFlags(int id);
+    // The last mouse position in client coordinates; answers whether the mouse was seen.
+    int MousePosition(int id, int* x, int* y);
+    int WasClickedInCurrent() { return WasClicked(CurrentWindow()); }
+    int WasMovedInCurrent() { return WasMoved(CurrentWindow()); }
+    int ClearMouseFlagsInCurrent() { return ClearMouseFlags(CurrentWindow()); }
+    int MousePositionInCurrent(int* x, int* y) { return MousePosition(CurrentWindow(), x, y); }
+
+    // The registered waits; read them on the user-interface thread.
+    const WaitList& Waits() const { return m_waitList; }
+    const WaitState& WaitStatus() const { return m_waitState; }
+
+    // ---- Focus and off-screen drawing (Focus.cpp) ----
+    // Bypass mode: drawing goes to the off-screen picture.
+    void KillFocus(UserWindow& window);
+    // Focus mode, when the window is fully visible (or always drawn on the screen).
+    void SetFocus(UserWindow& window);
+    // The window is partly covered.
+    bool IsClipped(UserWindow& window);
+    // In bypass mode, copies the off-screen picture to the screen (unless held).
+    void Refresh(UserWindow& window);
+    void RefreshAll();
+    int SetDrawingMode(int id, DrawingMode mode);
+    int SetCurrentDrawingMode(DrawingMode mode) { return SetDrawingMode(CurrentWindow(), mode); }
+    int HoldRefresh(int id);
+    int ReleaseRefresh(int id);
+    int ForceRefresh(int id);
+    // Where drawing into the window or image goes now; null for a bad id.
+    platform::HDC DrawingContext(int id) const;
+    // The same for the window system's own surfaces (and the main user window).
+    void SetMainFocus();
+    void KillMainFocus();
+    bool IsMainClipped();
+    bool MainOffScreen() const { return m_bMainOffScreen.load(std::memory_order_acquire); }
+    platform::HDC MainDrawingTarget() const { return m_hMainDrawingTarget.load(std::memory_order_acquire); }
+    // A key into the window's key buffer, with diagnostics and the key callback.
+    void PushKey(UserWindow& window, int code);
+
+    // ---- The debug window (Focus.cpp) ----
+    // Diagnostics are printed into this window (0: none). A program sets it with
+    // SetDebugWindow or with the environment variable QV_DEBUG_WINDOW=<id>, read when
+    // the window manager starts; the window may be made later.
+    static constexpr const char* kDebugWindowVariable = "QV_DEBUG_WINDOW";
+    void SetDebugWindow(int id) { m_iDebugWindow.store(id, std::memory_order_release); }
+    int DebugWindow() const { return m_iDebugWindow.load(std::memory_order_acquire); }
+    // Whether a diagnostic goes anywhere: callers format nothing when it does not.
+    bool DiagnosticsWanted() const;
+    // How a diagnostic line gets into the debug window (the default draws it as plain
+    // text below the previous line).
+    using DiagnosticPrinter = std::function<void(UserWindow&, const std::string&)>;
+    void SetDiagnosticPrinter(DiagnosticPrinter printer);
+
 private:
     bool SendRequest(RequestSelector selector, platform::LPARAM parameter);
     platform::LRESULT HandleRequest(platform::WPARAM selector, platform::LPARAM parameter);
@@ -139,8 +227,48 @@ private:
     std::vector<UserWindow*> m_userWindows; // user-interface thread only
     bool m_bTearingDown = false;
 
-    std::mutex m_diagnosticLock;
+    mutable std::mutex m_diagnosticLock;
     DiagnosticSink m_diagnosticSink;
+
+    // Events and waits.
+    // A function that request 3 runs on the user-interface thread for a waiting caller.
+    struct UiThreadCall
+    {
+        UiFunction m_pFunction = nullptr;
+        void* m_pObject = nullptr;
+        void* m_pData = nullptr;
+        platform::HANDLE m_hThread = nullptr; // the caller, suspended while the function runs
+        std::atomic<int> m_iDone{0};
+    };
+    // A wait that request 4 registers before it suspends the waiting thread.
+    struct PendingWait
+    {
+        std::vector<WaitRecord> m_records;
+        platform::HANDLE m_hThread = nullptr;
+        std::atomic<int> m_iSpin{0}; // 1 until the user-interface thread has suspended the waiter
+    };
+    void RunCall(UiThreadCall& call);
+    void SuspendWaiter(PendingWait& wait);
+    void ForgetWaits(platform::HWND window);
+    WaitList m_waitList; // user-interface thread only
+    WaitState m_waitState;
+
+    // Focus and the window procedures.
+    bool ClaimBusy(UserWindow& window, BusyState state);
+    void ReleaseBusy(UserWindow& window);
+    bool QueryClipped(platform::HDC surface, const platform::RECT& client, const char* what);
+    void ScrollBarMessage(platform::HWND owner, platform::WPARAM wParam, platform::LPARAM lParam);
+    void CommandMessage(UserWindow* window, platform::WPARAM wParam, platform::LPARAM lParam);
+    void MenuSelectMessage(platform::WPARAM wParam, platform::LPARAM lParam);
+    void PrintDiagnostic(UserWindow& window, const std::string& line);
+    std::atomic<platform::HDC> m_hMainDrawingTarget{nullptr};
+    std::atomic<bool> m_bMainOffScreen{false};
+    std::atomic<bool> m_bMainCaptionDrag{false};
+    bool m_bMainFirstPaintDone = false;            // user-interface thread only
+    bool m_bPendingMove = false;                   // user-interface thread only
+    platform::HWND m_hPendingMoveWindow = nullptr; // user-interface thread only
+    std::atomic<int> m_iDebugWindow{0};
+    DiagnosticPrinter m_diagnosticPrinter; // under m_diagnosticLock
 };
 
 } // namespace toolkit

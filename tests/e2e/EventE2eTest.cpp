@@ -1,0 +1,143 @@
+// Waiting for a user on a real X display: starts Xvfb on a free display, runs
+// event_demo there (a worker waits for a click in the first window), clicks the window
+// with xdotool as a user would, and checks that the worker woke and that the text it
+// wrote appears on the screen.
+
+#include "Process.h"
+#include "XwdImage.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* g_sDemo = nullptr;
+
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+constexpr int kFrameX = 200, kFrameY = 150, kFrameW = 420, kFrameH = 300;
+// Where event_demo writes its text, in client coordinates, and how large a box holds it.
+constexpr int kTextX = 20, kTextY = 20, kTextBoxW = 260, kTextBoxH = 24;
+// Where the test clicks, in client coordinates: well away from the text.
+constexpr int kClickX = 200, kClickY = 200;
+constexpr std::uint32_t kTextColour = 0xFFFFFF; // white on the window's dark blue
+constexpr int kTextPixelsAtLeast = 40;
+constexpr auto kServerStart = 20s;
+constexpr auto kDemoReady = 30s;
+constexpr auto kShotTimeout = 20s;
+constexpr auto kWakeUp = 30s;
+
+std::optional<XwdImage> Screenshot(const std::string& display, std::string* dump)
+{
+    Process xwd;
+    if (!xwd.Start({"xwd", "-root", "-silent", "-display", display}, {}, 1))
+        return std::nullopt;
+    const bool complete = xwd.ReadAll(*dump, kShotTimeout);
+    const int status = xwd.Wait(kShotTimeout);
+    if (!complete || status != 0)
+        return std::nullopt;
+    return XwdImage::Parse(*dump);
+}
+
+int TextPixels(const XwdImage& shot, int left, int top)
+{
+    int count = 0;
+    for (int y = top + kTextY; y < top + kTextY + kTextBoxH; ++y)
+        for (int x = left + kTextX; x < left + kTextX + kTextBoxW; ++x)
+            count += shot.Pixel(x, y) == kTextColour;
+    return count;
+}
+
+TEST(EventE2e, AClickWakesTheWaitingWorker)
+{
+    ASSERT_NE(g_sDemo, nullptr) << "usage: event_e2e_test PATH-TO-event_demo";
+
+    Process server;
+    constexpr int kDisplayFd = 3;
+    ASSERT_TRUE(server.Start({"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-screen", "0",
+                              std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                              "-br", "-nolisten", "tcp"},
+                             {}, kDisplayFd));
+    std::string displayNumber;
+    ASSERT_TRUE(server.ReadLine(displayNumber, kServerStart)) << "Xvfb did not start";
+    const std::string display = ":" + displayNumber;
+
+    Process demo;
+    const std::string frame = std::to_string(kFrameX) + "," + std::to_string(kFrameY) + "," +
+                              std::to_string(kFrameW) + "," + std::to_string(kFrameH);
+    ASSERT_TRUE(demo.Start({g_sDemo, "--frame", frame, "--seconds", "90"},
+                           {"DISPLAY=" + display, "QV_PRESENTER=sdl"}, 1));
+    std::string line;
+    ASSERT_TRUE(demo.ReadLine(line, kDemoReady)) << "event_demo did not start waiting";
+    std::istringstream in(line);
+    std::string word;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_TRUE((in >> word >> left >> top >> right >> bottom) && word == "WAITING") << line;
+    EXPECT_EQ(right - left > kClickX && bottom - top > kClickY, true) << line;
+
+    // Before the click the window shows no text where the worker will write.
+    std::string dump;
+    const auto deadline = std::chrono::steady_clock::now() + kWakeUp;
+    std::optional<XwdImage> before;
+    while (!before && std::chrono::steady_clock::now() < deadline)
+        before = Screenshot(display, &dump);
+    ASSERT_TRUE(before) << "no screenshot";
+    EXPECT_EQ(TextPixels(*before, left, top), 0);
+
+    // Click as a user would; once more if the worker had not begun its wait yet.
+    bool woke = false;
+    while (!woke && std::chrono::steady_clock::now() < deadline)
+    {
+        Process click;
+        ASSERT_TRUE(click.Start({"xdotool", "mousemove", std::to_string(left + kClickX),
+                                 std::to_string(top + kClickY), "click", "1"},
+                                {"DISPLAY=" + display}, -1));
+        EXPECT_EQ(click.Wait(10s), 0) << "xdotool";
+        woke = demo.ReadLine(line, 2s);
+    }
+    ASSERT_TRUE(woke) << "the worker did not wake";
+    std::istringstream wokeLine(line);
+    int mouseX = -1, mouseY = -1;
+    ASSERT_TRUE((wokeLine >> word >> mouseX >> mouseY) && word == "WOKE") << line;
+    EXPECT_EQ(mouseX, kClickX);
+    EXPECT_EQ(mouseY, kClickY);
+
+    // And the screen shows what it wrote.
+    int pixels = 0;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (const auto after = Screenshot(display, &dump))
+        {
+            pixels = TextPixels(*after, left, top);
+            if (pixels >= kTextPixelsAtLeast)
+                break;
+        }
+        std::this_thread::sleep_for(250ms);
+    }
+    EXPECT_GE(pixels, kTextPixelsAtLeast) << "screen " << display;
+    // The last screenshot stays beside the test for a look (convert it to PNG).
+    std::ofstream("event_e2e_after.xwd", std::ios::binary) << dump;
+
+    demo.Stop();
+    server.Stop();
+}
+
+} // namespace
+} // namespace e2e
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc > 1)
+        e2e::g_sDemo = argv[1];
+    return RUN_ALL_TESTS();
+}
