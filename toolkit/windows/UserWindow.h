@@ -2,6 +2,7 @@
 
 #include "platform/Types.h"
 #include "toolkit/controls/ColourList.h"
+#include "toolkit/windows/Markup.h"
 
 #include <array>
 #include <atomic>
@@ -34,6 +35,9 @@ enum class BusyState : int
 // come from the system instead).
 inline constexpr ColourRef kDefaultWindowBackground = 0x600000; // dark blue: 0, 0, 96
 inline constexpr ColourRef kDefaultWindowText = 0xFFFFFF;
+
+// What a window calls when it is asked to close (SetCloseCallback).
+using CloseCallback = void (*)(void* argument);
 
 // Bytes kept for a markup line being translated.
 inline constexpr std::size_t kTranslationBufferSize = 1001;
@@ -83,7 +87,7 @@ public:
     bool m_bBackgroundGradient = false;
     ColourRef m_rgbGradientFrom = 0, m_rgbGradientTo = 0;
 
-    platform::HFONT m_hFont = nullptr; // owned by the font list entry
+    platform::HFONT m_hFont = nullptr; // owned by the font list entry, or by the window without one
     FontListEntry* m_pFontEntry = nullptr;
     int m_iLineHeight = 0;
     int m_iPenX = 0, m_iPenY = 0;
@@ -93,7 +97,19 @@ public:
     int m_iClientWidth = 0, m_iClientHeight = 0;
 
     std::array<char, kTranslationBufferSize> m_acTranslation{};
+    MarkupDescriptor m_markup;
     std::string m_sTitle;
+
+    // Images made from a window region remember where it was.
+    int m_iOriginX = 0, m_iOriginY = 0;
+    bool m_bHasOrigin = false;
+    // The last bitmap file drawn: where and how large.
+    platform::RECT m_rcLastBitmap{};
+    platform::SIZE m_szLastBitmap{};
+    // Called on the user-interface thread when the window is asked to close.
+    std::atomic<CloseCallback> m_pCloseCallback{nullptr};
+    std::atomic<void*> m_pCloseArgument{nullptr};
+    std::atomic<bool> m_bKeepOpen{false};
 };
 
 } // namespace toolkit
