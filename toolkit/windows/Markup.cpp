@@ -216,6 +216,9 @@ MarkupDescriptor TranslateMarkup(const char* source, char* buffer, std::size_t c
             failed = true;
             break;
         }
+        // A dropped tag leaves nothing behind, so the source (which still holds it) is no
+        // longer the text to draw.
+        usesBuffer = true;
         if (tag.m_kind == TagResult::Sequence)
         {
             if (out + tag.m_iLength > limit)
@@ -226,7 +229,6 @@ MarkupDescriptor TranslateMarkup(const char* source, char* buffer, std::size_t c
             std::memcpy(buffer + out, tag.m_acBytes.data(), tag.m_iLength);
             out += tag.m_iLength;
             translated = true;
-            usesBuffer = true;
         }
         at = static_cast<std::size_t>(close - source) + 1;
     }
