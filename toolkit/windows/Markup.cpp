@@ -298,10 +298,14 @@ public:
         m_iLineHeight = window.m_iLineHeight;
         if (m_hFont)
             SelectObject(dc, m_hFont);
+        // The text call advances the device's current position by the run's width, so a
+        // run is measured once, while it is drawn.
+        m_uStartAlign = SetTextAlign(dc, TA_UPDATECP);
     }
 
     ~Renderer()
     {
+        SetTextAlign(m_dc, m_uStartAlign);
         if (m_hFont != m_window.m_hFont && m_window.m_hFont)
             SelectObject(m_dc, m_window.m_hFont);
         SetTextColor(m_dc, m_rgbStartText);
@@ -368,10 +372,11 @@ private:
     {
         KeepLineInside();
         const RECT& area = m_window.m_rcTextArea;
-        SIZE size{};
-        GetTextExtentPoint32A(m_dc, run, length, &size);
-        TextOutA(m_dc, m_window.m_iPenX + area.left, m_window.m_iPenY + area.top, run, length);
-        m_window.m_iPenX += size.cx;
+        MoveToEx(m_dc, m_window.m_iPenX + area.left, m_window.m_iPenY + area.top, nullptr);
+        TextOutA(m_dc, 0, 0, run, length);
+        POINT end{};
+        GetCurrentPositionEx(m_dc, &end);
+        m_window.m_iPenX = end.x - area.left;
     }
 
     bool Push(StyleEntry entry)
@@ -496,6 +501,7 @@ private:
     UserWindow& m_window;
     HDC m_dc;
     COLORREF m_rgbStartText = 0, m_rgbStartBackground = 0;
+    UINT m_uStartAlign = 0;
     HFONT m_hFont = nullptr;
     FontListEntry* m_pEntry = nullptr;
     int m_iLineHeight = 0;
