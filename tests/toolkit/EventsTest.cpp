@@ -430,11 +430,6 @@ TEST_F(EventsTest, RunOnTheUserInterfaceThreadAndMessageBoxes)
     EXPECT_EQ(s_owner.load(), nullptr) << "no such window: no owner";
 }
 
-TEST(MessageBoxDialog, ShowsThePlatformDialog)
-{
-    GTEST_SKIP() << "needs the platform's MessageBoxA dialog, which platform/User.h does not have yet";
-}
-
 TEST_F(EventsTest, KeysTypedIntoTheWindow)
 {
     const int id = NewWindow();

@@ -88,6 +88,28 @@ FontListEntry& FontList::Prepend(std::unique_ptr<FontListEntry> owned)
     return *entry;
 }
 
+FontListEntry* FontList::At(int position) const
+{
+    if (position < 0)
+        return nullptr;
+    FontListEntry* entry = First();
+    for (int i = 0; entry && i < position; ++i)
+        entry = entry->m_pNext.load(std::memory_order_acquire);
+    return entry;
+}
+
+int FontList::PositionOf(const FontListEntry* wanted) const
+{
+    int position = 0;
+    for (FontListEntry* entry = First(); entry;
+         entry = entry->m_pNext.load(std::memory_order_acquire), ++position)
+    {
+        if (entry == wanted)
+            return position;
+    }
+    return -1;
+}
+
 std::unique_ptr<FontListEntry> MakeDefaultFontEntry()
 {
     constexpr int kRegularWeight = 400;

@@ -44,6 +44,17 @@ public:
     // Puts the entry at the head.
     FontListEntry& Prepend(std::unique_ptr<FontListEntry> entry);
 
+    // The entry at this position from the head (0 is the first), or null; and the position
+    // of an entry, or -1. Markup refers to font sets by position.
+    FontListEntry* At(int position) const;
+    int PositionOf(const FontListEntry* entry) const;
+
+    // The font state of the window system: one font operation at a time, and what the
+    // last face check found.
+    std::atomic<int> m_iBusy{0};
+    std::atomic<bool> m_bFaceExists{false};
+    std::atomic<platform::BYTE> m_bPitchAndFamily{0};
+
 private:
     std::atomic<FontListEntry*> m_pHead{nullptr};
     std::mutex m_changeLock;

@@ -1,7 +1,7 @@
 // The message box through the platform's dialog. Kept apart from the other event code
 // so that a program links the dialog only when it shows message boxes.
 
-#include "toolkit/windows/PendingPlatform.h"
+#include "platform/User.h"
 #include "toolkit/windows/WindowManager.h"
 
 namespace toolkit {

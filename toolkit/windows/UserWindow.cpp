@@ -94,6 +94,10 @@ void UserWindow::ReleaseSurfaces()
         ReleaseDC(m_hWnd, m_hScreen);
     if (m_hBackgroundBrush)
         DeleteObject(m_hBackgroundBrush);
+    // A font from a font specification without a set is the window's own.
+    if (m_hFont && !m_pFontEntry)
+        DeleteObject(m_hFont);
+    m_hFont = nullptr;
     m_hOffScreen = nullptr;
     m_hOffScreenBitmap = nullptr;
     m_hOldBitmap = nullptr;

@@ -4,6 +4,7 @@
 #include "toolkit/controls/ColourList.h"
 #include "toolkit/controls/KeyBuffer.h"
 #include "toolkit/controls/MouseState.h"
+#include "toolkit/windows/Markup.h"
 
 #include <array>
 #include <atomic>
@@ -36,6 +37,9 @@ enum class BusyState : int
 // come from the system instead).
 inline constexpr ColourRef kDefaultWindowBackground = 0x600000; // dark blue: 0, 0, 96
 inline constexpr ColourRef kDefaultWindowText = 0xFFFFFF;
+
+// What a window calls when it is asked to close (SetCloseCallback).
+using CloseCallback = void (*)(void* argument);
 
 // Bytes kept for a markup line being translated.
 inline constexpr std::size_t kTranslationBufferSize = 1001;
@@ -85,7 +89,7 @@ public:
     bool m_bBackgroundGradient = false;
     ColourRef m_rgbGradientFrom = 0, m_rgbGradientTo = 0;
 
-    platform::HFONT m_hFont = nullptr; // owned by the font list entry
+    platform::HFONT m_hFont = nullptr; // owned by the font list entry, or by the window without one
     FontListEntry* m_pFontEntry = nullptr;
     int m_iLineHeight = 0;
     int m_iPenX = 0, m_iPenY = 0;
@@ -95,6 +99,7 @@ public:
     int m_iClientWidth = 0, m_iClientHeight = 0;
 
     std::array<char, kTranslationBufferSize> m_acTranslation{};
+    MarkupDescriptor m_markup;
     std::string m_sTitle;
 
     // Input kept for worker threads (Events).
@@ -104,12 +109,18 @@ public:
     std::atomic<bool> m_bCaptionDrag{false}; // the window is being dragged by its caption
     bool m_bShift = false;                   // user-interface thread only
     // Called after a key was pushed, and when the window is asked to close.
-    using Callback = void (*)(void* argument);
+    using Callback = CloseCallback;
     std::atomic<Callback> m_pKeyCallback{nullptr};
     std::atomic<void*> m_pKeyArgument{nullptr};
     std::atomic<Callback> m_pCloseCallback{nullptr};
     std::atomic<void*> m_pCloseArgument{nullptr};
     std::atomic<bool> m_bKeepOpen{false}; // a close message calls the callback but leaves the window open
+    // Images made from a window region remember where it was.
+    int m_iOriginX = 0, m_iOriginY = 0;
+    bool m_bHasOrigin = false;
+    // The last bitmap file drawn: where and how large.
+    platform::RECT m_rcLastBitmap{};
+    platform::SIZE m_szLastBitmap{};
 };
 
 } // namespace toolkit

@@ -314,7 +314,7 @@ void WindowManager::Diagnostic(const std::string& text)
         m_diagnosticSink(text);
     if (debug)
     {
-        const std::string line = std::to_string(platform::processMillis()) + ": " + text + "\n";
+        const std::string line = std::to_string(platform::ProcessMillis()) + ": " + text + "\n";
         if (m_diagnosticPrinter)
             m_diagnosticPrinter(*debug, line);
         else

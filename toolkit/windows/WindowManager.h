@@ -5,6 +5,7 @@
 #include "toolkit/controls/WindowSystem.h"
 #include "toolkit/windows/ObjectRegistry.h"
 #include "toolkit/windows/Protocol.h"
+#include "toolkit/windows/Shadow.h"
 #include "toolkit/windows/UserWindow.h"
 
 #include <atomic>
@@ -106,6 +107,9 @@ public:
     // Runs the function on the user-interface thread while the caller waits.
     bool RunOnUiThread(const std::function<void()>& function);
     bool OnUiThread() const { return std::this_thread::get_id() == m_uiThread; }
+
+    // How ShadowText draws (SetShadow).
+    ShadowSettings m_shadowSettings;
 
     platform::LRESULT MainWindowMessage(platform::HWND, platform::UINT, platform::WPARAM,
                                         platform::LPARAM) override;
