@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -34,10 +36,24 @@ protected:
         char templ[] = "/tmp/qv-web-test-XXXXXX";
         ASSERT_NE(::mkdtemp(templ), nullptr);
         m_dir = templ;
+        // The downloader's cross-process lock lives in a runtime folder of the
+        // test's own, so that tests run side by side (and other programs of this
+        // user) never wait for each other's downloads.
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        m_bHadRuntime = runtime != nullptr;
+        if (runtime)
+            m_sOldRuntime = runtime;
+        std::string own = (m_dir / "run").string();
+        ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+        ::setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
     }
 
     void TearDown() override
     {
+        if (m_bHadRuntime)
+            ::setenv("XDG_RUNTIME_DIR", m_sOldRuntime.c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
         web::CWebState::Instance().Reset();
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
@@ -53,12 +69,14 @@ protected:
         return s.str();
     }
 
-    // Names of every file in the temporary directory (leftovers show here).
+    // Names of every file in the temporary directory (leftovers show here),
+    // but for the runtime folder.
     std::vector<std::string> Files() const
     {
         std::vector<std::string> out;
         for (const auto& e : std::filesystem::directory_iterator(m_dir))
-            out.push_back(e.path().filename().string());
+            if (e.path().filename() != "run")
+                out.push_back(e.path().filename().string());
         return out;
     }
 
@@ -77,6 +95,8 @@ protected:
     }
 
     std::filesystem::path m_dir;
+    bool m_bHadRuntime = false;
+    std::string m_sOldRuntime;
     std::mutex m_logLock;
     std::vector<std::string> m_log;
 };
