@@ -209,3 +209,49 @@ End;
 }
 
 } // namespace
+
+// A thread start that can never get a slot (maximum 0, or a negative value
+// counted as 0) used to retry for ever with blocking on. The instruction
+// budget stands in for the deadline: without the fix the run spends it.
+TEST(EngineThreads, StartWithMaximumZeroEndsTheRunOrYieldsZero)
+{
+    struct Case
+    {
+        int maximum;
+        bool blocking;
+        bool ends;
+    } cases[] = {{0, true, true}, {-5, true, true}, {0, false, false}, {-1, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.maximum) + (c.blocking ? " blocking" : " not blocking"));
+        vm::CWebDriver engine;
+        std::string text;
+        engine.host().text = [&](std::string_view s) { text += s; };
+        ASSERT_EQ(engine.Init(nullptr, nullptr, 0), 0);
+        ASSERT_EQ(1,
+                  engine.CompileText(
+                      "var r : Integer;\n"
+                      "thread worker(n : Integer) : Integer;\nbegin\n  Writeln(\"worker\");\nend;\n"
+                      "Begin\n  SetThreadBlocking(" +
+                      std::to_string(c.blocking ? 1 : 0) + ");\n  SetMaxThreads(" +
+                      std::to_string(c.maximum) + ");\n  r := worker(1);\n  Writeln(\"r=\" + r);\nEnd;\n"));
+        engine.setInstructionBudget(1000000);
+        engine.Run();
+        vm::setMaxThreads(vm::kDefaultMaxThreads);
+        vm::setThreadBlocking(true);
+        const vm::RunOutcome& outcome = engine.LastOutcome();
+        if (c.ends)
+        {
+            EXPECT_EQ(outcome.status, vm::RunStatus::Fault);
+            EXPECT_NE(outcome.message.find("the maximum number of script threads is 0"), std::string::npos)
+                << outcome.message;
+            EXPECT_EQ(text, "");
+        }
+        else
+        {
+            EXPECT_EQ(outcome.status, vm::RunStatus::Ok) << outcome.message;
+            EXPECT_EQ(text, "r=0\n");
+        }
+        engine.Release();
+    }
+}
