@@ -319,9 +319,12 @@ int EnumFontFamiliesExA(HDC, LOGFONTA* lf, FONTENUMPROCA proc, LPARAM lParam, DW
 
 // fontconfig keeps parts of its parsed configuration for the life of the
 // process (it frees them only in FcFini, which must not run while fonts may
-// still be in use). Leak checking in sanitizer builds is told so, for every
-// program that links the platform layer.
+// still be in use). Likewise libdbus, which SDL's video start-up on a real
+// display opens and which keeps its connection data until the process ends.
+// Leak checking in sanitizer builds is told so, for every program that links
+// the platform layer.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
 }

@@ -379,8 +379,11 @@ SIZE Layout(BoxState& s, const char* caption, int screenWidth)
 
     int count = static_cast<int>(s.buttons.size());
     int buttonsWidth = count * kButtonWidth + (count - 1) * kButtonGap;
-    int width = std::max({s.textRect.right + kMargin, buttonsWidth + 2 * kMargin,
-                          static_cast<int>(captionSize.cx) + kCaptionExtra});
+    // A long caption widens the box only up to the widest text; beyond that
+    // it is cut, as on the host.
+    int captionWidth = std::min(static_cast<int>(captionSize.cx) + kCaptionExtra,
+                                kMargin + kIconSize + kIconTextGap + maxText + kMargin);
+    int width = std::max({s.textRect.right + kMargin, buttonsWidth + 2 * kMargin, captionWidth});
     int buttonsTop = contentBottom + kTextButtonGap;
     s.buttonWindows.resize(static_cast<size_t>(count));
     return SIZE{width, buttonsTop + kButtonHeight + kMargin};

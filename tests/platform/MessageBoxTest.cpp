@@ -227,7 +227,8 @@ struct PictureCase
 };
 
 // Shows a box, captures it (and saves it as a PNG), and answers it.
-Picture ShowAndCapture(HWND owner, const PictureCase& c, RECT* boxRect, RECT* clientInBox, const char* png)
+Picture ShowAndCapture(HWND owner, const PictureCase& c, RECT* boxRect, RECT* clientInBox, const char* png,
+                       const char* caption = "Picture")
 {
     static Picture captured;
     static RECT rect, client;
@@ -252,7 +253,7 @@ Picture ShowAndCapture(HWND owner, const PictureCase& c, RECT* boxRect, RECT* cl
                       client.right + origin.x - rect.left, client.bottom + origin.y - rect.top};
         Key(VK_RETURN);
     });
-    MessageBoxA(owner, c.text, "Picture", c.type);
+    MessageBoxA(owner, c.text, caption, c.type);
     *boxRect = rect;
     *clientInBox = client;
     return captured;
@@ -350,6 +351,12 @@ TEST(MessageBox, LongTextWrapsToABoundedWidth)
     EXPECT_LE(box.right - box.left, 400 + 2 * 11 + 2 * 8);
     int lines = TextLines(p, client, 11, client.right - client.left, client.bottom - 11 - 23 - 4);
     EXPECT_GE(lines, 5);
+    // A long caption widens the box no further than the widest text would.
+    std::string caption(300, 'W');
+    ShowAndCapture(owner, PictureCase{MB_OK | MB_ICONERROR, "Short", 0, {}}, &box, &client, nullptr,
+                   caption.c_str());
+    EXPECT_LE(box.right - box.left, 11 + 32 + 12 + 400 + 11 + 2 * 3);
+    EXPECT_GT(box.right - box.left, 300);
     // Without an owner the box is centred on the screen.
     SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
         HWND b = OpenBox();
