@@ -192,8 +192,8 @@ public:
     int DebugWindow() const { return m_iDebugWindow.load(std::memory_order_acquire); }
     // Whether a diagnostic goes anywhere: callers format nothing when it does not.
     bool DiagnosticsWanted() const;
-    // How a diagnostic line gets into the debug window (the default draws it as plain
-    // text below the previous line).
+    // How a diagnostic line gets into the debug window (the default prints it as markup
+    // at the window's pen position, like Print).
     using DiagnosticPrinter = std::function<void(UserWindow&, const std::string&)>;
     void SetDiagnosticPrinter(DiagnosticPrinter printer);
 
