@@ -129,7 +129,8 @@ public:
     using UiFunction = void (*)(void* object, void* data);
     int RunOnUserInterfaceThread(int id, UiFunction function, void* object, void* data);
     // The system message box owned by the window, shown on the user-interface thread
-    // (through window 1); answers what the dialog answers, 0 when it could not be shown.
+    // (through window 1); answers what the dialog answers, 0 for a window that is not
+    // there (no box comes up) or when it could not be shown.
     int MessageBox(int id, const char* text, const char* caption, platform::UINT type);
     // The same with the dialog function given (MessageBox passes the platform's).
     using DialogFunction = int (*)(platform::HWND owner, const char* text, const char* caption,
