@@ -1,7 +1,7 @@
 // A small program on the toolkit for the end-to-end event test: it opens the first
 // window, and a worker thread waits for a mouse click in it as real programs wait for
 // their users. When the click wakes the worker, it writes a line of text into the
-// window and says where the mouse was.
+// window (markup printing) and says where the mouse was.
 //
 //   event_demo [--frame X,Y,W,H] [--seconds N]
 //
@@ -9,6 +9,7 @@
 // before it waits and "WOKE x y" (client coordinates of the click) when woken.
 
 #include "platform/Win32.h"
+#include "toolkit/windows/Drawing.h"
 #include "toolkit/windows/WindowManager.h"
 
 #include <cstdio>
@@ -23,7 +24,7 @@ constexpr platform::UINT_PTR kLifetimeTimer = 1;
 constexpr int kDefaultSeconds = 60;
 // Where the worker writes its answer, in client coordinates (the test looks there).
 constexpr int kTextX = 20, kTextY = 20;
-constexpr const char* kText = "Clicked! The worker woke up.";
+constexpr const char* kText = "Clicked! {y}The worker woke up.{/}";
 
 void LifetimeOver(platform::HWND, platform::UINT, platform::UINT_PTR, platform::DWORD)
 {
@@ -93,12 +94,10 @@ int main(int argc, char** argv)
         }
         int mouseX = 0, mouseY = 0;
         manager.MousePosition(first, &mouseX, &mouseY);
-        // Straight into the window's drawing target, as printing does.
-        if (platform::HDC target = manager.DrawingContext(first))
-        {
-            platform::TextOutA(target, kTextX, kTextY, kText, static_cast<int>(std::strlen(kText)));
-            manager.Refresh(*manager.LookupUserWindow(first));
-        }
+        // Printed into the window from the worker, as programs do.
+        toolkit::SetPenPosition(manager, first, kTextX, kTextY);
+        toolkit::Print(manager, first, kText);
+        manager.Refresh(*manager.LookupUserWindow(first));
         std::printf("WOKE %d %d\n", mouseX, mouseY);
         std::fflush(stdout);
     });

@@ -26,10 +26,11 @@ const char* g_sDemo = nullptr;
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kFrameX = 200, kFrameY = 150, kFrameW = 420, kFrameH = 300;
 // Where event_demo writes its text, in client coordinates, and how large a box holds it.
-constexpr int kTextX = 20, kTextY = 20, kTextBoxW = 260, kTextBoxH = 24;
+constexpr int kTextX = 20, kTextY = 20, kTextBoxW = 300, kTextBoxH = 24;
 // Where the test clicks, in client coordinates: well away from the text.
 constexpr int kClickX = 200, kClickY = 200;
-constexpr std::uint32_t kTextColour = 0xFFFFFF; // white on the window's dark blue
+constexpr std::uint32_t kTextColour = 0xFFFFFF;   // white on the window's dark blue
+constexpr std::uint32_t kMarkupColour = 0xFFFF00; // the {y} part of the text
 constexpr int kTextPixelsAtLeast = 40;
 constexpr auto kServerStart = 20s;
 constexpr auto kDemoReady = 30s;
@@ -48,12 +49,12 @@ std::optional<XwdImage> Screenshot(const std::string& display, std::string* dump
     return XwdImage::Parse(*dump);
 }
 
-int TextPixels(const XwdImage& shot, int left, int top)
+int TextPixels(const XwdImage& shot, int left, int top, std::uint32_t colour = kTextColour)
 {
     int count = 0;
     for (int y = top + kTextY; y < top + kTextY + kTextBoxH; ++y)
         for (int x = left + kTextX; x < left + kTextX + kTextBoxW; ++x)
-            count += shot.Pixel(x, y) == kTextColour;
+            count += shot.Pixel(x, y) == colour;
     return count;
 }
 
@@ -111,19 +112,21 @@ TEST(EventE2e, AClickWakesTheWaitingWorker)
     EXPECT_EQ(mouseX, kClickX);
     EXPECT_EQ(mouseY, kClickY);
 
-    // And the screen shows what it wrote.
-    int pixels = 0;
+    // And the screen shows what it wrote, its markup rendered.
+    int pixels = 0, markupPixels = 0;
     while (std::chrono::steady_clock::now() < deadline)
     {
         if (const auto after = Screenshot(display, &dump))
         {
             pixels = TextPixels(*after, left, top);
-            if (pixels >= kTextPixelsAtLeast)
+            markupPixels = TextPixels(*after, left, top, kMarkupColour);
+            if (pixels >= kTextPixelsAtLeast && markupPixels >= kTextPixelsAtLeast)
                 break;
         }
         std::this_thread::sleep_for(250ms);
     }
     EXPECT_GE(pixels, kTextPixelsAtLeast) << "screen " << display;
+    EXPECT_GE(markupPixels, kTextPixelsAtLeast) << "screen " << display;
     // The last screenshot stays beside the test for a look (convert it to PNG).
     std::ofstream("event_e2e_after.xwd", std::ios::binary) << dump;
 

@@ -426,8 +426,49 @@ TEST_F(EventsTest, RunOnTheUserInterfaceThreadAndMessageBoxes)
     EXPECT_EQ(Manager().MessageBoxWith(dialog, id, "Install?", "Setup", 4), 6);
     EXPECT_EQ(s_owner.load(), Handle(id));
     EXPECT_TRUE(s_onUiThread.load());
-    EXPECT_EQ(Manager().MessageBoxWith(dialog, 999, "x", "y", 0), 1);
-    EXPECT_EQ(s_owner.load(), nullptr) << "no such window: no owner";
+    s_owner.store(nullptr);
+    EXPECT_EQ(Manager().MessageBoxWith(dialog, 999, "x", "y", 0), 0) << "no such window";
+    EXPECT_EQ(s_owner.load(), nullptr) << "no box came up";
+}
+
+TEST_F(EventsTest, AMessageBoxOwnedByTheWindowAnswersTheButtonPressed)
+{
+    const int id = NewWindow();
+    std::atomic<int> answer{-1};
+    std::thread worker(
+        [&] { answer = Manager().MessageBox(id, "Install now?", "Setup", MB_YESNO | MB_ICONQUESTION); });
+    // The box comes up on the user-interface thread, owned by the window, which is
+    // disabled while it is up; the user presses "Yes".
+    HWND box = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!box && std::chrono::steady_clock::now() < deadline)
+    {
+        HWND active = GetActiveWindow();
+        char name[32] = {};
+        if (active && GetClassNameA(active, name, sizeof name) && std::string(name) == "#32770")
+            box = active;
+        else
+            std::this_thread::sleep_for(5ms);
+    }
+    if (!box)
+    {
+        worker.detach();
+        FAIL() << "no message box";
+    }
+    char caption[32] = {};
+    GetWindowTextA(box, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Setup");
+    EXPECT_EQ(GetWindow(box, GW_OWNER), Handle(id));
+    EXPECT_FALSE(IsWindowEnabled(Handle(id)));
+    EXPECT_EQ(answer.load(), -1) << "the worker waits for the answer";
+    RECT yes{};
+    GetWindowRect(GetDlgItem(box, IDYES), &yes);
+    InjectClick((yes.left + yes.right) / 2, (yes.top + yes.bottom) / 2);
+    worker.join();
+    EXPECT_EQ(answer.load(), IDYES);
+    EXPECT_TRUE(IsWindowEnabled(Handle(id)));
+    EXPECT_EQ(Manager().MessageBox(999, "x", "y", MB_OK), 0)
+        << "a window that is not there: no box, no answer";
 }
 
 TEST_F(EventsTest, KeysTypedIntoTheWindow)

@@ -176,18 +176,21 @@ TEST_F(FocusTest, ChildrenFollowTheirParentIntoBypassMode)
 
 TEST_F(FocusTest, MainSurfacesFollowTheMainUserWindow)
 {
+    EXPECT_FALSE(Manager().MainOffScreen()) << "after OpenFrame the window system draws on its main window";
     OnUi([&] { Manager().KillMainFocus(); });
     EXPECT_TRUE(Manager().MainOffScreen());
-    EXPECT_TRUE(OffScreen(1));
-    EXPECT_NE(Manager().MainDrawingTarget(), nullptr);
+    EXPECT_TRUE(OffScreen(1)) << "the main user window goes along";
     const HDC offScreen = Manager().MainDrawingTarget();
+    EXPECT_NE(offScreen, nullptr);
     OnUi([&] { Manager().SetMainFocus(); });
-    EXPECT_FALSE(Manager().MainOffScreen());
-    EXPECT_FALSE(OffScreen(1));
-    EXPECT_NE(Manager().MainDrawingTarget(), offScreen);
-    bool clipped = true;
+    EXPECT_FALSE(OffScreen(1)) << "the main user window is whole on the screen";
+    // The main window itself is never shown, so it always counts as covered and the
+    // window system's own drawing stays off the screen.
+    bool clipped = false;
     OnUi([&] { clipped = Manager().IsMainClipped(); });
-    EXPECT_FALSE(clipped);
+    EXPECT_TRUE(clipped);
+    EXPECT_TRUE(Manager().MainOffScreen());
+    EXPECT_EQ(Manager().MainDrawingTarget(), offScreen);
 }
 
 TEST_F(FocusTest, APartlyCoveredWindowIsClipped)

@@ -139,8 +139,8 @@ TEST_F(WindowProceduresTest, MessagesThatSwitchFocusAndBypass)
     EXPECT_TRUE(Manager().MainOffScreen());
     EXPECT_TRUE(main.m_bOffScreen.load());
     SendMessageA(Manager().MainWindow(), WM_ACTIVATEAPP, TRUE, 0);
-    EXPECT_FALSE(Manager().MainOffScreen());
     EXPECT_FALSE(main.m_bOffScreen.load());
+    EXPECT_TRUE(Manager().MainOffScreen()) << "the hidden main window counts as covered";
 }
 
 class DiagnosticsTest : public UiThreadFixture
@@ -212,24 +212,35 @@ TEST_F(DiagnosticsTest, LinesGoToTheDebugWindow)
     EXPECT_EQ(Lines().size(), before);
 }
 
-TEST_F(DiagnosticsTest, ThePlainPrinterWritesIntoTheWindow)
+TEST_F(DiagnosticsTest, LinesArePrintedAsMarkupIntoTheDebugWindow)
 {
     const int id = Manager().CreateWindow(0, 520, 100, 300, 200, "Debug", "");
     UserWindow& window = *Manager().LookupUserWindow(id);
-    const auto lit = [&] {
-        // Pixels of the text colour in the first lines of the window.
-        int count = 0;
+    const auto count = [&](ColourRef colour) {
+        // Pixels of the colour in the first lines of the window.
+        int pixels = 0;
         HDC target = Manager().DrawingContext(id);
         for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 200; ++x)
-                count += GetPixel(target, x, y) == window.m_rgbText;
-        return count;
+            for (int x = 0; x < 280; ++x)
+                pixels += GetPixel(target, x, y) == colour;
+        return pixels;
     };
-    EXPECT_EQ(lit(), 0);
+    constexpr ColourRef kRed = 0x0000FF;
+    EXPECT_EQ(count(window.m_rgbText), 0);
+    EXPECT_EQ(count(kRed), 0);
     Manager().SetDebugWindow(id);
-    Manager().Diagnostic("hello from the toolkit");
-    EXPECT_GT(lit(), 20);
+    Manager().Diagnostic("plain words, then {r}red words{/}");
+    EXPECT_GT(count(window.m_rgbText), 20);
+    EXPECT_GT(count(kRed), 20) << "the markup is rendered, not shown";
     EXPECT_GT(window.m_iPenY, 0) << "the next line goes below";
+
+    // Switching the debug window's own focus writes lines about it while it holds the
+    // window: those are dropped instead of waiting for themselves.
+    Manager().RunOnUiThread([&] {
+        Manager().KillFocus(window);
+        Manager().SetFocus(window);
+    });
+    EXPECT_EQ(window.m_iBusy.load(), BusyState::Idle);
 }
 
 } // namespace

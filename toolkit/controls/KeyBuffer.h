@@ -1,12 +1,15 @@
 #pragma once
 
 // The keys typed into one window, kept for a worker thread to read: 16 slots in a ring.
-// The user-interface thread pushes, a worker pops, without a lock: the write position
-// and the count share one atomic word, so a reader always sees a consistent pair, and
-// the slots are atomic words too.
+// The user-interface thread pushes, a worker pops, without a lock. One atomic word holds
+// how many keys were ever pushed and ever removed; the write position (m_iKeyBufferPos)
+// and the count follow from the two. A push into a full buffer first removes the oldest
+// key through that word, so a reader that read the slot in the meantime sees the word
+// change and reads again: it never takes a newer key for the oldest.
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 namespace toolkit {
 
@@ -34,56 +37,65 @@ public:
     };
 
     // Stores the code at the write position and advances it; when the buffer is full the
-    // newest key overwrites the oldest. User-interface thread.
+    // newest key overwrites the oldest. User-interface thread (one pushing thread).
     PushResult Push(int code);
     // The oldest key, removed; 0 when the buffer is empty. Any thread.
     int Pop();
     bool Available() const { return Count() > 0; }
     // Forgets every key.
-    void Clear() { m_iState.store(0, std::memory_order_release); }
+    void Clear() { m_uState.store(0, std::memory_order_release); }
 
-    int Count() const { return m_iState.load(std::memory_order_acquire) >> kCountShift; }
+    int Count() const
+    {
+        const std::uint64_t state = m_uState.load(std::memory_order_acquire);
+        return static_cast<int>(Pushed(state) - Removed(state));
+    }
     // The write position (m_iKeyBufferPos).
-    int Position() const { return m_iState.load(std::memory_order_acquire) & kPositionMask; }
+    int Position() const
+    {
+        return static_cast<int>(Pushed(m_uState.load(std::memory_order_acquire)) % kSlots);
+    }
 
 private:
-    static constexpr int kCountShift = 8;
-    static constexpr int kPositionMask = 0xFF;
-    static int Pack(int position, int count) { return position | (count << kCountShift); }
+    static std::uint32_t Pushed(std::uint64_t state) { return static_cast<std::uint32_t>(state); }
+    static std::uint32_t Removed(std::uint64_t state) { return static_cast<std::uint32_t>(state >> 32); }
+    static std::uint64_t Pack(std::uint32_t pushed, std::uint32_t removed)
+    {
+        return pushed | (static_cast<std::uint64_t>(removed) << 32);
+    }
 
     std::array<std::atomic<int>, kSlots> m_aiKeys{};
-    std::atomic<int> m_iState{0}; // m_iKeyBufferPos in the low byte, the count above it
+    std::atomic<std::uint64_t> m_uState{0}; // keys ever pushed (low half) and ever removed (high half)
 };
 
 inline KeyBuffer::PushResult KeyBuffer::Push(int code)
 {
-    int state = m_iState.load(std::memory_order_acquire);
-    for (;;)
-    {
-        const int position = state & kPositionMask;
-        const int count = state >> kCountShift;
-        m_aiKeys[static_cast<std::size_t>(position)].store(code, std::memory_order_release);
-        const int advanced = position + 1;
-        const int newCount = count < kSlots ? count + 1 : count;
-        const int wrapped = advanced % kSlots;
-        if (m_iState.compare_exchange_weak(state, Pack(wrapped, newCount), std::memory_order_acq_rel))
-            return PushResult{advanced, wrapped, newCount};
-    }
+    std::uint64_t state = m_uState.load(std::memory_order_acquire);
+    // Full: the oldest key goes first, so that no reader can take its slot for it.
+    while (Pushed(state) - Removed(state) >= kSlots &&
+           !m_uState.compare_exchange_weak(state, Pack(Pushed(state), Removed(state) + 1),
+                                           std::memory_order_acq_rel))
+    {}
+    const std::uint32_t pushed = Pushed(m_uState.load(std::memory_order_acquire));
+    m_aiKeys[pushed % kSlots].store(code, std::memory_order_release);
+    state = m_uState.load(std::memory_order_acquire);
+    while (!m_uState.compare_exchange_weak(state, Pack(Pushed(state) + 1, Removed(state)),
+                                           std::memory_order_acq_rel))
+    {}
+    const int position = static_cast<int>(pushed % kSlots);
+    return PushResult{position + 1, (position + 1) % kSlots, static_cast<int>(pushed + 1 - Removed(state))};
 }
 
 inline int KeyBuffer::Pop()
 {
-    int state = m_iState.load(std::memory_order_acquire);
+    std::uint64_t state = m_uState.load(std::memory_order_acquire);
     for (;;)
     {
-        const int position = state & kPositionMask;
-        const int count = state >> kCountShift;
-        if (count == 0)
+        if (Pushed(state) == Removed(state))
             return 0;
-        const int oldest = (position - count + kSlots) % kSlots;
-        const int code = m_aiKeys[static_cast<std::size_t>(oldest)].load(std::memory_order_acquire);
-        // A push in between may have overwritten that slot: then read again.
-        if (m_iState.compare_exchange_weak(state, Pack(position, count - 1), std::memory_order_acq_rel))
+        const int code = m_aiKeys[Removed(state) % kSlots].load(std::memory_order_acquire);
+        if (m_uState.compare_exchange_weak(state, Pack(Pushed(state), Removed(state) + 1),
+                                           std::memory_order_acq_rel))
             return code;
     }
 }

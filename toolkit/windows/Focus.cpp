@@ -9,6 +9,10 @@
 #include "platform/Gdi.h"
 #include "platform/Threads.h"
 #include "platform/User.h"
+#include "toolkit/windows/Drawing.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace toolkit {
 
@@ -20,9 +24,9 @@ namespace {
 constexpr const char* kPrefix = "{italic}{r}TesSys:{/}{/} ";
 // How often the clip box is asked for before its last answer counts.
 constexpr int kClipBoxTries = 100;
-// How long the plain diagnostic printer waits for a window that someone is drawing into
-// before it drops the line (the one drawing may be the thread that writes the line).
-constexpr int kDiagnosticBusyTries = 50;
+// The windows whose focus this thread is switching right now (it holds their busy
+// state): a diagnostic line for one of them would wait for the thread itself.
+thread_local std::vector<const UserWindow*> t_switching;
 
 } // namespace
 
@@ -34,11 +38,15 @@ bool WindowManager::ClaimBusy(UserWindow& window, BusyState state)
         idle = BusyState::Idle;
         Sleep(kBusyPollMilliseconds);
     }
+    t_switching.push_back(&window);
     return true;
 }
 
 void WindowManager::ReleaseBusy(UserWindow& window)
 {
+    if (const auto held = std::find(t_switching.begin(), t_switching.end(), &window);
+        held != t_switching.end())
+        t_switching.erase(held);
     window.m_iBusy.store(BusyState::Idle, std::memory_order_release);
 }
 
@@ -282,31 +290,11 @@ void WindowManager::PushKey(UserWindow& window, int code)
 
 void WindowManager::PrintDiagnostic(UserWindow& window, const std::string& line)
 {
-    // Plain text, one line under the other, starting at the top again below the
-    // bottom. Someone drawing into the window has it for the moment: wait a little,
-    // then let the line go rather than block the thread that writes it.
-    int tries = 0;
-    BusyState idle = BusyState::Idle;
-    while (!window.m_iBusy.compare_exchange_weak(idle, BusyState::Printing, std::memory_order_acq_rel))
-    {
-        idle = BusyState::Idle;
-        if (++tries >= kDiagnosticBusyTries)
-            return;
-        Sleep(kBusyPollMilliseconds);
-    }
-    if (HDC target = window.m_hDrawingTarget.load(std::memory_order_acquire))
-    {
-        std::string text = line;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        const int lineHeight = window.m_iLineHeight > 0 ? window.m_iLineHeight : 16;
-        if (window.m_iPenY + lineHeight > window.m_iClientHeight)
-            window.m_iPenY = 0;
-        TextOutA(target, window.m_iPenX, window.m_iPenY, text.c_str(), static_cast<int>(text.size()));
-        window.m_iPenY += lineHeight;
-        Refresh(window);
-    }
-    ReleaseBusy(window);
+    // A line about a focus switch of the debug window itself is dropped: its surfaces are
+    // held by this thread until the switch ends.
+    if (std::find(t_switching.begin(), t_switching.end(), &window) != t_switching.end() || !window.m_pEntry)
+        return;
+    Print(*this, window.m_pEntry->Id(), line.c_str());
 }
 
 } // namespace toolkit

@@ -101,6 +101,10 @@ int WindowManager::CreateWindow(int parentId, int x, int y, int width, int heigh
         SendMessageA(window->m_hWnd, WM_PAINT, 0, 0);
         if (!hidden && titleBar)
             SetWindowPos(window->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        // Its move message came while it was still hidden, when every window counts as
+        // covered: now that it shows, it starts in focus mode unless it really is covered.
+        if (!hidden)
+            SetFocus(*window);
     });
     return request.m_iNewId;
 }

@@ -170,10 +170,12 @@ int WindowManager::MessageBoxWith(DialogFunction dialog, int id, const char* tex
         UINT m_uType;
         int m_iResult;
     };
+    // Like every operation by id, a window that is not there answers 0 (and no box that
+    // nobody owns comes up).
     RegistryEntry* owner = m_registry.Lookup(id, ObjectKind::UserWindow);
-    Arguments arguments{dialog, owner ? owner->m_hWnd : nullptr, text, caption, type, 0};
-    if (!dialog)
+    if (!owner || !dialog)
         return 0;
+    Arguments arguments{dialog, owner->m_hWnd, text, caption, type, 0};
     RunOnUserInterfaceThread(
         kMessageBoxCarrier,
         [](void* object, void*) {

@@ -307,19 +307,23 @@ void WindowManager::SetDiagnosticSink(DiagnosticSink sink)
 
 void WindowManager::Diagnostic(const std::string& text)
 {
-    // The debug window's line: the processor clock, the text, a line end.
     UserWindow* debug = LookupUserWindow(DebugWindow());
-    std::lock_guard lock(m_diagnosticLock);
-    if (m_diagnosticSink)
-        m_diagnosticSink(text);
-    if (debug)
+    DiagnosticPrinter printer;
     {
-        const std::string line = std::to_string(platform::ProcessMillis()) + ": " + text + "\n";
-        if (m_diagnosticPrinter)
-            m_diagnosticPrinter(*debug, line);
-        else
-            PrintDiagnostic(*debug, line);
+        std::lock_guard lock(m_diagnosticLock);
+        if (m_diagnosticSink)
+            m_diagnosticSink(text);
+        if (!debug)
+            return;
+        printer = m_diagnosticPrinter;
     }
+    // The debug window's line: the processor clock, the text, a line end. Printed without
+    // the lock: printing waits for the window's surfaces, whose holder may write a line.
+    const std::string line = std::to_string(platform::ProcessMillis()) + ": " + text + "\n";
+    if (printer)
+        printer(*debug, line);
+    else
+        PrintDiagnostic(*debug, line);
 }
 
 bool WindowManager::DiagnosticsWanted() const

@@ -129,7 +129,8 @@ public:
     using UiFunction = void (*)(void* object, void* data);
     int RunOnUserInterfaceThread(int id, UiFunction function, void* object, void* data);
     // The system message box owned by the window, shown on the user-interface thread
-    // (through window 1); answers what the dialog answers, 0 when it could not be shown.
+    // (through window 1); answers what the dialog answers, 0 for a window that is not
+    // there (no box comes up) or when it could not be shown.
     int MessageBox(int id, const char* text, const char* caption, platform::UINT type);
     // The same with the dialog function given (MessageBox passes the platform's).
     using DialogFunction = int (*)(platform::HWND owner, const char* text, const char* caption,
@@ -192,8 +193,8 @@ public:
     int DebugWindow() const { return m_iDebugWindow.load(std::memory_order_acquire); }
     // Whether a diagnostic goes anywhere: callers format nothing when it does not.
     bool DiagnosticsWanted() const;
-    // How a diagnostic line gets into the debug window (the default draws it as plain
-    // text below the previous line).
+    // How a diagnostic line gets into the debug window (the default prints it as markup
+    // at the window's pen position, like Print).
     using DiagnosticPrinter = std::function<void(UserWindow&, const std::string&)>;
     void SetDiagnosticPrinter(DiagnosticPrinter printer);
 

@@ -73,7 +73,7 @@ LRESULT WindowManager::MainWindowMessage(HWND hwnd, UINT message, WPARAM wParam,
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE)
             KillMainFocus();
-        return 0;
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_SETFOCUS:
         SetMainFocus();
         return 0;
@@ -217,7 +217,8 @@ LRESULT WindowManager::UserWindowMessage(HWND hwnd, UINT message, WPARAM wParam,
             KillMainFocus();
             Diagnostic("@ ACTIVATE");
         }
-        return 0;
+        // The default handling gives an activated window the keyboard focus.
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_SETFOCUS:
         SetFocus(window);
         return 0;
