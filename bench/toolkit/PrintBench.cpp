@@ -20,7 +20,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <memory>
 #include <mutex>
 #include <future>
@@ -93,14 +95,6 @@ int main(int argc, char** argv)
     for (int i = 0; i < 1000; ++i) // warm the glyph caches
         toolkit::Print(manager, id, kLine);
 
-    const Clock::time_point printStart = Clock::now();
-    for (int i = 0; i < prints; ++i)
-    {
-        toolkit::SetPenPosition(manager, id, 0, (i % lines) * lineHeight);
-        toolkit::Print(manager, id, kLine);
-    }
-    const double printSeconds = Seconds(Clock::now() - printStart);
-
     // ---- The same text straight with Cairo ----
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
@@ -120,18 +114,41 @@ int main(int argc, char** argv)
         cairo_move_to(cr, 0, extents.ascent);
         cairo_show_text(cr, "warm");
     }
-    const Clock::time_point cairoStart = Clock::now();
-    for (int i = 0; i < prints; ++i)
+    // Both sides take turns in rounds, so that a change of the machine's load between them
+    // shows in every round instead of in one side's figure; the ratio reported is the median
+    // of the rounds' ratios.
+    constexpr int kRounds = 10;
+    const int perRound = prints / kRounds;
+    double printSeconds = 0, cairoSeconds = 0;
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round)
     {
-        cairo_move_to(cr, 0, (i % lines) * lineHeight + extents.ascent);
-        for (std::size_t run = 0; run < std::size(kRuns); ++run)
+        const Clock::time_point printStart = Clock::now();
+        for (int i = 0; i < perRound; ++i)
         {
-            cairo_set_source_rgb(cr, kColours[run][0], kColours[run][1], kColours[run][2]);
-            cairo_show_text(cr, kRuns[run]);
+            toolkit::SetPenPosition(manager, id, 0, (i % lines) * lineHeight);
+            toolkit::Print(manager, id, kLine);
         }
+        const double printRound = Seconds(Clock::now() - printStart);
+
+        const Clock::time_point cairoStart = Clock::now();
+        for (int i = 0; i < perRound; ++i)
+        {
+            cairo_move_to(cr, 0, (i % lines) * lineHeight + extents.ascent);
+            for (std::size_t run = 0; run < std::size(kRuns); ++run)
+            {
+                cairo_set_source_rgb(cr, kColours[run][0], kColours[run][1], kColours[run][2]);
+                cairo_show_text(cr, kRuns[run]);
+            }
+        }
+        cairo_surface_flush(surface);
+        const double cairoRound = Seconds(Clock::now() - cairoStart);
+        printSeconds += printRound;
+        cairoSeconds += cairoRound;
+        ratios.push_back(printRound / cairoRound);
     }
-    cairo_surface_flush(surface);
-    const double cairoSeconds = Seconds(Clock::now() - cairoStart);
+    std::sort(ratios.begin(), ratios.end());
+    const double medianRatio = (ratios[kRounds / 2 - 1] + ratios[kRounds / 2]) / 2;
     // Both sides must have drawn: count the text pixels of each picture.
     long cairoInk = 0;
     for (int y = 0; y < kHeight; ++y)
@@ -156,14 +173,24 @@ int main(int argc, char** argv)
     for (int i = 0; i < shadows; ++i)
         toolkit::ShadowText(manager, id, 20, 20 + (i % 20) * 20, kShadowText);
     const double shadowSeconds = Seconds(Clock::now() - shadowStart);
+    // The same on an off-screen image, which has no screen to refresh.
+    const int image = manager.CreateImage(kWidth, kHeight);
+    toolkit::SetImageFont(manager, image, "Arial,16");
+    toolkit::Clear(manager, image, 0x808000, 0x400000);
+    const Clock::time_point imageStart = Clock::now();
+    for (int i = 0; i < shadows; ++i)
+        toolkit::ShadowText(manager, image, 20, 20 + (i % 20) * 20, kShadowText);
+    const double imageSeconds = Seconds(Clock::now() - imageStart);
 
-    std::printf("prints:            %d\n", prints);
+    std::printf("prints:            %d\n", perRound * kRounds);
     std::printf("toolkit Print:     %.3f s  (%.2f us per line)\n", printSeconds, printSeconds * 1e6 / prints);
     std::printf("Cairo show_text:   %.3f s  (%.2f us per line)\n", cairoSeconds, cairoSeconds * 1e6 / prints);
-    std::printf("ratio:             %.2f x\n", printSeconds / cairoSeconds);
+    std::printf("ratio:             %.2f x (totals), %.2f x (median of %d rounds, %.2f ... %.2f)\n",
+                printSeconds / cairoSeconds, medianRatio, kRounds, ratios.front(), ratios.back());
     std::printf("text pixels:       toolkit %ld, Cairo %ld\n", toolkitInk, cairoInk);
     std::printf("ShadowText (%zu characters, 3 blur passes, %d x %d window): %.1f us each over %d\n",
                 std::strlen(kShadowText), kWidth, kHeight, shadowSeconds * 1e6 / shadows, shadows);
+    std::printf("ShadowText on a 700 x 525 image (no refresh): %.1f us each\n", imageSeconds * 1e6 / shadows);
 
     platform::PostThreadMessageA(uiThreadId, platform::WM_QUIT, 0, 0);
     ui.join();

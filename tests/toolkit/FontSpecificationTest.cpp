@@ -176,7 +176,8 @@ TEST_F(SetFontTest, FaceCheckWritesItsLogLine)
     std::mutex lock;
     Manager().SetDiagnosticSink([&](const std::string& line) {
         std::lock_guard guard(lock);
-        lines.push_back(line);
+        if (line.find("EnumProcX") != std::string::npos) // the window procedures write lines too
+            lines.push_back(line);
     });
     ASSERT_EQ(SetFont(Manager(), 1, "Arial,12"), 1);
     EXPECT_TRUE(Manager().System().Fonts().m_bFaceExists.load());
