@@ -321,4 +321,15 @@ constexpr WPARAM VK_F1 = 0x70;
 constexpr WPARAM VK_F10 = 0x79;
 constexpr WPARAM VK_F12 = 0x7B;
 
+// Clipboard messages that edit controls answer, more edit messages, and the
+// wheel's unit (appended).
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT EM_LINEFROMCHAR = 0x00C9;
+constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
+constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+constexpr int WHEEL_DELTA = 120;
+
 } // namespace platform

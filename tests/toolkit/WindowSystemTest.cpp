@@ -2,9 +2,11 @@
 
 #include "platform/Gdi.h"
 #include "platform/Resources.h"
+#include "platform/Theme.h"
 #include "toolkit/controls/ThemeBinding.h"
 #include "toolkit/controls/WindowSystem.h"
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -68,7 +70,18 @@ TEST(ThemeBinding, AllThreeFunctionsOrNothing)
     FakeThemeLoader absent({"OpenThemeData", "DrawThemeBackground", "DrawThemeText"}, false);
     EXPECT_FALSE(BindTheme(&absent).IsBound());
     EXPECT_EQ(absent.m_iFreed, 0);
-    EXPECT_FALSE(BindTheme(nullptr).IsBound()) << "this host has no theme library";
+    EXPECT_EQ(BindTheme(nullptr).IsBound(), platform::ThemeLibraryPresent())
+        << "the platform's theme engine, unless QV_THEME=classic";
+    const char* before = std::getenv("QV_THEME");
+    std::string saved = before ? before : "";
+    setenv("QV_THEME", "classic", 1);
+    EXPECT_FALSE(BindTheme(nullptr).IsBound()) << "classic: no theme library";
+    unsetenv("QV_THEME");
+    ThemeBinding engine = BindTheme(nullptr);
+    EXPECT_TRUE(engine.IsBound()) << "our own engine by default";
+    UnbindTheme(engine, nullptr);
+    if (before)
+        setenv("QV_THEME", saved.c_str(), 1);
 }
 
 using WindowSystemTest = testing::UiThreadFixture;
@@ -77,7 +90,7 @@ TEST_F(WindowSystemTest, StartUpRegistersClassesObjectsAndColours)
 {
     WindowSystem& system = Manager().System();
     EXPECT_EQ(WindowSystem::Current(), &system);
-    EXPECT_FALSE(system.Theme().IsBound());
+    EXPECT_EQ(system.Theme().IsBound(), platform::ThemeLibraryPresent());
     WNDCLASSEXA info{};
     info.cbSize = sizeof info;
     for (const char* name : {"ce_VerEdiWin", "ce_UserWin", "ce_TesButton", "ce_TesEditBox"})

@@ -1,21 +1,37 @@
 #include "toolkit/controls/ThemeBinding.h"
 
+#include <strings.h>
+
+#include "platform/Theme.h"
+
 namespace toolkit {
 
 namespace {
 
-// This host has no visual-style library: every lookup fails.
-class NoThemeLoader final : public ThemeLibraryLoader
+// The platform's own visual-style engine stands in for "uxTheme.dll". With
+// QV_THEME=classic it is absent and every lookup fails.
+class PlatformThemeLoader final : public ThemeLibraryLoader
 {
 public:
-    void* Load(const char*) override { return nullptr; }
-    void* Find(void*, const char*) override { return nullptr; }
+    void* Load(const char* library) override
+    {
+        if (!library || strcasecmp(library, "uxTheme.dll") != 0 || !platform::ThemeLibraryPresent())
+            return nullptr;
+        return &m_token;
+    }
+    void* Find(void* library, const char* function) override
+    {
+        return library == &m_token ? platform::FindThemeFunction(function) : nullptr;
+    }
     void Free(void*) override {}
+
+private:
+    int m_token = 0;
 };
 
 ThemeLibraryLoader& HostLoader()
 {
-    static NoThemeLoader loader;
+    static PlatformThemeLoader loader;
     return loader;
 }
 

@@ -22,8 +22,8 @@ struct ThemeBinding
     bool IsBound() const { return m_hLibrary != nullptr; }
 };
 
-// Where the theme library comes from. The host offers none, so the default loader finds
-// nothing; tests give their own.
+// Where the theme library comes from. The default loader offers the platform's own theme
+// engine (platform/Theme.h), absent when QV_THEME=classic; tests give their own.
 class ThemeLibraryLoader
 {
 public:
