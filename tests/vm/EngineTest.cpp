@@ -226,7 +226,7 @@ TEST(EngineThreads, StartWithMaximumZeroEndsTheRunOrYieldsZero)
         SCOPED_TRACE(std::to_string(c.maximum) + (c.blocking ? " blocking" : " not blocking"));
         vm::CWebDriver engine;
         std::string text;
-        engine.host().text = [&](std::string_view s) { text += s; };
+        engine.Host().text = [&](std::string_view s) { text += s; };
         ASSERT_EQ(engine.Init(nullptr, nullptr, 0), 0);
         ASSERT_EQ(1,
                   engine.CompileText(
@@ -235,10 +235,10 @@ TEST(EngineThreads, StartWithMaximumZeroEndsTheRunOrYieldsZero)
                       "Begin\n  SetThreadBlocking(" +
                       std::to_string(c.blocking ? 1 : 0) + ");\n  SetMaxThreads(" +
                       std::to_string(c.maximum) + ");\n  r := worker(1);\n  Writeln(\"r=\" + r);\nEnd;\n"));
-        engine.setInstructionBudget(1000000);
+        engine.SetInstructionBudget(1000000);
         engine.Run();
-        vm::setMaxThreads(vm::kDefaultMaxThreads);
-        vm::setThreadBlocking(true);
+        vm::SetMaxThreads(vm::kDefaultMaxThreads);
+        vm::SetThreadBlocking(true);
         const vm::RunOutcome& outcome = engine.LastOutcome();
         if (c.ends)
         {
