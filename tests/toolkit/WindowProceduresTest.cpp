@@ -8,9 +8,12 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace toolkit {
@@ -141,6 +144,39 @@ TEST_F(WindowProceduresTest, MessagesThatSwitchFocusAndBypass)
     SendMessageA(Manager().MainWindow(), WM_ACTIVATEAPP, TRUE, 0);
     EXPECT_FALSE(main.m_bOffScreen.load());
     EXPECT_TRUE(Manager().MainOffScreen()) << "the hidden main window counts as covered";
+}
+
+TEST_F(WindowProceduresTest, AMoveAfterCancelModeChecksFocusAgainOnATimer)
+{
+    const int id = Manager().CreateWindow(0, 520, 100, 200, 150, "Moving", "");
+    HWND window = Handle(id);
+    ASSERT_EQ(Manager().BringToFront(id), 1); // the timer looks at the window with the keyboard focus
+    std::mutex lock;
+    std::vector<std::string> lines;
+    Manager().SetDiagnosticSink([&](const std::string& text) {
+        std::lock_guard guard(lock);
+        lines.push_back(text);
+    });
+    const auto said = [&](const char* text) {
+        std::lock_guard guard(lock);
+        return std::count(lines.begin(), lines.end(), text);
+    };
+    SendMessageA(window, WM_CANCELMODE, 0, 0);
+    EXPECT_TRUE(Manager().LookupUserWindow(id)->m_bOffScreen.load());
+    Manager().RunOnUiThread(
+        [&] { SetWindowPos(window, nullptr, 540, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (said("@WindowPosTimer") == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(said("@WindowPosTimer"), 1);
+    EXPECT_FALSE(Manager().LookupUserWindow(id)->m_bOffScreen.load())
+        << "whole and focused: back on the screen";
+    // Without a cancel mode first, a move starts no timer.
+    Manager().RunOnUiThread(
+        [&] { SetWindowPos(window, nullptr, 560, 140, 0, 0, SWP_NOSIZE | SWP_NOZORDER); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(said("@WindowPosTimer"), 1);
+    Manager().SetDiagnosticSink(nullptr);
 }
 
 class DiagnosticsTest : public UiThreadFixture
