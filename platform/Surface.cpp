@@ -27,6 +27,7 @@ Surface::Surface(int width, int height, unsigned char* data, int stride)
 
 Surface::~Surface()
 {
+    DropTextContext();
     cairo_surface_destroy(m_cairo);
     if (m_ownsData)
         delete[] m_data;
@@ -55,6 +56,22 @@ void Surface::EndDirect()
     dirty = true;
 }
 
+cairo_t* Surface::TextContext()
+{
+    if (m_textContext && cairo_status(m_textContext) != CAIRO_STATUS_SUCCESS)
+        DropTextContext();
+    if (!m_textContext)
+        m_textContext = cairo_create(m_cairo);
+    return m_textContext;
+}
+
+void Surface::DropTextContext()
+{
+    if (m_textContext)
+        cairo_destroy(m_textContext);
+    m_textContext = nullptr;
+}
+
 void Surface::fill(COLORREF colour)
 {
     BeginDirect();
@@ -74,6 +91,7 @@ void Surface::resize(int width, int height, COLORREF fillColour)
     int oldWidth = m_width, oldHeight = m_height, oldStride = m_stride;
     unsigned char* oldData = m_data;
     cairo_surface_t* oldCairo = m_cairo;
+    DropTextContext();
     create(width, height);
     uint32_t p = PixelFromColor(fillColour);
     for (int y = 0; y < m_height; ++y)

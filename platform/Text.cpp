@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,34 +46,136 @@ size_t Length(LPCSTR text, int length)
     return std::min<size_t>(static_cast<size_t>(length), kMaxTextBytes);
 }
 
-// Draws one line with its top-left corner at buffer position (x, y).
-void DrawLine(Target& t, FontData& font, const std::string& utf8, double x, double y, COLORREF colour)
+// Texts are 8-bit, and Cairo turns text into glyphs one character at a time (no shaping):
+// each character becomes one glyph, placed at the sum of the advances of the glyphs before
+// it. So the glyph of every byte and its advance are looked up once per scaled font, with
+// Cairo's own conversion of the byte's UTF-8 form, and kept with the scaled font; a text
+// then becomes glyphs by table, without a conversion to UTF-8 and without Cairo's glyph
+// lookups, at the very positions cairo_show_text would give them. Tables are made and read
+// under GdiLock(); one lives as long as its scaled font (Cairo frees it with the font).
+struct GlyphTable
 {
-    if (utf8.empty())
+    unsigned long index[256];
+    double xAdvance[256];
+    double yAdvance[256];
+};
+
+const cairo_user_data_key_t kGlyphTableKey{};
+
+// The table of a scaled font, made on first use; null when Cairo cannot convert (the
+// callers then take Cairo's text calls).
+const GlyphTable* GlyphsOf(cairo_scaled_font_t* scaled)
+{
+    if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    if (void* kept = cairo_scaled_font_get_user_data(scaled, &kGlyphTableKey))
+        return static_cast<const GlyphTable*>(kept);
+    auto table = std::make_unique<GlyphTable>();
+    for (int byte = 0; byte < 256; ++byte)
+    {
+        // The character twice: the second glyph stands at the first one's advance.
+        const char c = static_cast<char>(byte);
+        std::string pair = Utf8FromAnsi(&c, 1);
+        pair += pair;
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        const cairo_status_t status =
+            cairo_scaled_font_text_to_glyphs(scaled, 0, 0, pair.data(), static_cast<int>(pair.size()),
+                                             &glyphs, &count, nullptr, nullptr, nullptr);
+        const bool converted = status == CAIRO_STATUS_SUCCESS && count == 2;
+        if (converted)
+        {
+            table->index[byte] = glyphs[0].index;
+            table->xAdvance[byte] = glyphs[1].x;
+            table->yAdvance[byte] = glyphs[1].y;
+        }
+        cairo_glyph_free(glyphs);
+        if (!converted)
+            return nullptr;
+    }
+    if (cairo_scaled_font_set_user_data(scaled, &kGlyphTableKey, table.get(), [](void* kept) {
+            delete static_cast<GlyphTable*>(kept);
+        }) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    return table.release();
+}
+
+// Width in pixels of 8-bit text: the advance cairo_scaled_font_text_extents gives for its
+// UTF-8 form (the same sum, added in the same order), rounded.
+int MeasureText(FontData& font, const char* text, size_t length)
+{
+    if (length == 0)
+        return 0;
+    const GlyphTable* table = GlyphsOf(font.scaled);
+    if (!table)
+        return TextWidth(font, Utf8FromAnsi(text, length));
+    double advance = 0;
+    for (size_t i = 0; i < length; ++i)
+        advance += table->xAdvance[static_cast<unsigned char>(text[i])];
+    return static_cast<int>(std::lround(advance));
+}
+
+int MeasureText(FontData& font, const std::string& text)
+{
+    return MeasureText(font, text.data(), text.size());
+}
+
+// Draws one line of 8-bit text with its top-left corner at buffer position (x, y); `width`
+// is its measured width (for underline and strike-out).
+void DrawLine(Target& t, FontData& font, const char* text, size_t length, int x, int y, int width,
+              COLORREF colour)
+{
+    if (length == 0)
         return;
     t.surface->BeginDirect();
-    cairo_t* cr = cairo_create(t.surface->cairo());
+    cairo_t* cr = t.surface->TextContext();
+    cairo_reset_clip(cr);
     cairo_rectangle(cr, t.clip.left, t.clip.top, t.clip.right - t.clip.left, t.clip.bottom - t.clip.top);
     cairo_clip(cr);
     cairo_set_scaled_font(cr, font.scaled);
     cairo_set_source_rgb(cr, GetRValue(colour) / 255.0, GetGValue(colour) / 255.0, GetBValue(colour) / 255.0);
-    cairo_move_to(cr, x, y + font.metrics.tmAscent);
-    cairo_show_text(cr, utf8.c_str());
-    cairo_destroy(cr);
+    const double baseline = static_cast<double>(y) + font.metrics.tmAscent;
+    // The glyphs come from the context's own scaled font (the font with the surface's font
+    // options merged in), as cairo_show_text takes them.
+    if (const GlyphTable* table = GlyphsOf(cairo_get_scaled_font(cr)))
+    {
+        constexpr size_t kStackGlyphs = 256;
+        cairo_glyph_t stackGlyphs[kStackGlyphs];
+        std::unique_ptr<cairo_glyph_t[]> heapGlyphs;
+        cairo_glyph_t* glyphs = stackGlyphs;
+        if (length > kStackGlyphs)
+        {
+            heapGlyphs = std::make_unique<cairo_glyph_t[]>(length);
+            glyphs = heapGlyphs.get();
+        }
+        double gx = x, gy = baseline;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const unsigned char byte = static_cast<unsigned char>(text[i]);
+            glyphs[i].index = table->index[byte];
+            glyphs[i].x = gx;
+            glyphs[i].y = gy;
+            gx += table->xAdvance[byte];
+            gy += table->yAdvance[byte];
+        }
+        cairo_show_glyphs(cr, glyphs, static_cast<int>(length));
+    }
+    else
+    {
+        cairo_move_to(cr, x, baseline);
+        cairo_show_text(cr, Utf8FromAnsi(text, length).c_str());
+        cairo_new_path(cr);
+    }
     cairo_surface_flush(t.surface->cairo());
-    int width = TextWidth(font, utf8);
     int thickness = std::max<int>(1, font.metrics.tmHeight / 18);
     if (font.underline)
-        FillPixels(t,
-                   RECT{static_cast<LONG>(x), static_cast<LONG>(y) + font.metrics.tmAscent + 1,
-                        static_cast<LONG>(x) + width,
-                        static_cast<LONG>(y) + font.metrics.tmAscent + 1 + thickness},
-                   colour);
+        FillPixels(
+            t, RECT{x, y + font.metrics.tmAscent + 1, x + width, y + font.metrics.tmAscent + 1 + thickness},
+            colour);
     if (font.strikeOut)
     {
-        LONG middle = static_cast<LONG>(y) + font.metrics.tmAscent * 2 / 3;
-        FillPixels(t, RECT{static_cast<LONG>(x), middle, static_cast<LONG>(x) + width, middle + thickness},
-                   colour);
+        LONG middle = y + font.metrics.tmAscent * 2 / 3;
+        FillPixels(t, RECT{x, middle, x + width, middle + thickness}, colour);
     }
     t.surface->dirty = true;
 }
@@ -127,8 +230,7 @@ std::vector<std::string> SplitLines(const std::string& text, UINT format, FontDa
                     wordEnd = para.size();
                 std::string word = para.substr(i, wordEnd - i);
                 std::string candidate = line.empty() ? word : line + " " + word;
-                if (!line.empty() &&
-                    TextWidth(font, Utf8FromAnsi(candidate.data(), candidate.size())) > width)
+                if (!line.empty() && MeasureText(font, candidate) > width)
                 {
                     lines.push_back(line);
                     line = word;
@@ -161,8 +263,7 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
     if (!font)
         return FALSE;
     size_t n = Length(text, static_cast<int>(std::min<UINT>(length, kMaxTextBytes)));
-    std::string utf8 = Utf8FromAnsi(text ? text : "", n);
-    int width = TextWidth(*font, utf8);
+    int width = MeasureText(*font, text, n);
     int height = font->metrics.tmHeight;
     UINT align = dc->state.textAlign;
     if (align & TA_UPDATECP)
@@ -188,7 +289,7 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
             t.clip, RECT{rect->left + t.ox, rect->top + t.oy, rect->right + t.ox, rect->bottom + t.oy});
     if (dc->state.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
         FillPixels(t, RECT{x + t.ox, y + t.oy, x + t.ox + width, y + t.oy + height}, dc->state.bkColour);
-    DrawLine(t, *font, utf8, x + t.ox, y + t.oy, dc->state.textColour);
+    DrawLine(t, *font, text, n, x + t.ox, y + t.oy, width, dc->state.textColour);
     return TRUE;
 }
 
@@ -218,12 +319,12 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format)
     std::vector<std::string> lines = SplitLines(raw, format, *font, boxWidth);
     int lineHeight = font->metrics.tmHeight;
     int total = lineHeight * static_cast<int>(lines.size());
-    std::vector<std::string> utf8;
+    std::vector<int> widths;
     int widest = 0;
     for (const std::string& line : lines)
     {
-        utf8.push_back(Utf8FromAnsi(line.data(), line.size()));
-        widest = std::max(widest, TextWidth(*font, utf8.back()));
+        widths.push_back(MeasureText(*font, line));
+        widest = std::max(widest, widths.back());
     }
     if (format & DT_CALCRECT)
     {
@@ -242,9 +343,9 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format)
     if (!(format & DT_NOCLIP))
         t.clip = Intersect(
             t.clip, RECT{rect->left + t.ox, rect->top + t.oy, rect->right + t.ox, rect->bottom + t.oy});
-    for (size_t i = 0; i < utf8.size(); ++i)
+    for (size_t i = 0; i < lines.size(); ++i)
     {
-        int w = TextWidth(*font, utf8[i]);
+        int w = widths[i];
         int left = rect->left;
         if (format & DT_CENTER)
             left = rect->left + (boxWidth - w) / 2;
@@ -254,7 +355,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format)
         if (dc->state.bkMode == OPAQUE)
             FillPixels(t, RECT{left + t.ox, y + t.oy, left + t.ox + w, y + t.oy + lineHeight},
                        dc->state.bkColour);
-        DrawLine(t, *font, utf8[i], left + t.ox, y + t.oy, dc->state.textColour);
+        DrawLine(t, *font, lines[i].data(), lines[i].size(), left + t.ox, y + t.oy, w, dc->state.textColour);
     }
     return total;
 }
@@ -267,7 +368,7 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, SIZE* size)
     FontData* font = FontOfDc(hdc);
     if (!font)
         return FALSE;
-    size->cx = TextWidth(*font, Utf8FromAnsi(text ? text : "", Length(text, length)));
+    size->cx = MeasureText(*font, text, Length(text, length));
     size->cy = font->metrics.tmHeight;
     return TRUE;
 }

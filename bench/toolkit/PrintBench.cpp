@@ -80,8 +80,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the window is %d x %d\n", window.m_iClientWidth, window.m_iClientHeight);
         return 1;
     }
-    window.m_hDrawingTarget.store(window.m_hOffScreen);
-    window.m_bOffScreen.store(true);
+    if (manager.SetDrawingMode(id, toolkit::DrawingMode::AlwaysOffScreen) != 1 ||
+        !window.m_bOffScreen.load() || manager.DrawingContext(id) != window.m_hOffScreen)
+    {
+        std::fprintf(stderr, "the window does not draw off-screen\n");
+        return 1;
+    }
     toolkit::SetFont(manager, id, "Arial,16");
     toolkit::Clear(manager, id, 0x600000, -1);
     const toolkit::MarkupDescriptor& check = toolkit::Translate(window, kLine);

@@ -49,8 +49,15 @@ public:
     // Set by drawing, cleared by the presenter once it showed the pixels.
     bool dirty = true;
 
+    // A Cairo context on this surface that text drawing keeps from one call to the next
+    // (making one per call cost as much as drawing a short run). Each user sets the state
+    // it needs: clip, font, source. Made again after an error, and freed with the surface
+    // or its pixels.
+    cairo_t* TextContext();
+
 private:
     void create(int width, int height);
+    void DropTextContext();
 
     int m_width = 0;
     int m_height = 0;
@@ -58,6 +65,7 @@ private:
     unsigned char* m_data = nullptr;
     cairo_surface_t* m_cairo = nullptr;
     bool m_ownsData = true;
+    cairo_t* m_textContext = nullptr;
 };
 
 // COLORREF 0x00BBGGRR <-> pixel 0x00RRGGBB.

@@ -2,7 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "PlatformTestSupport.h"
+#include "platform/detail/Font.h"
+#include "platform/detail/Surface.h"
 
 using namespace platform;
 
@@ -124,4 +137,140 @@ TEST(Fonts, TextIsDrawnInTheTextColourAndDrawTextMeasures)
     DeleteObject(font);
     DeleteObject(b);
     DeleteDC(dc);
+}
+
+// Text output turns 8-bit text into glyphs itself (a table per font) and keeps a Cairo
+// context per surface; what it draws and measures must stay exactly what Cairo's own text
+// calls give for the text's UTF-8 form on a fresh context: every pixel, every width.
+class TextAsCairoDrawsIt : public ::testing::Test
+{
+protected:
+    static constexpr int kWidth = 360, kHeight = 64;
+
+    void SetUp() override
+    {
+        m_dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = kWidth;
+        info.bmiHeader.biHeight = -kHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &m_pBits, nullptr, 0);
+        ASSERT_NE(m_bitmap, nullptr);
+        m_hOld = SelectObject(m_dc, m_bitmap);
+        SetBkMode(m_dc, TRANSPARENT);
+    }
+    void TearDown() override
+    {
+        SelectObject(m_dc, m_hOld);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc);
+    }
+
+    void ClearDc()
+    {
+        const RECT all{0, 0, kWidth, kHeight};
+        FillRect(m_dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+
+    // The font the DC draws with, resolved again from its logical font.
+    std::shared_ptr<detail::FontData> FontOf(HFONT font)
+    {
+        LOGFONTA logFont{};
+        GetObjectA(font, sizeof logFont, &logFont);
+        std::lock_guard lock(detail::GdiLock());
+        return detail::ResolveFont(logFont);
+    }
+
+    // The text drawn by Cairo alone, top-left corner at (x, y), on white.
+    std::vector<std::uint32_t> CairoPicture(detail::FontData& font, const std::string& text, int x, int y,
+                                            COLORREF colour)
+    {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, 0xFFFFFFu);
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_RGB24, kWidth, kHeight, kWidth * 4);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_scaled_font(cr, font.scaled);
+        cairo_set_source_rgb(cr, GetRValue(colour) / 255.0, GetGValue(colour) / 255.0,
+                             GetBValue(colour) / 255.0);
+        cairo_move_to(cr, x, y + font.metrics.tmAscent);
+        const std::string utf8 = detail::Utf8FromAnsi(text.data(), text.size());
+        cairo_show_text(cr, utf8.c_str());
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+        return pixels;
+    }
+
+    // How many pixels of the DC's picture differ from the given one.
+    int Differences(const std::vector<std::uint32_t>& expected)
+    {
+        GdiFlush();
+        const auto* shown = static_cast<const std::uint32_t*>(m_pBits);
+        int differ = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            differ += (shown[i] & 0xFFFFFFu) != (expected[i] & 0xFFFFFFu) ? 1 : 0;
+        return differ;
+    }
+
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_hOld = nullptr;
+    void* m_pBits = nullptr;
+};
+
+TEST_F(TextAsCairoDrawsIt, EveryPixelAndWidth)
+{
+    struct FontCase
+    {
+        int height, width, weight, italic;
+        const char* face;
+    };
+    const FontCase fonts[] = {{-16, 0, FW_NORMAL, 0, "Arial"},
+                              {18, 7, FW_BOLD, 0, "Arial"},
+                              {-30, 0, FW_NORMAL, 1, "Times New Roman"},
+                              {-12, 0, FW_NORMAL, 0, "Courier New"}};
+    std::vector<std::string> texts = {"Copying QuietVistas.scr to the folder", "W",
+                                      "\x80\x85\x9F\xA0\xE9\xFF", std::string("nul\0inside", 10)};
+    for (int first = 1; first < 256; first += 24) // every byte, in short runs
+    {
+        std::string run;
+        for (int c = first; c < std::min(first + 24, 256); ++c)
+            run += static_cast<char>(c);
+        texts.push_back(run);
+    }
+    for (const FontCase& f : fonts)
+    {
+        HFONT font =
+            CreateFontA(f.height, f.width, 0, 0, f.weight, f.italic, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, f.face);
+        HGDIOBJ oldFont = SelectObject(m_dc, font);
+        std::shared_ptr<detail::FontData> data = FontOf(font);
+        ASSERT_TRUE(data);
+        for (const std::string& text : texts)
+        {
+            SCOPED_TRACE(std::string(f.face) + " " + std::to_string(f.height) + ": " + text);
+            const int length = static_cast<int>(text.size());
+            SIZE size{};
+            ASSERT_TRUE(GetTextExtentPoint32A(m_dc, text.data(), length, &size));
+            cairo_text_extents_t extents;
+            const std::string utf8 = detail::Utf8FromAnsi(text.data(), text.size());
+            cairo_scaled_font_text_extents(data->scaled, utf8.c_str(), &extents);
+            EXPECT_EQ(size.cx, std::lround(extents.x_advance));
+
+            // A clipped call first: its clip must not stay with the kept context.
+            const RECT narrow{0, 0, 5, 5};
+            ExtTextOutA(m_dc, 0, 0, ETO_CLIPPED, &narrow, text.data(), static_cast<UINT>(length), nullptr);
+            for (const auto& [x, y, colour] :
+                 {std::tuple{3, 4, RGB(200, 30, 90)}, std::tuple{-7, 30, RGB(0, 0, 0)}})
+            {
+                ClearDc();
+                SetTextColor(m_dc, colour);
+                ASSERT_TRUE(TextOutA(m_dc, x, y, text.data(), length));
+                EXPECT_EQ(Differences(CairoPicture(*data, text, x, y, colour)), 0) << "at " << x << "," << y;
+            }
+        }
+        SelectObject(m_dc, oldFont);
+        DeleteObject(font);
+    }
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -284,6 +286,88 @@ TEST_F(ShadowTextTest, OnTheWindow)
     SetShadow(Manager(), -1, 60, 3, 3);
     ASSERT_EQ(ShadowText(Manager(), 1, 30, 140, "Hard shadow"), 1);
     SavePng(1, "drawing_shadow_text");
+}
+
+// What the screen shows of a window drawing off-screen: the drawing operations and
+// printing wait for the next refresh, ShadowText refreshes at once, and a held window
+// shows nothing new until it is released.
+class OffScreenShowingTest : public testing::DrawingFixture
+{
+protected:
+    // Whether the screen shows the window's client area exactly as its drawing target holds it.
+    bool ScreenShowsTarget(int id)
+    {
+        HWND window = Handle(id);
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        POINT client{0, 0};
+        ClientToScreen(window, &client);
+        int width = 0, height = 0;
+        std::string shown;
+        if (!CaptureWindow(window, &width, &height, &shown))
+            return false;
+        int clientWidth = 0;
+        const std::vector<ColourRef> target = Picture(id, &clientWidth);
+        const int clientHeight = static_cast<int>(target.size()) / clientWidth;
+        for (int y = 0; y < clientHeight; ++y)
+            for (int x = 0; x < clientWidth; ++x)
+            {
+                const std::size_t at =
+                    static_cast<std::size_t>(client.y - frame.top + y) * width + (client.x - frame.left + x);
+                std::uint32_t rgb = 0;
+                std::memcpy(&rgb, shown.data() + at * 4, 4);
+                if (RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF) !=
+                    target[static_cast<std::size_t>(y) * clientWidth + x])
+                    return false;
+            }
+        return true;
+    }
+};
+
+TEST_F(OffScreenShowingTest, RefreshRulesOfTheDrawingOperations)
+{
+    const int id = Manager().CreateWindow(0, 520, 100, 240, 120, "Off-screen", "");
+    ASSERT_NE(id, 0);
+    ASSERT_EQ(Manager().SetDrawingMode(id, DrawingMode::AlwaysOffScreen), 1);
+    UserWindow& window = Object(id);
+    ASSERT_EQ(Manager().DrawingContext(id), window.m_hOffScreen);
+    SetFont(Manager(), id, "Arial,20");
+    SetColour(Manager(), id, 0, kWhite);
+    SetShadow(Manager(), 2, 80, 3, 3);
+    Clear(Manager(), id, kBlue, -1);
+    Manager().Refresh(window);
+    ASSERT_TRUE(ScreenShowsTarget(id));
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> draw;
+    } waiting[] = {
+        {"Clear", [&] { Clear(Manager(), id, kGreen, kBlue); }},
+        {"DrawRectangle", [&] { DrawRectangle(Manager(), id, 5, 5, 40, 30, kRed, -1); }},
+        {"DrawLine", [&] { DrawLine(Manager(), id, 0, 60, 200, 90, kBlack); }},
+        {"Print", [&] { Print(Manager(), id, "{y}Printed{/} text\n"); }},
+    };
+    for (const auto& c : waiting)
+    {
+        SCOPED_TRACE(c.name);
+        c.draw();
+        EXPECT_FALSE(ScreenShowsTarget(id)) << "not shown before the refresh";
+        Manager().Refresh(window);
+        EXPECT_TRUE(ScreenShowsTarget(id));
+    }
+
+    ASSERT_EQ(ShadowText(Manager(), id, 20, 40, "Shadow"), 1);
+    EXPECT_TRUE(ScreenShowsTarget(id)) << "ShadowText shows its result at once";
+
+    // Held: neither ShadowText nor a refresh shows anything until the release.
+    ASSERT_EQ(Manager().HoldRefresh(id), 1);
+    ASSERT_EQ(ShadowText(Manager(), id, 60, 70, "Held"), 1);
+    Print(Manager(), id, "more");
+    Manager().Refresh(window);
+    EXPECT_FALSE(ScreenShowsTarget(id));
+    ASSERT_EQ(Manager().ReleaseRefresh(id), 1);
+    EXPECT_TRUE(ScreenShowsTarget(id));
 }
 
 TEST(BlendTableTest, RowsScaleTheirColumns)

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the drawing operations share: finding the object an id names, claiming a window's
-// drawing surfaces, showing what was drawn, letting the user-interface thread's pending
-// calls through.
+// drawing surfaces, letting the user-interface thread's pending calls through. Showing
+// what was drawn off-screen is the window manager's Refresh (Focus.cpp).
 
 #include "platform/Gdi.h"
 #include "platform/Threads.h"
@@ -60,14 +60,6 @@ public:
 private:
     UserWindow& m_window;
 };
-
-// Shows what was drawn off-screen: a window in bypass mode that is visible gets its
-// off-screen picture copied to the screen.
-inline void ShowDrawing(UserWindow& window)
-{
-    if (!window.m_bImage && window.m_bVisible && window.m_bOffScreen.load(std::memory_order_acquire))
-        window.CopyOffScreenToScreen();
-}
 
 // Lets the user-interface thread's pending cross-thread calls through, so that a long
 // run of drawing from a worker keeps the windows responsive.

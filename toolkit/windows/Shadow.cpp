@@ -202,11 +202,13 @@ int ShadowText(WindowManager& manager, int windowOrImageId, int x, int y, const 
         return 1;
     const int length = static_cast<int>(strnlen(text, kMaxShadowText - 1));
     {
+        // Refreshed while the surfaces are still held, so that no focus switch comes
+        // between the drawing and the copy to the screen.
         drawing::BusyClaim claim(*window);
         if (HDC target = window->m_hDrawingTarget.load(std::memory_order_acquire))
             DrawShadowText(*window, target, x, y, text, length, manager.m_shadowSettings);
+        manager.Refresh(*window);
     }
-    drawing::ShowDrawing(*window);
     drawing::LetCallsThrough(manager);
     return 1;
 }
