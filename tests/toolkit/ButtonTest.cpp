@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <string>
 #include <thread>
@@ -318,6 +319,77 @@ TEST_F(ButtonTest, RecessedAndDisabledCaptions)
         EXPECT_EQ(white, c.white) << c.options;
         EXPECT_EQ(black, c.black) << c.options;
         EXPECT_EQ(light, c.light) << c.options;
+    }
+}
+
+TEST_F(ButtonTest, HoverDrawsHotAndLeavingDrawsNormal)
+{
+    const int id = Manager().CreateButton(m_iFirstId, 40, 40, kWidth, kHeight, "", nullptr);
+    ASSERT_NE(id, 0);
+    HWND button = Handle(id);
+    HANDLE theme = OpenThemeData(nullptr, L"Button");
+    Picture hot(kWidth, kHeight, 0), normal(kWidth, kHeight, 0);
+    const RECT rect{0, 0, kWidth - 1, kHeight - 1};
+    DrawThemeBackground(theme, hot.Dc(), BP_PUSHBUTTON, PBS_HOT, &rect, &rect);
+    DrawThemeBackground(theme, normal.Dc(), BP_PUSHBUTTON, PBS_NORMAL, &rect, &rect);
+    CloseThemeData(theme);
+    const POINT probe{kWidth / 2, 3};
+    ASSERT_NE(hot.At(probe.x, probe.y), normal.At(probe.x, probe.y));
+    auto shows = [&](COLORREF colour) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            int width = 0, height = 0;
+            std::string pixels;
+            if (CaptureWindow(button, &width, &height, &pixels))
+            {
+                std::uint32_t rgb = 0;
+                std::memcpy(&rgb, pixels.data() + (static_cast<std::size_t>(probe.y) * width + probe.x) * 4,
+                            4);
+                if (RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF) == colour)
+                    return true;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    };
+    std::this_thread::sleep_for(50ms);
+    const POINT over = Middle(id);
+    InjectMouseMove(over.x, over.y);
+    EXPECT_TRUE(shows(hot.At(probe.x, probe.y))) << "hot under the mouse";
+    InjectMouseMove(over.x, over.y + kHeight * 3);
+    EXPECT_TRUE(shows(normal.At(probe.x, probe.y))) << "normal once the mouse left";
+    bool tracking = true;
+    Manager().RunOnUiThread([&] { tracking = Manager().Lookup(id)->m_pButton->m_bTracking; });
+    EXPECT_FALSE(tracking);
+    InjectMouseMove(over.x, over.y);
+    EXPECT_TRUE(shows(hot.At(probe.x, probe.y))) << "hot again";
+    Manager().RunOnUiThread([&] { tracking = Manager().Lookup(id)->m_pButton->m_bTracking; });
+    EXPECT_TRUE(tracking) << "armed again on entry";
+}
+
+TEST_F(ButtonTest, EraseBackgroundPaintsTheSnapshotOrTheWindowColour)
+{
+    const int transparent = Manager().CreateButton(m_iFirstId, 20, 20, -10, -6, "", "transparent");
+    const int plain = Manager().CreateButton(m_iFirstId, 20, 80, kWidth, kHeight, "", nullptr);
+    const int old = Manager().CreateButton(m_iFirstId, 20, 140, kWidth, kHeight, "", "oldstyle");
+    ASSERT_NE(Manager().Lookup(transparent)->m_pButton->m_iSnapshot, 0);
+    EXPECT_EQ(Manager().Lookup(transparent)->m_pButton->m_iFaceAlpha, -1);
+    struct Case
+    {
+        int id;
+        COLORREF expected;
+    };
+    for (const Case& c : {Case{transparent, kDefaultWindowBackground}, Case{plain, kDefaultWindowBackground},
+                          Case{old, 0x010203}})
+    {
+        Picture picture(kWidth, kHeight, 0x010203);
+        LRESULT answer = 0;
+        Manager().RunOnUiThread([&] {
+            answer = SendMessageA(Handle(c.id), WM_ERASEBKGND, reinterpret_cast<WPARAM>(picture.Dc()), 0);
+        });
+        EXPECT_EQ(answer, 1);
+        EXPECT_EQ(picture.At(5, 5), c.expected) << c.id;
     }
 }
 
