@@ -255,9 +255,8 @@ void WindowManager::MakeButton(Request& request)
             // The snapshot is an image of its own, made through a request of its own.
             if (const int snapshot = CreateImage(width, height))
             {
-                UserWindow* image = LookupUserWindow(snapshot);
-                if (!image)
-                    image = Lookup(snapshot)->m_pUserWindow.get();
+                RegistryEntry* imageEntry = Lookup(snapshot);
+                UserWindow* image = imageEntry ? imageEntry->m_pUserWindow.get() : nullptr;
                 HDC from = owner->m_hDrawingTarget.load(std::memory_order_acquire);
                 if (!from)
                     from = owner->m_hOffScreen;
