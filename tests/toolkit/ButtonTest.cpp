@@ -456,6 +456,16 @@ TEST_F(ButtonTest, CaptionsAndBadIds)
     EXPECT_EQ(Manager().PressButton(id), 1);
     EXPECT_EQ(Manager().ClearPressed(id), 0);
     EXPECT_EQ(Manager().WasPressed(id), 0);
+
+    // A removed button is a bad id, and its window and font are gone.
+    HWND window = Handle(id);
+    const ButtonData* data = Manager().Lookup(id)->m_pButton.get();
+    Manager().Remove(id);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(Manager().Lookup(id), nullptr);
+    EXPECT_EQ(data->m_hFont, nullptr);
+    EXPECT_EQ(Manager().PressButton(id), 0);
+    EXPECT_EQ(Manager().ButtonCaption(id), nullptr);
 }
 
 TEST_F(ButtonTest, WorkerWakesOnClickAndNoClickIsLost)
