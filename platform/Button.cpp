@@ -15,6 +15,7 @@ struct ButtonState
     bool tracking = false; // mouse captured by a press
     bool focused = false;
     LRESULT check = BST_UNCHECKED;
+    bool drawnSelected = false; // the selected state the owner last drew
 };
 
 void Paint(HWND hwnd, ButtonState& s)
@@ -31,7 +32,9 @@ void Paint(HWND hwnd, ButtonState& s)
         DRAWITEMSTRUCT di{};
         di.CtlType = ODT_BUTTON;
         di.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
-        di.itemAction = ODA_DRAWENTIRE;
+        // A change of the pushed state reaches the owner as a selection drawing.
+        di.itemAction = s.pressed != s.drawnSelected ? ODA_SELECT : ODA_DRAWENTIRE;
+        s.drawnSelected = s.pressed;
         di.itemState = (s.pressed ? ODS_SELECTED : 0) | (s.focused ? ODS_FOCUS : 0) |
                        ((style & WS_DISABLED) ? ODS_DISABLED : 0);
         di.hwndItem = hwnd;

@@ -60,6 +60,9 @@ void InjectMouseMove(int screenX, int screenY);
 void InjectMouseButton(int screenX, int screenY, MouseButton button, bool down);
 // A click: move, press, release.
 void InjectClick(int screenX, int screenY, MouseButton button = MouseButton::Left);
+// A wheel turn (WHEEL_DELTA, 120, a notch; positive away from the user): WM_MOUSEWHEEL
+// to the focus window, or the window under the point when none has the focus.
+void InjectMouseWheel(int screenX, int screenY, int delta);
 // A key to the focus window: WM_KEYDOWN / WM_KEYUP with the virtual-key
 // code (TranslateMessage makes the WM_CHAR of printable keys).
 void InjectKey(UINT virtualKey, bool down);

@@ -70,6 +70,7 @@ constexpr UINT DT_NOCLIP = 0x0100;
 constexpr UINT DT_CALCRECT = 0x0400;
 constexpr UINT DT_NOPREFIX = 0x0800;
 constexpr UINT DT_END_ELLIPSIS = 0x8000;
+constexpr UINT DT_WORD_ELLIPSIS = 0x00040000;
 
 // Text alignment.
 constexpr UINT TA_NOUPDATECP = 0;

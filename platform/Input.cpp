@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/Display.h"
 #include "platform/Threads.h"
@@ -43,6 +44,23 @@ struct PointerState
 
 std::mutex g_pointerMutex;
 PointerState g_pointer; // under g_pointerMutex
+// Windows armed with TrackMouseEvent(TME_LEAVE); under g_pointerMutex.
+std::vector<HWND> g_leaveTracked;
+
+// Every window armed for mouse leave that the pointer at (x, y) is not over gets its
+// WM_MOUSELEAVE and is disarmed. Called with g_pointerMutex held.
+void PostMouseLeaves(int x, int y)
+{
+    if (g_leaveTracked.empty())
+        return;
+    const HWND under = WindowFromPoint(POINT{x, y});
+    std::erase_if(g_leaveTracked, [&](HWND tracked) {
+        if (tracked == under)
+            return false;
+        PostMessageA(tracked, WM_MOUSELEAVE, 0, 0);
+        return true;
+    });
+}
 
 WPARAM ButtonBit(UINT message)
 {
@@ -96,6 +114,7 @@ void DeliverMouse(int x, int y, UINT message)
         g_pointer.buttons |= bit;
     else
         g_pointer.buttons &= ~bit;
+    PostMouseLeaves(x, y);
 
     if (g_pointer.dragging)
     {
@@ -157,7 +176,12 @@ void DeliverMouse(int x, int y, UINT message)
     // it is sent; posting it keeps the input path free of waits). Its answer
     // is ours already, so the window's own answer is not used.
     if (!captured)
+    {
         Post(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        // Then the window under the pointer may choose its cursor.
+        Post(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+             MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
+    }
 
     // A press in an inactive top-level window activates it, on its own thread.
     if (IsDown(message) && GetActiveWindow() != top)
@@ -255,7 +279,50 @@ void DeliverKey(UINT vk, bool down, unsigned char character)
     Post(target, down ? WM_KEYDOWN : WM_KEYUP, vk, lParam);
 }
 
+void DeliverWheel(int x, int y, int delta)
+{
+    g_cursorX = x;
+    g_cursorY = y;
+    HWND target;
+    {
+        std::lock_guard lock(UserLock());
+        target = Focus().focus ? Focus().focus : Focus().active;
+    }
+    if (!target)
+        target = WindowFromPoint(POINT{x, y});
+    if (!target)
+        return;
+    WPARAM buttons;
+    {
+        std::lock_guard pointer(g_pointerMutex);
+        buttons = g_pointer.buttons;
+    }
+    Post(target, WM_MOUSEWHEEL,
+         MAKEWPARAM(static_cast<WORD>(KeyFlags(buttons)), static_cast<WORD>(static_cast<SHORT>(delta))),
+         MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+}
+
 } // namespace detail
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
+{
+    if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT) || !IsWindow(track->hwndTrack))
+        return FALSE;
+    const HWND hwnd = track->hwndTrack;
+    std::lock_guard pointer(g_pointerMutex);
+    std::erase(g_leaveTracked, hwnd);
+    if (track->dwFlags & TME_CANCEL)
+        return TRUE;
+    if (track->dwFlags & TME_LEAVE)
+    {
+        // Not under the pointer now: it has left already.
+        if (WindowFromPoint(POINT{g_cursorX, g_cursorY}) != hwnd)
+            PostMessageA(hwnd, WM_MOUSELEAVE, 0, 0);
+        else
+            g_leaveTracked.push_back(hwnd);
+    }
+    return TRUE;
+}
 
 BOOL GetCursorPos(POINT* pt)
 {
@@ -336,6 +403,11 @@ void InjectClick(int x, int y, MouseButton button)
     InjectMouseMove(x, y);
     InjectMouseButton(x, y, button, true);
     InjectMouseButton(x, y, button, false);
+}
+
+void InjectMouseWheel(int x, int y, int delta)
+{
+    DeliverWheel(x, y, delta);
 }
 
 void InjectKey(UINT virtualKey, bool down)

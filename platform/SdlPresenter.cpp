@@ -191,6 +191,18 @@ private:
             DeliverMouse(r.left + e.button.x, r.top + e.button.y, message);
             return;
         }
+        case SDL_MOUSEWHEEL: {
+            HWND hwnd = WindowOf(e.wheel.windowID);
+            if (!hwnd)
+                return;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const RECT r = m_windows[hwnd].rect;
+            const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            if (notches != 0)
+                DeliverWheel(r.left + x, r.top + y, notches * WHEEL_DELTA);
+            return;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             UINT vk = VirtualKeyOf(e.key.keysym.sym);

@@ -89,6 +89,8 @@ constexpr UINT ODS_GRAYED = 0x0002;
 constexpr UINT ODS_DISABLED = 0x0004;
 constexpr UINT ODS_CHECKED = 0x0008;
 constexpr UINT ODS_FOCUS = 0x0010;
+constexpr UINT ODS_DEFAULT = 0x0020;
+constexpr UINT ODS_HOTLIGHT = 0x0040;
 
 // PeekMessage flags.
 constexpr UINT PM_NOREMOVE = 0x0000;
@@ -219,6 +221,20 @@ HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 HWND SetCapture(HWND hwnd);
+// Mouse-leave tracking: with TME_LEAVE the window gets one WM_MOUSELEAVE when the
+// pointer is next seen outside it (at once when it is not over it now); TME_CANCEL
+// disarms. Answers FALSE for a bad window or size.
+struct TRACKMOUSEEVENT
+{
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+constexpr DWORD TME_HOVER = 0x00000001;
+constexpr DWORD TME_LEAVE = 0x00000002;
+constexpr DWORD TME_CANCEL = 0x80000000;
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 HWND GetCapture();
 BOOL ReleaseCapture();
 BOOL GetCursorPos(POINT* pt);

@@ -185,6 +185,9 @@ int CopyWindowText(HWND hwnd, LPSTR buffer, int size);
 // Input from a presenter or a test (Input.cpp).
 void DeliverMouse(int screenX, int screenY, UINT message);
 void DeliverKey(UINT virtualKey, bool down, unsigned char character);
+// A wheel turn of `delta` (WHEEL_DELTA a notch, positive away from the user) at a
+// screen position: WM_MOUSEWHEEL to the focus window.
+void DeliverWheel(int screenX, int screenY, int delta);
 // Posted to a window to activate it on its own thread.
 constexpr UINT kActivateMessage = WM_USER - 1;
 // Active, focus and capture windows; under UserLock().

@@ -150,9 +150,19 @@ LRESULT WindowSystem::UserWindowProcedure(HWND hwnd, UINT message, WPARAM wParam
 
 // The toolkit's button and edit box draw and behave through the system classes until
 // they take messages of their own.
+LRESULT WindowSystemHandler::ButtonMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WindowSystem* system = WindowSystem::Current();
+    if (system && system->BaseButtonProcedure())
+        return CallWindowProcA(system->BaseButtonProcedure(), hwnd, message, wParam, lParam);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
 LRESULT WindowSystem::ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WindowSystem* system = Current();
+    if (WindowSystemHandler* handler = system ? system->m_pHandler.load(std::memory_order_acquire) : nullptr)
+        return handler->ButtonMessage(hwnd, message, wParam, lParam);
     if (system && system->m_pBaseButtonProc)
         return CallWindowProcA(system->m_pBaseButtonProc, hwnd, message, wParam, lParam);
     return DefWindowProcA(hwnd, message, wParam, lParam);

@@ -22,6 +22,10 @@ public:
     // Messages of user windows, class "ce_UserWin".
     virtual platform::LRESULT UserWindowMessage(platform::HWND, platform::UINT, platform::WPARAM,
                                                 platform::LPARAM) = 0;
+    // Messages of the toolkit's buttons, class "ce_TesButton"; the default passes them to
+    // the system button.
+    virtual platform::LRESULT ButtonMessage(platform::HWND, platform::UINT, platform::WPARAM,
+                                            platform::LPARAM);
 };
 
 // The process-wide object behind every toolkit call: the registered classes, the default

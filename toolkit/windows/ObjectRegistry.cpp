@@ -1,5 +1,7 @@
 #include "toolkit/windows/ObjectRegistry.h"
 
+#include "toolkit/windows/ButtonControl.h"
+
 #include "toolkit/windows/UserWindow.h"
 
 namespace toolkit {

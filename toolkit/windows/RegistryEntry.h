@@ -10,6 +10,7 @@
 namespace toolkit {
 
 class UserWindow;
+struct ButtonData;
 
 // What the registry knows about one object it has named. Entries are linked in
 // creation order and never unlinked: removing an object only clears its alive flag,
@@ -42,6 +43,12 @@ struct RegistryEntry
     // double-clicked (chosen). Written by the window procedure, read by workers.
     std::atomic<int> m_iListSelection{-1};
     std::atomic<bool> m_bListChosen{false};
+
+    // Buttons: their own data. Any entry: the text and face colours that buttons draw
+    // with (Set text colour, Set face colour).
+    std::unique_ptr<ButtonData> m_pButton;
+    std::atomic<platform::COLORREF> m_rgbControlText{0};
+    std::atomic<platform::COLORREF> m_rgbControlFace{0};
 
     int Id() const { return m_iIndex + 1; }
     bool IsAlive() const { return m_bAlive.load(std::memory_order_acquire); }

@@ -174,6 +174,8 @@ void WindowManager::CarryOut(Request& request)
         MakeScrollBar(request);
         return;
     case RequestType::Button:
+        MakeButton(request);
+        return;
     case RequestType::ListBox:
     case RequestType::EditBox:
     case RequestType::None:

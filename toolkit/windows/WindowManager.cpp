@@ -182,6 +182,12 @@ void WindowManager::DestroyControl(RegistryEntry& entry)
          entry.m_iKind == ObjectKind::ListBox || entry.m_iKind == ObjectKind::EditBox) &&
         IsWindow(entry.m_hWnd))
         DestroyWindow(entry.m_hWnd);
+    // A button's font goes with it; its caption stays for callers that still hold it.
+    if (entry.m_pButton && entry.m_pButton->m_hFont)
+    {
+        DeleteObject(entry.m_pButton->m_hFont);
+        entry.m_pButton->m_hFont = nullptr;
+    }
 }
 
 int WindowManager::CreateMenu()

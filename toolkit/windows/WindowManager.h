@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/Types.h"
+#include "platform/User.h"
+#include "toolkit/windows/ButtonControl.h"
 #include "toolkit/controls/WaitList.h"
 #include "toolkit/controls/WindowSystem.h"
 #include "toolkit/windows/ObjectRegistry.h"
@@ -198,7 +200,36 @@ public:
     using DiagnosticPrinter = std::function<void(UserWindow&, const std::string&)>;
     void SetDiagnosticPrinter(DiagnosticPrinter printer);
 
+    // ---- Buttons (ButtonControl.cpp) ----
+    // Negative sizes ask for the caption's size plus that much; answers the id or 0.
+    int CreateButton(int windowId, int x, int y, int width, int height, const char* caption,
+                     const char* options);
+    int SetButtonCaption(int id, const char* text);
+    const char* ButtonCaption(int id) const;
+    int SetButtonCallback(int id, ButtonCallback function, void* userData, const char* options);
+    int PressButton(int id);
+    int WasPressed(int id);
+    int ClearPressed(int id);
+    int RepaintButton(int id);
+    int SetControlTextColour(int id, ColourRef colour);
+    int SetControlFaceColour(int id, ColourRef colour);
+    // The rectangle of the last button, edit box or list box made.
+    void SetLastControl(int x, int y, int width, int height);
+    int LastControlRight() const { return m_iLastControlRight.load(std::memory_order_acquire); }
+    int LastControlBottom() const { return m_iLastControlBottom.load(std::memory_order_acquire); }
+    int LastControlWidth() const { return m_iLastControlWidth.load(std::memory_order_acquire); }
+    int LastControlHeight() const { return m_iLastControlHeight.load(std::memory_order_acquire); }
+    // The owner's WM_DRAWITEM for one of its buttons; false when it is not one.
+    bool DrawButton(UserWindow& owner, const platform::DRAWITEMSTRUCT& item);
+    platform::LRESULT ButtonMessage(platform::HWND, platform::UINT, platform::WPARAM,
+                                    platform::LPARAM) override;
+
 private:
+    void MakeButton(Request& request);
+    void ButtonPressed(RegistryEntry& entry, bool raiseEvent);
+    std::atomic<int> m_iLastControlRight{0}, m_iLastControlBottom{0};
+    std::atomic<int> m_iLastControlWidth{0}, m_iLastControlHeight{0};
+
     bool SendRequest(RequestSelector selector, platform::LPARAM parameter);
     platform::LRESULT HandleRequest(platform::WPARAM selector, platform::LPARAM parameter);
 

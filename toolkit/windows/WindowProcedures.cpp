@@ -330,7 +330,8 @@ LRESULT WindowManager::UserWindowMessage(HWND hwnd, UINT message, WPARAM wParam,
         CommandMessage(&window, wParam, lParam);
         return 0;
     case WM_DRAWITEM:
-        // Owner-drawn buttons draw themselves.
+        if (lParam && DrawButton(window, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)))
+            return TRUE;
         return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_HSCROLL:
     case WM_VSCROLL:

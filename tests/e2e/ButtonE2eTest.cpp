@@ -1,0 +1,133 @@
+// A themed button on a real X display: starts Xvfb on a free display, runs button_demo
+// there (a worker waits for the button's named event), checks that the button is drawn,
+// clicks it with xdotool as a user would, and checks that the worker woke with the
+// pressed flag set.
+
+#include "Process.h"
+#include "XwdImage.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* g_sDemo = nullptr;
+
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+constexpr int kFrameX = 200, kFrameY = 150, kFrameW = 420, kFrameH = 300;
+constexpr std::uint32_t kWindowBackground = 0x000060; // dark blue, as 0x00RRGGBB
+constexpr int kFacePixelsAtLeast = 100;
+constexpr auto kServerStart = 20s;
+constexpr auto kDemoReady = 30s;
+constexpr auto kShotTimeout = 20s;
+constexpr auto kWakeUp = 30s;
+
+std::optional<XwdImage> Screenshot(const std::string& display, std::string* dump)
+{
+    Process xwd;
+    if (!xwd.Start({"xwd", "-root", "-silent", "-display", display}, {}, 1))
+        return std::nullopt;
+    const bool complete = xwd.ReadAll(*dump, kShotTimeout);
+    const int status = xwd.Wait(kShotTimeout);
+    if (!complete || status != 0)
+        return std::nullopt;
+    return XwdImage::Parse(*dump);
+}
+
+// Pixels inside the rectangle that are not the window's background: the button's face.
+int FacePixels(const XwdImage& shot, int left, int top, int right, int bottom)
+{
+    int count = 0;
+    for (int y = top + 2; y < bottom - 2; ++y)
+        for (int x = left + 2; x < right - 2; ++x)
+            count += shot.Pixel(x, y) != kWindowBackground;
+    return count;
+}
+
+TEST(ButtonE2e, AClickOnTheButtonWakesTheWaitingWorker)
+{
+    ASSERT_NE(g_sDemo, nullptr) << "usage: button_e2e_test PATH-TO-button_demo";
+
+    Process server;
+    constexpr int kDisplayFd = 3;
+    ASSERT_TRUE(server.Start({"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-screen", "0",
+                              std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                              "-br", "-nolisten", "tcp"},
+                             {}, kDisplayFd));
+    std::string displayNumber;
+    ASSERT_TRUE(server.ReadLine(displayNumber, kServerStart)) << "Xvfb did not start";
+    const std::string display = ":" + displayNumber;
+
+    Process demo;
+    const std::string frame = std::to_string(kFrameX) + "," + std::to_string(kFrameY) + "," +
+                              std::to_string(kFrameW) + "," + std::to_string(kFrameH);
+    ASSERT_TRUE(demo.Start({g_sDemo, "--frame", frame, "--seconds", "90"},
+                           {"DISPLAY=" + display, "QV_PRESENTER=sdl"}, 1));
+    std::string line;
+    ASSERT_TRUE(demo.ReadLine(line, kDemoReady)) << "button_demo did not start waiting";
+    std::istringstream in(line);
+    std::string word;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_TRUE((in >> word >> left >> top >> right >> bottom) && word == "WAITING") << line;
+    ASSERT_GT(right - left, 10) << line;
+    ASSERT_GT(bottom - top, 10) << line;
+
+    // The button is drawn before anyone clicks it.
+    std::string dump;
+    const auto deadline = std::chrono::steady_clock::now() + kWakeUp;
+    int face = 0;
+    while (face < kFacePixelsAtLeast && std::chrono::steady_clock::now() < deadline)
+    {
+        if (const auto before = Screenshot(display, &dump))
+            face = FacePixels(*before, left, top, right, bottom);
+        if (face < kFacePixelsAtLeast)
+            std::this_thread::sleep_for(250ms);
+    }
+    EXPECT_GE(face, kFacePixelsAtLeast) << "the button is not on the screen " << display;
+    std::ofstream("button_e2e_before.xwd", std::ios::binary) << dump;
+
+    // Click its middle as a user would; once more if the worker had not begun its wait.
+    bool woke = false;
+    while (!woke && std::chrono::steady_clock::now() < deadline)
+    {
+        Process click;
+        ASSERT_TRUE(click.Start({"xdotool", "mousemove", std::to_string((left + right) / 2),
+                                 std::to_string((top + bottom) / 2), "click", "1"},
+                                {"DISPLAY=" + display}, -1));
+        EXPECT_EQ(click.Wait(10s), 0) << "xdotool";
+        woke = demo.ReadLine(line, 2s);
+        std::this_thread::sleep_for(600ms); // a second click is no double click
+    }
+    ASSERT_TRUE(woke) << "the worker did not wake";
+    std::istringstream wokeLine(line);
+    int pressed = -1;
+    ASSERT_TRUE((wokeLine >> word >> pressed) && word == "WOKE") << line;
+    EXPECT_EQ(pressed, 1);
+    // The last screenshot stays beside the test for a look (convert it to PNG).
+    if (Screenshot(display, &dump))
+        std::ofstream("button_e2e_after.xwd", std::ios::binary) << dump;
+
+    demo.Stop();
+    server.Stop();
+}
+
+} // namespace
+} // namespace e2e
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc > 1)
+        e2e::g_sDemo = argv[1];
+    return RUN_ALL_TESTS();
+}
