@@ -1,0 +1,342 @@
+#include "toolkit/controls/KeyBuffer.h"
+#include "toolkit/windows/TextWindow.h"
+#include "toolkit/windows/WindowOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace toolkit {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A folder of its own for each test, removed afterwards.
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/qv_textwindow_XXXXXX";
+        m_path = mkdtemp(pattern);
+    }
+    ~TempFolder() { fs::remove_all(m_path); }
+    fs::path operator/(const char* name) const { return m_path / name; }
+
+private:
+    fs::path m_path;
+};
+
+// Appends untranslated text: the translation of plain text is the text itself.
+void AppendPlain(TextWindow& window, std::string_view text)
+{
+    window.Append(text, text);
+}
+
+TEST(TextWindowRing, CapacityPlusOneLinesOverwriteTheOldest)
+{
+    TextWindow window(nullptr, 4);
+    for (int i = 0; i < 5; ++i)
+        AppendPlain(window, "line " + std::to_string(i) + "\n");
+    EXPECT_EQ(window.StoredLines(), 4);
+    EXPECT_EQ(window.WriteIndex(), 1);
+    EXPECT_EQ(window.LineText(0), "");
+    EXPECT_EQ(window.LineText(1), "line 4");
+    EXPECT_EQ(window.LineText(3), "line 2");
+    // The current line took the oldest record: "line 0" and "line 1" are gone.
+    AppendPlain(window, "partial");
+    EXPECT_EQ(window.LineText(0), "partial");
+    EXPECT_EQ(window.StoredLines(), 4);
+}
+
+TEST(TextWindowRing, ControlSequencesStayWholeAndLongLinesContinue)
+{
+    TextWindow window(nullptr, 8);
+    // A text without newline extends the current line.
+    AppendPlain(window, "ab");
+    const std::string red = std::string("\x01\x01\xFF\x00\x00", 5);
+    window.Append("{red}\n", red + "c\n");
+    EXPECT_EQ(window.LineText(1), "ab" + red + "c");
+
+    // Prints that together pass 1,199 bytes: the line ends before the byte that does
+    // not fit, and a control sequence is never cut.
+    const std::string chunk(1000, 'x');
+    AppendPlain(window, chunk);
+    window.Append("", std::string(198, 'y') + red);
+    EXPECT_EQ(window.LineText(1), chunk + std::string(198, 'y'));
+    EXPECT_EQ(window.LineText(0), red);
+    AppendPlain(window, "z");
+    EXPECT_EQ(window.LineText(0), red + "z");
+
+    // A single translated text of 1,199 bytes or more stores nothing.
+    const int before = window.StoredLines();
+    AppendPlain(window, std::string(1199, 'w') + "\n");
+    EXPECT_EQ(window.StoredLines(), before);
+    EXPECT_EQ(window.LineText(0), red + "z");
+}
+
+TEST(TextWindowRing, ScrollBarShowsOnlyForMoreThanAPage)
+{
+    TextWindow window(nullptr, 500);
+    AppendPlain(window, "1\n2\n3\n");
+    EXPECT_FALSE(window.ScrollState(3).m_bShow); // three complete lines fit a page of three
+    AppendPlain(window, "4");
+    const TextScrollState state = window.ScrollState(3);
+    EXPECT_TRUE(state.m_bShow);
+    EXPECT_EQ(state.m_iMaximum, 3);
+    EXPECT_EQ(state.m_iPage, 3);
+}
+
+TEST(TextWindowRing, SetCapacityAndClearEmptyTheRing)
+{
+    TextWindow window(nullptr, 4);
+    AppendPlain(window, "a\nb\nc");
+    EXPECT_EQ(window.SetCapacity(0), 0);
+    EXPECT_EQ(window.Capacity(), 4);
+    EXPECT_EQ(window.SetCapacity(2), 1);
+    EXPECT_EQ(window.Capacity(), 2);
+    EXPECT_EQ(window.StoredLines(), 0);
+    EXPECT_EQ(window.LineText(0), "");
+    AppendPlain(window, "a\nb\nc");
+    window.Clear();
+    EXPECT_EQ(window.StoredLines(), 0);
+    EXPECT_EQ(window.WriteIndex(), 0);
+    EXPECT_EQ(window.LineText(0), "");
+}
+
+TEST(TextWindowPaint, PlanKeepsTheNewestLineOnTheBottomEdge)
+{
+    struct Case
+    {
+        int total, endSlot, capacity, clientHeight, lineHeight;
+        bool scrollShown;
+        int position;
+        TextPaintPlan expected;
+    };
+    const Case cases[] = {
+        // 100 / 14: 7 whole lines and 2 pixels: the line above them is cut at the top.
+        {20, 20, 500, 100, 14, false, 0, {12, 12, 8, -12}},
+        // Height a multiple of the line height: no cut line.
+        {20, 20, 500, 98, 14, false, 0, {13, 13, 7, 0}},
+        // Fewer lines than a page: from the top.
+        {3, 3, 500, 100, 14, false, 0, {0, 0, 3, 0}},
+        // Scrolled back: from the scroll position, one more line than fits.
+        {20, 20, 500, 100, 14, true, 2, {2, 2, 8, 0}},
+        // A full ring that wrapped: the first shown line's record wraps below zero.
+        {10, 3, 10, 56, 14, false, 0, {6, 9, 4, 0}},
+        {0, 0, 10, 56, 14, false, 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        const TextPaintPlan plan = PlanTextPaint(c.total, c.endSlot, c.capacity, c.clientHeight, c.lineHeight,
+                                                 c.scrollShown, c.position);
+        EXPECT_EQ(plan.m_iFirst, c.expected.m_iFirst) << c.total << " " << c.clientHeight;
+        EXPECT_EQ(plan.m_iSlot, c.expected.m_iSlot) << c.total << " " << c.clientHeight;
+        EXPECT_EQ(plan.m_iCount, c.expected.m_iCount) << c.total << " " << c.clientHeight;
+        EXPECT_EQ(plan.m_iTop, c.expected.m_iTop) << c.total << " " << c.clientHeight;
+        // With more than a page, the newest line ends on the bottom edge.
+        if (c.total * c.lineHeight > c.clientHeight && !c.scrollShown)
+        {
+            EXPECT_EQ(plan.m_iTop + plan.m_iCount * c.lineHeight, c.clientHeight);
+        }
+    }
+}
+
+TEST(TextWindowOptions, TransparencyNumbers)
+{
+    struct Case
+    {
+        const char* options;
+        bool transparent;
+        int a, b;
+    };
+    const Case cases[] = {
+        {"textonly", false, 0, 255},
+        {"textonly transparent", true, 0, 255},
+        {"textonly,transparent=128/200", true, 128, 200},
+        {"transparent = 64 \\ 32 textonly", true, 64, 32},
+        {"TRANSPARENT=7", true, 7, 255},
+    };
+    for (const Case& c : cases)
+    {
+        const WindowOptions options = WindowOptions::Parse(c.options);
+        EXPECT_EQ(options.m_bTransparent, c.transparent) << c.options;
+        EXPECT_EQ(options.m_iTransparencyA, c.a) << c.options;
+        EXPECT_EQ(options.m_iTransparencyB, c.b) << c.options;
+    }
+}
+
+std::tm FixedTime(int day)
+{
+    std::tm time{};
+    time.tm_year = 2026 - 1900;
+    time.tm_mon = 11;
+    time.tm_mday = day;
+    time.tm_wday = 6; // the day name is taken as given
+    time.tm_hour = 4;
+    time.tm_min = 7;
+    time.tm_sec = 9;
+    return time;
+}
+
+const std::string kRule(65, '-');
+
+TEST(TextWindowLog, FileHoldsHeaderMarkupAsWrittenAndFooter)
+{
+    TempFolder folder;
+    const fs::path path = folder / "run.log";
+    TextWindow window(nullptr, 10);
+    ASSERT_EQ(window.OpenLog(path.c_str(), "Progress", [] { return FixedTime(5); }), 1);
+    EXPECT_EQ(window.OpenLog("/nonexistent/other.log", "x"), 1); // already open
+    const std::string red = std::string("\x01\x01\xFF\x00\x00", 5);
+    window.Append("{red}Copying{/} files", red + "Copying\x01\x08 files");
+    // Written as it is printed, before the log is closed.
+    EXPECT_NE(ReadAll(path).find("{red}Copying{/} files\r\n"), std::string::npos);
+    window.Append("", "");
+    window.Append(std::string("a{~\x01"
+                              "1234b",
+                              9),
+                  "ab");
+    window.Append(std::string("c{~\x06"
+                              "xy"
+                              "zw"
+                              "\x01"
+                              "d",
+                              10),
+                  "cd");
+    window.Append("e{~Qf{~", "ef");
+    EXPECT_EQ(window.CloseLog(), 1);
+    EXPECT_EQ(window.CloseLog(), 0);
+
+    const std::string expected = kRule + "\n" + ":: Tessera Log -+- Sat Dec  5 04:07:09 2026\n" +
+                                 ":: Log for TextWindow Class Window 'Progress'.\n" + kRule + "\n\n" +
+                                 "{red}Copying{/} files\r\n" + "\r\n" + "ab\r\n" + "cd\r\n" + "ef{~\r\n" +
+                                 "\r\n:: End Tessera Log ::";
+    EXPECT_EQ(ReadAll(path), expected);
+}
+
+TEST(TextWindowLog, UntitledHeaderAndTwoDigitDay)
+{
+    EXPECT_EQ(TextWindowLog::Header(FixedTime(13), nullptr),
+              kRule + "\n:: Tessera Log -+- Sat Dec 13 04:07:09 2026\n" +
+                  "Sat Dec 13 04:07:09 2026 -- Tessera Start Log for (Untitled) TextWindow.\n" + kRule +
+                  "\n\n");
+    EXPECT_EQ(TextWindowLog::FormatTime(FixedTime(13)).size(), 24u);
+}
+
+TEST(TextWindowLog, RefusedPathsAnswerZeroAndChangeNothing)
+{
+    TempFolder folder;
+    const fs::path target = folder / "victim";
+    {
+        std::ofstream(target) << "keep";
+    }
+    const fs::path link = folder / "planted.log";
+    fs::create_symlink(target, link);
+    const fs::path dangling = folder / "dangling.log";
+    fs::create_symlink(folder / "made-by-link", dangling);
+    const fs::path missing = folder / "no-such-folder/run.log";
+    const fs::path directory = folder / "";
+
+    TextWindow window(nullptr, 10);
+    for (const fs::path& path : {link, dangling, missing, directory})
+    {
+        EXPECT_EQ(window.OpenLog(path.c_str(), "t"), 0) << path;
+        EXPECT_FALSE(window.LogOpen());
+    }
+    EXPECT_EQ(window.OpenLog("", "t"), 0);
+    EXPECT_EQ(window.OpenLog(nullptr, "t"), 0);
+    EXPECT_EQ(ReadAll(target), "keep");
+    EXPECT_FALSE(fs::exists(folder / "made-by-link"));
+    EXPECT_EQ(window.CloseLog(), 0);
+}
+
+// Keys pushed by another thread, read as ReadLine waits for them.
+class KeyFeeder
+{
+public:
+    explicit KeyFeeder(std::vector<int> keys)
+        : m_thread([this, keys] {
+              for (int key : keys)
+              {
+                  while (m_buffer.Count() >= KeyBuffer::kSlots)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  m_buffer.Push(key);
+              }
+          })
+    {}
+    ~KeyFeeder() { m_thread.join(); }
+    int Next()
+    {
+        for (;;)
+        {
+            if (const int key = m_buffer.Pop())
+                return key;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+private:
+    KeyBuffer m_buffer;
+    std::thread m_thread;
+};
+
+TEST(TextWindowReadLine, BackspaceEscapeAndReturn)
+{
+    struct Case
+    {
+        std::vector<int> keys;
+        std::string result;
+        std::string line; // the current line afterwards
+    };
+    const Case cases[] = {
+        {{'a', 'b', 13}, "ab", "Name: ab"},
+        {{8, 8, 'x', 13}, "x", "Name: x"}, // backspace at the start removes nothing
+        {{'a', 'b', 'c', 8, 'd', 13}, "abd", "Name: abd"},
+        {{'a', 'b', 27}, "", "Name: "}, // escape leaves the line as it was
+        {{kKeyUp, 'q', 13}, "q", "Name: q"},
+    };
+    for (const Case& c : cases)
+    {
+        TextWindow window(nullptr, 10);
+        AppendPlain(window, "Name: ");
+        std::string result;
+        {
+            KeyFeeder feeder(c.keys);
+            result = window.ReadLine([&] { return feeder.Next(); });
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(window.LineText(0), c.line);
+        EXPECT_TRUE(window.TakeChanged());
+    }
+}
+
+TEST(TextWindowReadLine, InputStopsAtTheLineLimit)
+{
+    TextWindow window(nullptr, 4);
+    AppendPlain(window, std::string(1197, '.'));
+    std::vector<int> keys(40, 'k');
+    keys.push_back(13);
+    KeyFeeder feeder(keys);
+    const std::string result = window.ReadLine([&] { return feeder.Next(); });
+    EXPECT_EQ(result, "k");
+    EXPECT_EQ(window.LineText(0).size(), 1198u);
+}
+
+} // namespace
+} // namespace toolkit
