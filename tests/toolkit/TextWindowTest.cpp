@@ -1,4 +1,7 @@
+#include "tests/toolkit/DrawingFixture.h"
 #include "toolkit/controls/KeyBuffer.h"
+#include "toolkit/windows/RegistryEntry.h"
+#include "toolkit/windows/TextWindowOperations.h"
 #include "toolkit/windows/TextWindow.h"
 #include "toolkit/windows/WindowOptions.h"
 
@@ -336,6 +339,123 @@ TEST(TextWindowReadLine, InputStopsAtTheLineLimit)
     const std::string result = window.ReadLine([&] { return feeder.Next(); });
     EXPECT_EQ(result, "k");
     EXPECT_EQ(window.LineText(0).size(), 1198u);
+}
+
+// A text window inside the first user window, made by the test body as a worker does.
+class TextWindowInWindow : public testing::DrawingFixture
+{
+protected:
+    static constexpr int kWidth = 200, kHeight = 100;
+
+    int MakeTextWindow(const char* options = "child textonly")
+    {
+        const int id = Manager().CreateWindow(m_iFirstId, 10, 10, kWidth, kHeight, "Progress", options);
+        EXPECT_NE(id, 0);
+        return id;
+    }
+
+    // Waits until the refresh timer has painted what was printed.
+    void WaitPainted(TextWindow& text)
+    {
+        for (int i = 0; i < 500 && text.Changed(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+};
+
+TEST_F(TextWindowInWindow, TextOnlyWindowsPrintThroughTheirRing)
+{
+    const int id = MakeTextWindow();
+    TextWindow* text = FindTextWindow(Manager(), id);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(Manager().Lookup(id)->m_iSubtype, kSubtypeTextWindow);
+    EXPECT_EQ(FindTextWindow(Manager(), m_iFirstId), nullptr);
+    EXPECT_EQ(TextWindowAppend(Manager(), m_iFirstId, "x"), 0);
+    EXPECT_EQ(TextWindowAppend(Manager(), 9999, "x"), 0);
+    EXPECT_EQ(TextWindowOpenLog(Manager(), m_iFirstId, "/tmp/x.log"), 0);
+
+    ASSERT_EQ(TextWindowAppend(Manager(), id, "{lbg=red}{yellow}Hello{/}\n"), 1);
+    ASSERT_EQ(TextWindowAppend(Manager(), id, "\nsecond"), 1);
+    WaitPainted(*text);
+    EXPECT_GT(text->m_iPaints.load(), 0);
+    // The line band of the first line is red to the right edge; below the text the
+    // window shows its background.
+    EXPECT_GT(Count(id, platform::RECT{0, 0, kWidth, text->m_iLineHeight}, platform::RGB(255, 0, 0)), kWidth);
+    EXPECT_GT(Count(id, platform::RECT{0, 0, kWidth, text->m_iLineHeight}, platform::RGB(255, 255, 0)), 0);
+    EXPECT_EQ(
+        Count(id, platform::RECT{0, text->m_iLineHeight * 3, kWidth, kHeight}, platform::RGB(255, 0, 0)), 0);
+}
+
+TEST_F(TextWindowInWindow, NewestLineSitsOnTheBottomEdge)
+{
+    const int id = MakeTextWindow();
+    TextWindow* text = FindTextWindow(Manager(), id);
+    ASSERT_NE(text, nullptr);
+    const int lineHeight = text->m_iLineHeight;
+    ASSERT_GT(lineHeight, 0);
+    platform::RECT client{};
+    Manager().RunOnUiThread([&] { platform::GetClientRect(Handle(id), &client); });
+    ASSERT_NE(client.bottom % lineHeight, 0) << "the client height must not be a multiple of the line height";
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "{lbg=blue}line\n";
+    lines += "{lbg=green}last";
+    TextWindowAppend(Manager(), id, lines.c_str());
+    WaitPainted(*text);
+    int height = 0;
+    const std::vector<ColourRef> picture = Picture(id, nullptr, &height);
+    // The last line's band ends on the bottom edge; the top line is cut short.
+    const int x = 2;
+    int width = 0;
+    Picture(id, &width);
+    auto at = [&](int y) { return picture[static_cast<std::size_t>(y) * width + x]; };
+    EXPECT_EQ(at(client.bottom - 1), platform::RGB(0, 255, 0));
+    EXPECT_EQ(at(client.bottom - lineHeight), platform::RGB(0, 255, 0));
+    EXPECT_EQ(at(client.bottom - lineHeight - 1), platform::RGB(0, 0, 255));
+    EXPECT_EQ(at(0), platform::RGB(0, 0, 255));
+}
+
+TEST_F(TextWindowInWindow, BurstOfAppendsCostsOnePaintPerTick)
+{
+    const int id = MakeTextWindow();
+    TextWindow* text = FindTextWindow(Manager(), id);
+    ASSERT_NE(text, nullptr);
+    WaitPainted(*text);
+    const int before = text->m_iPaints.load();
+    const auto start = std::chrono::steady_clock::now();
+    int appends = 0;
+    std::thread worker([&] {
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300))
+        {
+            TextWindowAppend(Manager(), id, "{red}burst{/} line\n");
+            ++appends;
+        }
+    });
+    worker.join();
+    WaitPainted(*text);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const int paints = text->m_iPaints.load() - before;
+    EXPECT_GE(paints, 1);
+    // At most one paint per 30 ms tick (and one for the tick in progress).
+    EXPECT_LE(paints, elapsed.count() / 30 + 1) << appends << " appends";
+    EXPECT_GT(appends, paints);
+    EXPECT_EQ(text->StoredLines(), std::min(appends, 500));
+}
+
+TEST_F(TextWindowInWindow, LogByIdCarriesTheTitle)
+{
+    TempFolder folder;
+    const fs::path path = folder / "window.log";
+    const int id = MakeTextWindow();
+    ASSERT_EQ(TextWindowOpenLog(Manager(), id, path.c_str(), [] { return FixedTime(5); }), 1);
+    TextWindowAppend(Manager(), id, "{r}red{/}");
+    EXPECT_EQ(Manager().CloseWindow(id), 1);
+    // Destroying the window closed the log.
+    EXPECT_EQ(ReadAll(path), kRule + "\n:: Tessera Log -+- Sat Dec  5 04:07:09 2026\n" +
+                                 ":: Log for TextWindow Class Window 'Progress'.\n" + kRule +
+                                 "\n\n{r}red{/}\r\n" + "\r\n:: End Tessera Log ::");
+    EXPECT_EQ(TextWindowAppend(Manager(), id, "x"), 0);
 }
 
 } // namespace

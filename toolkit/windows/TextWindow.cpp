@@ -1,5 +1,6 @@
 #include "toolkit/windows/TextWindow.h"
 
+#include "platform/Gdi.h"
 #include "toolkit/windows/Markup.h"
 
 #include <algorithm>
@@ -47,7 +48,21 @@ TextWindow::TextWindow(UserWindow* parent, int capacity) : m_pParent(parent)
     m_lines.resize(static_cast<std::size_t>(std::max(capacity, 1)));
 }
 
-TextWindow::~TextWindow() = default;
+TextWindow::~TextWindow()
+{
+    for (platform::HFONT font : {m_hNormal, m_hItalic, m_hBold, m_hBoldItalic})
+        if (font)
+            platform::DeleteObject(font);
+    if (m_hBackgroundBrush)
+        platform::DeleteObject(m_hBackgroundBrush);
+    if (m_hSaved)
+    {
+        platform::SelectObject(m_hSaved, m_hOldSavedBitmap);
+        platform::DeleteDC(m_hSaved);
+    }
+    if (m_hSavedBitmap)
+        platform::DeleteObject(m_hSavedBitmap);
+}
 
 void TextWindow::NewLineLocked(int attribute)
 {

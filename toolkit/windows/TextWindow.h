@@ -105,7 +105,19 @@ public:
     void MarkChanged() { m_bChanged.store(true, std::memory_order_release); }
     bool Changed() const { return m_bChanged.load(std::memory_order_acquire); }
 
+    // ---- Painting (user-interface thread; TextWindowPaint.cpp) ----
+    // Line height from the normal font, lines per page from the client height.
+    void RecomputeMetrics(platform::HDC dc, int clientHeight);
+    // Draws the shown lines into `work` (a picture of the client's size) and copies it to
+    // `target` when that is another surface.
+    void Paint(platform::HDC work, platform::HDC target, int width, int height);
+    // Shows the scroll bar with the view on the newest line when the lines pass a page.
+    void UpdateScrollBar();
+
     // ---- Window state (user-interface thread) ----
+    platform::HWND m_hWnd = nullptr;
+    platform::HWND m_hScrollBar = nullptr; // a vertical scroll bar control at the right edge
+    int m_iScrollBarWidth = 0;
     UserWindow* m_pParent = nullptr;
     platform::HFONT m_hNormal = nullptr, m_hItalic = nullptr, m_hBold = nullptr, m_hBoldItalic = nullptr;
     ColourRef m_rgbText = 0xFFFFFF;
@@ -121,9 +133,10 @@ public:
     int m_iTextOpacity = 255;         // B
     platform::HDC m_hSaved = nullptr; // the parent's background under the window
     platform::HBITMAP m_hSavedBitmap = nullptr;
+    platform::HGDIOBJ m_hOldSavedBitmap = nullptr;
     std::atomic<bool> m_bPainting{false};
     std::atomic<bool> m_bCreated{false};
-    int m_iPaints = 0; // paints done, for diagnostics and tests
+    std::atomic<int> m_iPaints{0}; // paints done, for diagnostics and tests
 
 private:
     void NewLineLocked(int attribute);
@@ -138,6 +151,7 @@ private:
     TextWindowLog m_log;
     mutable std::mutex m_logLock;
     std::string m_sReadResult;
+    std::vector<TextLine> m_paintLines; // user-interface thread
 };
 
 } // namespace toolkit
