@@ -399,7 +399,7 @@ TEST_F(TextWindowInWindow, NewestLineSitsOnTheBottomEdge)
     std::string lines;
     for (int i = 0; i < 40; ++i)
         lines += "{lbg=blue}line\n";
-    lines += "{lbg=green}last";
+    lines += "{lbg=green}last {italic}italic{/} {bold}bold {italic}both{/}{/}";
     TextWindowAppend(Manager(), id, lines.c_str());
     WaitPainted(*text);
     int height = 0;
@@ -413,6 +413,7 @@ TEST_F(TextWindowInWindow, NewestLineSitsOnTheBottomEdge)
     EXPECT_EQ(at(client.bottom - lineHeight), platform::RGB(0, 255, 0));
     EXPECT_EQ(at(client.bottom - lineHeight - 1), platform::RGB(0, 0, 255));
     EXPECT_EQ(at(0), platform::RGB(0, 0, 255));
+    SavePng(id, "text_window_bottom_edge");
 }
 
 TEST_F(TextWindowInWindow, BurstOfAppendsCostsOnePaintPerTick)

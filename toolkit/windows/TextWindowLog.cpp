@@ -52,6 +52,13 @@ std::string TextWindowLog::Header(const std::tm& time, const char* title)
 std::string TextWindowLog::Line(std::string_view source)
 {
     std::string line;
+    MakeLine(source, line);
+    return line;
+}
+
+void TextWindowLog::MakeLine(std::string_view source, std::string& line)
+{
+    line.clear();
     line.reserve(source.size() + 2);
     const std::size_t length = source.size();
     std::size_t at = 0;
@@ -77,7 +84,6 @@ std::string TextWindowLog::Line(std::string_view source)
         line.push_back(source[at++]);
     }
     line.append("\r\n");
-    return line;
 }
 
 int TextWindowLog::Open(const char* path, const char* title, const Clock& clock)
@@ -95,7 +101,7 @@ void TextWindowLog::Write(std::string_view source)
 {
     if (!m_file.IsOpen())
         return;
-    m_sLine = Line(source);
+    MakeLine(source, m_sLine);
     m_file.Write(m_sLine.data(), m_sLine.size());
 }
 

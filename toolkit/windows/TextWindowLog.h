@@ -26,6 +26,8 @@ public:
     static std::string Header(const std::tm& time, const char* title);
     // The source text without its "{~" sequences, followed by "\r\n".
     static std::string Line(std::string_view source);
+    // The same into `line` (emptied first), which keeps its storage.
+    static void MakeLine(std::string_view source, std::string& line);
     static constexpr const char* kFooter = "\r\n:: End Tessera Log ::";
 
     // 1 at once when a log is open; 0 for an empty path or a file that cannot be created
