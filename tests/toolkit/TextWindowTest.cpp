@@ -444,6 +444,34 @@ TEST_F(TextWindowInWindow, BurstOfAppendsCostsOnePaintPerTick)
     EXPECT_EQ(text->StoredLines(), std::min(appends, 500));
 }
 
+TEST_F(TextWindowInWindow, TransparentWindowsBlendTheParentBackground)
+{
+    // The parent is dark blue; the text window's own background is made red.
+    struct Case
+    {
+        const char* options;
+        ColourRef below; // what shows below the text
+    };
+    const Case cases[] = {
+        {"child textonly", platform::RGB(255, 0, 0)},
+        {"child textonly transparent", kDefaultWindowBackground},
+        {"child textonly transparent=255/255", platform::RGB(255, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        const int id = MakeTextWindow(c.options);
+        TextWindow* text = FindTextWindow(Manager(), id);
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(TextWindowSetBackground(Manager(), id, platform::RGB(255, 0, 0)), 1);
+        TextWindowAppend(Manager(), id, "text");
+        WaitPainted(*text);
+        int width = 0, height = 0;
+        const std::vector<ColourRef> picture = Picture(id, &width, &height);
+        EXPECT_EQ(picture[static_cast<std::size_t>(height - 2) * width + 2], c.below) << c.options;
+        Manager().CloseWindow(id);
+    }
+}
+
 TEST_F(TextWindowInWindow, LogByIdCarriesTheTitle)
 {
     TempFolder folder;
