@@ -378,12 +378,14 @@ TEST_F(TextWindowInWindow, TextOnlyWindowsPrintThroughTheirRing)
     ASSERT_EQ(TextWindowAppend(Manager(), id, "\nsecond"), 1);
     WaitPainted(*text);
     EXPECT_GT(text->m_iPaints.load(), 0);
+    int width = 0, height = 0;
+    Picture(id, &width, &height);
     // The line band of the first line is red to the right edge; below the text the
     // window shows its background.
-    EXPECT_GT(Count(id, platform::RECT{0, 0, kWidth, text->m_iLineHeight}, platform::RGB(255, 0, 0)), kWidth);
-    EXPECT_GT(Count(id, platform::RECT{0, 0, kWidth, text->m_iLineHeight}, platform::RGB(255, 255, 0)), 0);
-    EXPECT_EQ(
-        Count(id, platform::RECT{0, text->m_iLineHeight * 3, kWidth, kHeight}, platform::RGB(255, 0, 0)), 0);
+    EXPECT_GT(Count(id, platform::RECT{0, 0, width, text->m_iLineHeight}, platform::RGB(255, 0, 0)), width);
+    EXPECT_GT(Count(id, platform::RECT{0, 0, width, text->m_iLineHeight}, platform::RGB(255, 255, 0)), 0);
+    EXPECT_EQ(Count(id, platform::RECT{0, text->m_iLineHeight * 3, width, height}, platform::RGB(255, 0, 0)),
+              0);
 }
 
 TEST_F(TextWindowInWindow, NewestLineSitsOnTheBottomEdge)
