@@ -418,6 +418,53 @@ TEST_F(TextWindowInWindow, NewestLineSitsOnTheBottomEdge)
     SavePng(id, "text_window_bottom_edge");
 }
 
+TEST_F(TextWindowInWindow, ScrollBarAndMouseWheelMoveTheView)
+{
+    const int id = MakeTextWindow();
+    TextWindow* text = FindTextWindow(Manager(), id);
+    ASSERT_NE(text, nullptr);
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += "line\n";
+    TextWindowAppend(Manager(), id, lines.c_str());
+    WaitPainted(*text);
+    ASSERT_TRUE(text->m_bScrollShown);
+    const platform::HWND hwnd = Handle(id);
+    auto position = [&] {
+        int at = 0;
+        Manager().RunOnUiThread([&] { at = platform::GetScrollPos(text->m_hScrollBar, platform::SB_CTL); });
+        return at;
+    };
+    const int last = position();
+    EXPECT_EQ(last, 30 - text->m_iLinesPerPage); // the view follows the newest line
+    struct Step
+    {
+        platform::UINT message;
+        platform::WPARAM wParam;
+        int expected;
+    };
+    const int page = text->m_iLinesPerPage;
+    const Step steps[] = {
+        {platform::WM_MOUSEWHEEL, static_cast<platform::WPARAM>(120) << 16, last - 3}, // wheel up: 3 lines
+        {platform::WM_VSCROLL, platform::SB_LINEDOWN, last - 2},
+        {platform::WM_VSCROLL, platform::SB_PAGEUP, last - 2 - page},
+        {platform::WM_VSCROLL, (static_cast<platform::WPARAM>(1) << 16) | platform::SB_THUMBTRACK, 1},
+        {platform::WM_VSCROLL, platform::SB_PAGEUP, 0}, // never above the first line
+        {platform::WM_MOUSEWHEEL, static_cast<platform::WPARAM>(static_cast<std::uint16_t>(-1200)) << 16,
+         last},
+    };
+    for (const Step& step : steps)
+    {
+        Manager().RunOnUiThread([&] {
+            const platform::LPARAM bar = step.message == platform::WM_VSCROLL
+                                             ? reinterpret_cast<platform::LPARAM>(text->m_hScrollBar)
+                                             : 0;
+            platform::SendMessageA(hwnd, step.message, step.wParam, bar);
+        });
+        EXPECT_EQ(position(), step.expected) << step.message << " " << step.wParam;
+    }
+}
+
 TEST_F(TextWindowInWindow, BurstOfAppendsCostsOnePaintPerTick)
 {
     const int id = MakeTextWindow();
