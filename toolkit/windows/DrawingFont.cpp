@@ -2,6 +2,7 @@
 
 #include "toolkit/controls/FontSpecification.h"
 #include "toolkit/windows/Drawing.h"
+#include "toolkit/windows/TextWindowOperations.h"
 #include "toolkit/windows/DrawingSupport.h"
 
 #include <cstring>
@@ -132,8 +133,12 @@ int SetFontOf(WindowManager& manager, UserWindow* window, const char* text, cons
 
 int SetFont(WindowManager& manager, int windowId, const char* spec, const char* defineOnly, int* requested)
 {
-    return SetFontOf(manager, drawing::Find(manager, windowId, drawing::Accepts::Window), spec, defineOnly,
-                     requested);
+    const int answer = SetFontOf(manager, drawing::Find(manager, windowId, drawing::Accepts::Window), spec,
+                                 defineOnly, requested);
+    // A text window keeps fonts of its own made from the window's: make them again.
+    if (answer != 0 && FindTextWindow(manager, windowId))
+        TextWindowRebuildFonts(manager, windowId);
+    return answer;
 }
 
 int SetImageFont(WindowManager& manager, int imageId, const char* spec, const char* defineOnly,

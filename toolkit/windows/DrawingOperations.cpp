@@ -3,6 +3,7 @@
 
 #include "toolkit/windows/Drawing.h"
 #include "toolkit/windows/DrawingSupport.h"
+#include "toolkit/windows/TextWindowOperations.h"
 
 namespace toolkit {
 
@@ -84,8 +85,10 @@ HDC TargetOf(const UserWindow& window)
 int Print(WindowManager& manager, int id, const char* text, bool toImage)
 {
     UserWindow* window = Find(manager, id, toImage ? Accepts::Image : Accepts::Window);
-    if (!window || drawing::IsTextWindow(*window))
-        return 0; // text windows print through their own append, which is not here yet
+    if (!window)
+        return 0;
+    if (drawing::IsTextWindow(*window))
+        return TextWindowAppend(manager, id, text);
     if (text)
         Render(*window, Translate(*window, text));
     return 1;

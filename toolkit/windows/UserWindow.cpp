@@ -1,5 +1,7 @@
 #include "toolkit/windows/UserWindow.h"
 
+#include "toolkit/windows/TextWindow.h"
+
 #include "platform/Gdi.h"
 #include "platform/Threads.h"
 #include "platform/User.h"

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <string>
 
 namespace toolkit {
@@ -15,6 +16,7 @@ namespace toolkit {
 class WindowManager;
 struct FontListEntry;
 struct RegistryEntry;
+class TextWindow;
 
 // Where drawing goes while the window is not in focus mode.
 enum class DrawingMode : int
@@ -121,6 +123,8 @@ public:
     // The last bitmap file drawn: where and how large.
     platform::RECT m_rcLastBitmap{};
     platform::SIZE m_szLastBitmap{};
+    // The scrolling text of a window made with "textonly" (TextWindow.h), else null.
+    std::unique_ptr<TextWindow> m_pTextWindow;
 };
 
 } // namespace toolkit

@@ -6,6 +6,7 @@
 #include "platform/Gdi.h"
 #include "platform/User.h"
 #include "toolkit/windows/Request.h"
+#include "toolkit/windows/TextWindowOperations.h"
 #include "toolkit/windows/WindowStyle.h"
 
 #include <algorithm>
@@ -196,10 +197,12 @@ void WindowManager::MakeUserWindow(Request& request)
                                                  parentWindow != nullptr, parentClient);
 
     // The creation message moves the pending window into its registry entry.
-    HWND window =
-        CreateWindowExA(style.m_dwExStyle, WindowSystem::kUserWindowClass, request.m_sTitle.c_str(),
-                        style.m_dwStyle, style.m_iX, style.m_iY, request.m_iWidth, request.m_iHeight,
-                        request.m_hParent, nullptr, m_pSystem->Instance(), &request);
+    // A "textonly" window is a text window: its own class and procedure.
+    const char* windowClass =
+        request.m_windowOptions.m_bTextOnly ? RegisterTextWindowClass(*this) : WindowSystem::kUserWindowClass;
+    HWND window = CreateWindowExA(style.m_dwExStyle, windowClass, request.m_sTitle.c_str(), style.m_dwStyle,
+                                  style.m_iX, style.m_iY, request.m_iWidth, request.m_iHeight,
+                                  request.m_hParent, nullptr, m_pSystem->Instance(), &request);
     if (!window || !request.m_pNewWindow)
     {
         if (window)
@@ -256,6 +259,8 @@ void WindowManager::AdoptUserWindow(HWND hwnd, Request& request)
     m_userWindows.push_back(&window);
     request.m_pNewWindow = &window;
     request.m_iNewId = appended.Id();
+    if (request.m_windowOptions.m_bTextOnly)
+        AttachTextWindow(*this, window, request.m_windowOptions);
 }
 
 void WindowManager::MakeImage(Request& request)
