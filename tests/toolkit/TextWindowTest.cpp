@@ -355,6 +355,14 @@ protected:
         return id;
     }
 
+    // The line height, read on the user-interface thread that paints (and sets) it.
+    int LineHeight(TextWindow& text)
+    {
+        int height = 0;
+        Manager().RunOnUiThread([&] { height = text.m_iLineHeight; });
+        return height;
+    }
+
     // Waits until the refresh timer has painted what was printed.
     void WaitPainted(TextWindow& text)
     {
@@ -383,10 +391,10 @@ TEST_F(TextWindowInWindow, TextOnlyWindowsPrintThroughTheirRing)
     Picture(id, &width, &height);
     // The line band of the first line is red to the right edge; below the text the
     // window shows its background.
-    EXPECT_GT(Count(id, platform::RECT{0, 0, width, text->m_iLineHeight}, platform::RGB(255, 0, 0)), width);
-    EXPECT_GT(Count(id, platform::RECT{0, 0, width, text->m_iLineHeight}, platform::RGB(255, 255, 0)), 0);
-    EXPECT_EQ(Count(id, platform::RECT{0, text->m_iLineHeight * 3, width, height}, platform::RGB(255, 0, 0)),
-              0);
+    const int lineHeight = LineHeight(*text);
+    EXPECT_GT(Count(id, platform::RECT{0, 0, width, lineHeight}, platform::RGB(255, 0, 0)), width);
+    EXPECT_GT(Count(id, platform::RECT{0, 0, width, lineHeight}, platform::RGB(255, 255, 0)), 0);
+    EXPECT_EQ(Count(id, platform::RECT{0, lineHeight * 3, width, height}, platform::RGB(255, 0, 0)), 0);
 
     // Printing into a text window, by id or as the current window, appends to its ring.
     ASSERT_EQ(Print(Manager(), id, "\n{green}by Print{/}"), 1);
@@ -401,7 +409,7 @@ TEST_F(TextWindowInWindow, NewestLineSitsOnTheBottomEdge)
     const int id = MakeTextWindow();
     TextWindow* text = FindTextWindow(Manager(), id);
     ASSERT_NE(text, nullptr);
-    const int lineHeight = text->m_iLineHeight;
+    const int lineHeight = LineHeight(*text);
     ASSERT_GT(lineHeight, 0);
     platform::RECT client{};
     Manager().RunOnUiThread([&] { platform::GetClientRect(Handle(id), &client); });
@@ -436,7 +444,14 @@ TEST_F(TextWindowInWindow, ScrollBarAndMouseWheelMoveTheView)
         lines += "line\n";
     TextWindowAppend(Manager(), id, lines.c_str());
     WaitPainted(*text);
-    ASSERT_TRUE(text->m_bScrollShown);
+    // The scroll bar's state belongs to the user-interface thread: read it there.
+    bool shown = false;
+    int page = 0;
+    Manager().RunOnUiThread([&] {
+        shown = text->m_bScrollShown;
+        page = text->m_iLinesPerPage;
+    });
+    ASSERT_TRUE(shown);
     const platform::HWND hwnd = Handle(id);
     auto position = [&] {
         int at = 0;
@@ -444,14 +459,13 @@ TEST_F(TextWindowInWindow, ScrollBarAndMouseWheelMoveTheView)
         return at;
     };
     const int last = position();
-    EXPECT_EQ(last, 30 - text->m_iLinesPerPage); // the view follows the newest line
+    EXPECT_EQ(last, 30 - page); // the view follows the newest line
     struct Step
     {
         platform::UINT message;
         platform::WPARAM wParam;
         int expected;
     };
-    const int page = text->m_iLinesPerPage;
     const Step steps[] = {
         {platform::WM_MOUSEWHEEL, static_cast<platform::WPARAM>(120) << 16, last - 3}, // wheel up: 3 lines
         {platform::WM_VSCROLL, platform::SB_LINEDOWN, last - 2},
