@@ -57,7 +57,7 @@ uint32_t PaletteColour(uint32_t i)
     return ((i * 97 + 13) & 0xFF) << 16 | ((i * 57 + 200) & 0xFF) << 8 | ((i * 31 + 7) & 0xFF);
 }
 
-// A file of the spec's layout; *expected gets its pixels (0x00RRGGBB, top row
+// A bitmap file laid out as the BmpSpec row describes; *expected gets its pixels (0x00RRGGBB, top row
 // first), worked out from the channel values without the loader's code.
 std::string Build(const BmpSpec& s, bool topDown, std::vector<uint32_t>* expected)
 {

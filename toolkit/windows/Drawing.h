@@ -24,7 +24,7 @@ class WindowManager;
 // ---- Fonts ----
 // Gives a window a font specification ("Arial,50", "Courier New,12,bold,italic",
 // "Arial,20,+bold,name=Title"). With `defineOnly` the font set is kept in the font list
-// under that name and not installed (unless the specification named a set of the list).
+// under that name and not installed (unless the text named a set already in the list).
 // `requested` receives the "+" variants asked for (bit 0 bold, bit 1 italic). 1, or 0 for
 // a bad id; a null specification does nothing and answers 1.
 int SetFont(WindowManager& manager, int windowId, const char* spec, const char* defineOnly = nullptr,
