@@ -59,14 +59,9 @@ TEST(ButtonE2e, AClickOnTheButtonWakesTheWaitingWorker)
     ASSERT_NE(g_sDemo, nullptr) << "usage: button_e2e_test PATH-TO-button_demo";
 
     Process server;
-    constexpr int kDisplayFd = 3;
-    ASSERT_TRUE(server.Start({"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-screen", "0",
-                              std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                              "-br", "-nolisten", "tcp"},
-                             {}, kDisplayFd));
-    std::string displayNumber;
-    ASSERT_TRUE(server.ReadLine(displayNumber, kServerStart)) << "Xvfb did not start";
-    const std::string display = ":" + displayNumber;
+    std::string display;
+    ASSERT_TRUE(StartXServer(server, kScreenWidth, kScreenHeight, display, kServerStart))
+        << "Xvfb did not start";
 
     Process demo;
     const std::string frame = std::to_string(kFrameX) + "," + std::to_string(kFrameY) + "," +

@@ -170,4 +170,20 @@ void Process::Stop()
     }
 }
 
+bool StartXServer(Process& server, int width, int height, std::string& display,
+                  std::chrono::milliseconds timeout)
+{
+    constexpr int kDisplayFd = 3;
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    if (!server.Start({"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-screen", "0", screen, "-br",
+                       "-nolisten", "tcp"},
+                      {}, kDisplayFd))
+        return false;
+    std::string number;
+    if (!server.ReadLine(number, timeout))
+        return false;
+    display = ":" + number;
+    return true;
+}
+
 } // namespace e2e

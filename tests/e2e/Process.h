@@ -42,4 +42,9 @@ private:
     std::string m_sBuffered;
 };
 
+// Starts Xvfb on a display it picks itself (-displayfd) with a screen of the given size
+// and waits until it is ready; `display` receives ":N". False when it did not start in time.
+bool StartXServer(Process& server, int width, int height, std::string& display,
+                  std::chrono::milliseconds timeout);
+
 } // namespace e2e

@@ -94,13 +94,8 @@ TEST(MessageBoxE2e, AnsweredByKeyAndClickOnARealDisplay)
 {
     ASSERT_NE(g_demo, nullptr) << "usage: message_box_e2e_test PATH-TO-message_box_demo";
     Process server;
-    constexpr int kDisplayFd = 3;
-    ASSERT_TRUE(server.Start({"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-screen", "0", "1024x768x24",
-                              "-br", "-nolisten", "tcp"},
-                             {}, kDisplayFd));
-    std::string number;
-    ASSERT_TRUE(server.ReadLine(number, kServerStart)) << "Xvfb did not start";
-    const std::string display = ":" + number;
+    std::string display;
+    ASSERT_TRUE(StartXServer(server, 1024, 768, display, kServerStart)) << "Xvfb did not start";
 
     Process demo;
     ASSERT_TRUE(demo.Start({g_demo, "--seconds", "90"}, {"DISPLAY=" + display, "QV_PRESENTER=sdl"}, 1));
