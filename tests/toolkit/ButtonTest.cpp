@@ -478,9 +478,18 @@ TEST_F(ButtonTest, WorkerWakesOnClickAndNoClickIsLost)
 
     std::atomic<int> woken{-1};
     std::thread worker([&] { woken.store(Manager().WaitForEvents(m_iFirstId, "Go")); });
-    // Wait until the worker is suspended in its wait.
-    for (int i = 0; i < 500 && !Manager().WaitStatus().m_iWaiterSuspended.load(); ++i)
+    // Wait until the worker is suspended in its wait: a click before that is not an event
+    // it waits for. A slow machine may take long; if it never suspends, removing the window
+    // answers the wait so that the test fails instead of hanging.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!Manager().WaitStatus().m_iWaiterSuspended.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(2ms);
+    if (!Manager().WaitStatus().m_iWaiterSuspended.load())
+    {
+        Manager().Remove(m_iFirstId);
+        worker.join();
+        FAIL() << "the worker never suspended in its wait";
+    }
     const POINT elsewhere = Middle(other);
     InjectClick(elsewhere.x, elsewhere.y);
     ASSERT_TRUE(PressedSoon(other));
