@@ -58,81 +58,85 @@ int WriteImage(UiHost& ui, int id, const std::string& text)
 
 void RegisterBitmapBuiltins(vm::BuiltinRegistry& r, UiHost& ui)
 {
-    toolkit::WindowManager& m = Manager(ui);
-    Add(r, -3112, "CreateBitmap", {W, W},
-        [&m](vm::BuiltinCall& c, const Args& a) { c.ReturnInt(m.CreateImage(a.Int(0), a.Int(1))); });
-    Add(r, -3113, "Bitmap.Put", {W, W, W, W}, [&ui, &m](vm::BuiltinCall& c, const Args& a) {
-        if (Image(ui, a.Int(0)))
-            c.ReturnInt(toolkit::DrawImage(m, a.Int(0), a.Int(1), Coord(a.Int(2)), Coord(a.Int(3))));
+    Add(r, ui, -3112, "CreateBitmap", {W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+        c.ReturnInt(Manager(ui).CreateImage(a.Int(0), a.Int(1)));
     });
-    Add(r, -3114, "Bitmap.Write", {W, S},
+    Add(r, ui, -3113, "Bitmap.Put", {W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+        if (Image(ui, a.Int(0)))
+            c.ReturnInt(
+                toolkit::DrawImage(Manager(ui), a.Int(0), a.Int(1), Coord(a.Int(2)), Coord(a.Int(3))));
+    });
+    Add(r, ui, -3114, "Bitmap.Write", {W, S},
         [&ui](vm::BuiltinCall& c, const Args& a) { c.ReturnInt(WriteImage(ui, a.Int(0), a.Text(1))); });
-    Add(r, -3115, "Bitmap.Writeln", {W, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3115, "Bitmap.Writeln", {W, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
         c.ReturnInt(WriteImage(ui, a.Int(0), a.Text(1) + "\n"));
     });
-    Add(r, -3116, "Bitmap.Cls", {W},
+    Add(r, ui, -3116, "Bitmap.Cls", {W},
         [&ui](vm::BuiltinCall&, const Args& a) { ClearImage(ui, a.Int(0), -1, -1); });
-    Add(r, -3117, "Bitmap.Cls", {W, W},
+    Add(r, ui, -3117, "Bitmap.Cls", {W, W},
         [&ui](vm::BuiltinCall&, const Args& a) { ClearImage(ui, a.Int(0), int(Colour(a.Int(1))), -1); });
-    Add(r, -3118, "Bitmap.Cls", {W, W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3118, "Bitmap.Cls", {W, W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
         ClearImage(ui, a.Int(0), int(Colour(a.Int(1))), int(Colour(a.Int(2))));
     });
-    Add(r, -3119, "Bitmap.WriteShadow", {W, W, W, S}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3119, "Bitmap.WriteShadow", {W, W, W, S}, [&ui](vm::BuiltinCall&, const Args& a) {
         if (Image(ui, a.Int(0)))
         {
             const std::string text = a.Text(3);
-            toolkit::ShadowText(m, a.Int(0), Coord(a.Int(1)), Coord(a.Int(2)), text.c_str());
+            toolkit::ShadowText(Manager(ui), a.Int(0), Coord(a.Int(1)), Coord(a.Int(2)), text.c_str());
         }
     });
-    Add(r, -3120, "Bitmap.SetFont", {W, S}, [&m](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3120, "Bitmap.SetFont", {W, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
         const std::string spec = a.Text(1);
-        c.ReturnInt(toolkit::SetImageFont(m, a.Int(0), spec.c_str()));
+        c.ReturnInt(toolkit::SetImageFont(Manager(ui), a.Int(0), spec.c_str()));
     });
-    Add(r, -3122, "PutBitmap", {W, W, W}, [&ui, &m](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3122, "PutBitmap", {W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         if (Image(ui, a.Int(0)))
-            c.ReturnInt(toolkit::DrawImage(m, a.Int(0), CurrentWindow(ui), Coord(a.Int(1)), Coord(a.Int(2))));
+            c.ReturnInt(toolkit::DrawImage(Manager(ui), a.Int(0), CurrentWindow(ui), Coord(a.Int(1)),
+                                           Coord(a.Int(2))));
     });
-    Add(r, -3123, "PutBitmapf", {S, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3123, "PutBitmapf", {S, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         c.ReturnInt(PutFile(ui, CurrentWindow(ui), a.Text(0), a.Int(1), a.Int(2)));
     });
-    Add(r, -3124, "Window.PutBitmap", {W, W, W, W}, [&ui, &m](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3124, "Window.PutBitmap", {W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         if (FindUserWindow(ui, a.Int(0), false) && Image(ui, a.Int(1)))
-            c.ReturnInt(toolkit::DrawImage(m, a.Int(1), a.Int(0), Coord(a.Int(2)), Coord(a.Int(3))));
+            c.ReturnInt(
+                toolkit::DrawImage(Manager(ui), a.Int(1), a.Int(0), Coord(a.Int(2)), Coord(a.Int(3))));
     });
-    Add(r, -3125, "Window.PutBitmapf", {W, S, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3125, "Window.PutBitmapf", {W, S, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         c.ReturnInt(PutFile(ui, a.Int(0), a.Text(1), a.Int(2), a.Int(3)));
     });
-    Add(r, -3126, "LoadBitmap", {S}, [&m](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3126, "LoadBitmap", {S}, [&ui](vm::BuiltinCall& c, const Args& a) {
         const std::string path = a.Text(0);
         if (ReadableBitmapFile(path))
-            c.ReturnInt(toolkit::LoadImage(m, path.c_str()));
+            c.ReturnInt(toolkit::LoadImage(Manager(ui), path.c_str()));
     });
-    Add(r, -3127, "Bitmap.GetWidth", {W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3127, "Bitmap.GetWidth", {W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         if (toolkit::UserWindow* image = Image(ui, a.Int(0)))
             c.ReturnInt(image->m_iClientWidth);
     });
-    Add(r, -3128, "Bitmap.GetHeight", {W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3128, "Bitmap.GetHeight", {W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         if (toolkit::UserWindow* image = Image(ui, a.Int(0)))
             c.ReturnInt(image->m_iClientHeight);
     });
-    Add(r, -3129, "Bitmap.StretchPut", {W, W, W, W, W, W}, [&ui, &m](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3129, "Bitmap.StretchPut", {W, W, W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         if (Image(ui, a.Int(0)))
-            c.ReturnInt(toolkit::StretchImage(m, a.Int(0), a.Int(1), Coord(a.Int(2)), Coord(a.Int(3)),
-                                              Extent(a.Int(4)), Extent(a.Int(5))));
+            c.ReturnInt(toolkit::StretchImage(Manager(ui), a.Int(0), a.Int(1), Coord(a.Int(2)),
+                                              Coord(a.Int(3)), Extent(a.Int(4)), Extent(a.Int(5))));
     });
-    Add(r, -3130, "SaveArea", {W, W, W, W}, [&ui, &m](vm::BuiltinCall& c, const Args& a) {
-        c.ReturnInt(
-            toolkit::CopyToImage(m, CurrentWindow(ui), Coord(a.Int(0)), Coord(a.Int(1)), a.Int(2), a.Int(3)));
+    Add(r, ui, -3130, "SaveArea", {W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+        c.ReturnInt(toolkit::CopyToImage(Manager(ui), CurrentWindow(ui), Coord(a.Int(0)), Coord(a.Int(1)),
+                                         a.Int(2), a.Int(3)));
     });
-    Add(r, -3131, "Window.SaveArea", {W, W, W, W, W}, [&m](vm::BuiltinCall& c, const Args& a) {
-        c.ReturnInt(toolkit::CopyToImage(m, a.Int(0), Coord(a.Int(1)), Coord(a.Int(2)), a.Int(3), a.Int(4)));
+    Add(r, ui, -3131, "Window.SaveArea", {W, W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+        c.ReturnInt(toolkit::CopyToImage(Manager(ui), a.Int(0), Coord(a.Int(1)), Coord(a.Int(2)), a.Int(3),
+                                         a.Int(4)));
     });
-    Add(r, -3132, "RestoreArea", {W}, [&ui, &m](vm::BuiltinCall& c, const Args& a) {
-        c.ReturnInt(toolkit::RestoreImage(m, CurrentWindow(ui), a.Int(0)));
+    Add(r, ui, -3132, "RestoreArea", {W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+        c.ReturnInt(toolkit::RestoreImage(Manager(ui), CurrentWindow(ui), a.Int(0)));
     });
-    Add(r, -3133, "Window.RestoreArea", {W, W}, [&ui, &m](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3133, "Window.RestoreArea", {W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         if (FindUserWindow(ui, a.Int(0), false))
-            c.ReturnInt(toolkit::RestoreImage(m, a.Int(0), a.Int(1)));
+            c.ReturnInt(toolkit::RestoreImage(Manager(ui), a.Int(0), a.Int(1)));
     });
 }
 

@@ -111,84 +111,85 @@ void MouseTest(UiHost& ui)
 
 void RegisterControlBuiltins(vm::BuiltinRegistry& r, UiHost& ui)
 {
-    toolkit::WindowManager& m = Manager(ui);
-    Add(r, -3030, "CreateScrollBar", {W, W, W, W, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3030, "CreateScrollBar", {W, W, W, W, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
         c.ReturnInt(ScrollBar(ui, CurrentWindow(ui), a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Text(4)));
     });
-    Add(r, -3077, "Window.CreateScrollBar", {W, W, W, W, W, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3077, "Window.CreateScrollBar", {W, W, W, W, W, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
         c.ReturnInt(ScrollBar(ui, a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Text(5)));
     });
-    Add(r, -3031, "ScrollBar.GetPos", {W}, [&ui, &m](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3031, "ScrollBar.GetPos", {W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         if (toolkit::RegistryEntry* bar = Control(ui, a.Int(0), toolkit::ObjectKind::ScrollBar))
         {
             int position = 0;
-            m.RunOnUiThread([&] { position = platform::GetScrollPos(bar->m_hWnd, platform::SB_CTL); });
+            Manager(ui).RunOnUiThread(
+                [&] { position = platform::GetScrollPos(bar->m_hWnd, platform::SB_CTL); });
             c.ReturnInt(position);
         }
     });
-    Add(r, -3032, "ScrollBar.Close", {W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3032, "ScrollBar.Close", {W}, [&ui](vm::BuiltinCall&, const Args& a) {
         if (Control(ui, a.Int(0), toolkit::ObjectKind::ScrollBar))
-            m.Remove(a.Int(0));
+            Manager(ui).Remove(a.Int(0));
     });
-    Add(r, -3033, "ScrollBar.SetRange", {W, W, W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3033, "ScrollBar.SetRange", {W, W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
         if (toolkit::RegistryEntry* bar = Control(ui, a.Int(0), toolkit::ObjectKind::ScrollBar))
         {
             const int low = a.Int(1), high = std::max(a.Int(1), a.Int(2));
-            m.RunOnUiThread(
+            Manager(ui).RunOnUiThread(
                 [&] { platform::SetScrollRange(bar->m_hWnd, platform::SB_CTL, low, high, platform::TRUE); });
         }
     });
-    Add(r, -3034, "ScrollBar.SetPos", {W, W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3034, "ScrollBar.SetPos", {W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
         if (toolkit::RegistryEntry* bar = Control(ui, a.Int(0), toolkit::ObjectKind::ScrollBar))
         {
             const int position = a.Int(1);
-            m.RunOnUiThread(
+            Manager(ui).RunOnUiThread(
                 [&] { platform::SetScrollPos(bar->m_hWnd, platform::SB_CTL, position, platform::TRUE); });
         }
     });
-    Add(r, -3035, "CreateButton", {W, W, W, W, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3035, "CreateButton", {W, W, W, W, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
         c.ReturnInt(Button(ui, CurrentWindow(ui), a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Text(4), ""));
     });
-    Add(r, -3039, "CreateButton", {W, W, W, W, S, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3039, "CreateButton", {W, W, W, W, S, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
         c.ReturnInt(
             Button(ui, CurrentWindow(ui), a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Text(4), a.Text(5)));
     });
-    Add(r, -3078, "Window.CreateButton", {W, W, W, W, W, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3078, "Window.CreateButton", {W, W, W, W, W, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
         c.ReturnInt(Button(ui, a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Text(5), ""));
     });
-    Add(r, -3036, "Button.Close", {W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3036, "Button.Close", {W}, [&ui](vm::BuiltinCall&, const Args& a) {
         if (Control(ui, a.Int(0), toolkit::ObjectKind::Button))
-            m.Remove(a.Int(0));
+            Manager(ui).Remove(a.Int(0));
     });
-    Add(r, -3040, "Button.Show", {W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3040, "Button.Show", {W}, [&ui](vm::BuiltinCall&, const Args& a) {
         if (toolkit::RegistryEntry* button = Control(ui, a.Int(0), toolkit::ObjectKind::Button))
-            m.RunOnUiThread([&] { platform::ShowWindow(button->m_hWnd, platform::SW_SHOW); });
+            Manager(ui).RunOnUiThread([&] { platform::ShowWindow(button->m_hWnd, platform::SW_SHOW); });
     });
-    Add(r, -3041, "Button.SetFgColor", {W, W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3041, "Button.SetFgColor", {W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
         if (Control(ui, a.Int(0), toolkit::ObjectKind::Button))
-            m.SetControlTextColour(a.Int(0), Colour(a.Int(1)));
+            Manager(ui).SetControlTextColour(a.Int(0), Colour(a.Int(1)));
     });
-    Add(r, -3042, "Button.SetBgColor", {W, W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3042, "Button.SetBgColor", {W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
         if (Control(ui, a.Int(0), toolkit::ObjectKind::Button))
-            m.SetControlFaceColour(a.Int(0), Colour(a.Int(1)));
+            Manager(ui).SetControlFaceColour(a.Int(0), Colour(a.Int(1)));
     });
-    Add(r, -3043, "Button.GetWidth", {W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3043, "Button.GetWidth", {W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         if (toolkit::RegistryEntry* button = Control(ui, a.Int(0), toolkit::ObjectKind::Button))
             c.ReturnInt(button->m_iWidth);
     });
-    Add(r, -3044, "Button.GetHeight", {W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3044, "Button.GetHeight", {W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         if (toolkit::RegistryEntry* button = Control(ui, a.Int(0), toolkit::ObjectKind::Button))
             c.ReturnInt(button->m_iHeight);
     });
-    Add(r, -3049, "ct", {}, [&ui](vm::BuiltinCall&, const Args&) { ControlTest(ui, false); });
-    Add(r, -3050, "ct2", {}, [&ui](vm::BuiltinCall&, const Args&) { ControlTest(ui, true); });
-    Add(r, -3051, "mt", {}, [&ui](vm::BuiltinCall&, const Args&) { MouseTest(ui); });
-    Add(r, -3052, "CreateMenu", {}, [&m](vm::BuiltinCall& c, const Args&) { c.ReturnInt(m.CreateMenu()); });
-    Add(r, -3053, "Menu.Activate", {W},
-        [&m](vm::BuiltinCall& c, const Args& a) { c.ReturnInt(m.SetMenu(a.Int(0))); });
-    Add(r, -3054, "Menu.AddItem", {W, S}, [&m](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3049, "ct", {}, [&ui](vm::BuiltinCall&, const Args&) { ControlTest(ui, false); });
+    Add(r, ui, -3050, "ct2", {}, [&ui](vm::BuiltinCall&, const Args&) { ControlTest(ui, true); });
+    Add(r, ui, -3051, "mt", {}, [&ui](vm::BuiltinCall&, const Args&) { MouseTest(ui); });
+    Add(r, ui, -3052, "CreateMenu", {},
+        [&ui](vm::BuiltinCall& c, const Args&) { c.ReturnInt(Manager(ui).CreateMenu()); });
+    Add(r, ui, -3053, "Menu.Activate", {W},
+        [&ui](vm::BuiltinCall& c, const Args& a) { c.ReturnInt(Manager(ui).SetMenu(a.Int(0))); });
+    Add(r, ui, -3054, "Menu.AddItem", {W, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
         const std::string text = a.Text(1);
-        c.ReturnInt(m.AddMenuItem(a.Int(0), text.c_str()));
+        c.ReturnInt(Manager(ui).AddMenuItem(a.Int(0), text.c_str()));
     });
 }
 

@@ -50,7 +50,7 @@ void ShowInfoText(UiHost& ui, int id, const std::string& text)
 
 void RegisterDialogBuiltins(vm::BuiltinRegistry& r, UiHost& ui)
 {
-    Add(r, -3000, "MessageBox", {S, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3000, "MessageBox", {S, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
         const std::string text = a.Text(0), caption = a.Text(1);
         const int owner = OwnerWindow(ui);
         int answer = 0;
@@ -63,7 +63,7 @@ void RegisterDialogBuiltins(vm::BuiltinRegistry& r, UiHost& ui)
         }
         c.ReturnString(AnswerName(answer));
     });
-    Add(r, -3019, "Dialog.GetInputLine", {W, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3019, "Dialog.GetInputLine", {W, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
         const uint32_t target = a.Word(0);
         std::string line;
         c.StringAt(target, line); // the String's text is the line the dialog starts with
@@ -77,11 +77,11 @@ void RegisterDialogBuiltins(vm::BuiltinRegistry& r, UiHost& ui)
             c.ReturnInt(1);
         }
     });
-    Add(r, -3020, "Dialog.SetParameters", {S}, [&ui](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3020, "Dialog.SetParameters", {S}, [&ui](vm::BuiltinCall&, const Args& a) {
         const std::string title = a.Text(0);
         ui.dialogTitle = title.empty() ? "Input" : title;
     });
-    Add(r, -3021, "InfoWindow", {S, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3021, "InfoWindow", {S, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
         const std::string caption = a.Text(0), text = a.Text(1);
         int parent = Manager(ui).LookupUserWindow(ui.hostWindow) ? ui.hostWindow : 0;
         int x = 0, y = 0, width = 0, height = 0;
@@ -98,12 +98,12 @@ void RegisterDialogBuiltins(vm::BuiltinRegistry& r, UiHost& ui)
         ShowInfoText(ui, id, text);
         c.ReturnInt(id);
     });
-    Add(r, -3022, "KillWindow", {W}, [&ui](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3022, "KillWindow", {W}, [&ui](vm::BuiltinCall&, const Args& a) {
         const int id = a.Int(0);
         if (ui.infoWindows.erase(id) != 0 && Manager(ui).LookupUserWindow(id))
             Manager(ui).Remove(id);
     });
-    Add(r, -3023, "UpdateWindowText", {W, S}, [&ui](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3023, "UpdateWindowText", {W, S}, [&ui](vm::BuiltinCall&, const Args& a) {
         const int id = a.Int(0);
         if (ui.infoWindows.count(id) != 0 && Manager(ui).LookupUserWindow(id))
             ShowInfoText(ui, id, a.Text(1));

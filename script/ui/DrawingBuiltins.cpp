@@ -100,90 +100,91 @@ void GridTest(UiHost& ui, vm::BuiltinCall& c, int id, int32_t x, int32_t y, int3
 
 void RegisterDrawingBuiltins(vm::BuiltinRegistry& r, UiHost& ui)
 {
-    toolkit::WindowManager& m = Manager(ui);
-    Add(r, -3002, "SetfgColor", {W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
-        toolkit::SetColour(m, CurrentWindow(ui), 0, Colour(a.Int(0)));
+    Add(r, ui, -3002, "SetfgColor", {W}, [&ui](vm::BuiltinCall&, const Args& a) {
+        toolkit::SetColour(Manager(ui), CurrentWindow(ui), 0, Colour(a.Int(0)));
     });
-    Add(r, -3003, "SetbgColor", {W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
-        toolkit::SetColour(m, CurrentWindow(ui), 1, Colour(a.Int(0)));
+    Add(r, ui, -3003, "SetbgColor", {W}, [&ui](vm::BuiltinCall&, const Args& a) {
+        toolkit::SetColour(Manager(ui), CurrentWindow(ui), 1, Colour(a.Int(0)));
     });
-    Add(r, -3004, "Plot", {W, W, W, W, W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
-        toolkit::DrawPixel(m, CurrentWindow(ui), Coord(a.Int(0)), Coord(a.Int(1)),
+    Add(r, ui, -3004, "Plot", {W, W, W, W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
+        toolkit::DrawPixel(Manager(ui), CurrentWindow(ui), Coord(a.Int(0)), Coord(a.Int(1)),
                            Rgb(a.Int(2), a.Int(3), a.Int(4)));
     });
-    Add(r, -3006, "Line", {W, W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3006, "Line", {W, W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         Line(ui, c, CurrentWindow(ui), a.Int(0), a.Int(1), a.Int(2), a.Int(3), Colour(a.Int(4)));
     });
-    Add(r, -3136, "Line", {W, W, W, W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3136, "Line", {W, W, W, W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         Line(ui, c, CurrentWindow(ui), a.Int(0), a.Int(1), a.Int(2), a.Int(3),
              Rgb(a.Int(4), a.Int(5), a.Int(6)));
     });
-    Add(r, -3008, "Rectangle", {W, W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3008, "Rectangle", {W, W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         Rectangle(ui, c, CurrentWindow(ui), a.Int(0), a.Int(1), a.Int(2), a.Int(3), Colour(a.Int(4)));
     });
-    Add(r, -3059, "Window.Rectangle", {W, W, W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3059, "Window.Rectangle", {W, W, W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         Rectangle(ui, c, a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4), Colour(a.Int(5)));
     });
-    Add(r, -3069, "Window.Line", {W, W, W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3069, "Window.Line", {W, W, W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         Line(ui, c, a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4), Colour(a.Int(5)));
     });
-    Add(r, -3009, "SetThickness", {W},
+    Add(r, ui, -3009, "SetThickness", {W},
         [&ui](vm::BuiltinCall&, const Args& a) { Thickness(ui, CurrentWindow(ui), a.Int(0)); });
-    Add(r, -3070, "Window.SetThickness", {W, W},
+    Add(r, ui, -3070, "Window.SetThickness", {W, W},
         [&ui](vm::BuiltinCall&, const Args& a) { Thickness(ui, a.Int(0), a.Int(1)); });
-    Add(r, -3010, "Draw.SetBgColor", {W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
-        toolkit::SetColour(m, CurrentWindow(ui), 1, Colour(a.Int(0)));
+    Add(r, ui, -3010, "Draw.SetBgColor", {W}, [&ui](vm::BuiltinCall&, const Args& a) {
+        toolkit::SetColour(Manager(ui), CurrentWindow(ui), 1, Colour(a.Int(0)));
     });
-    Add(r, -3011, "Draw.SetBgColor", {W, W, W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
-        toolkit::SetColour(m, CurrentWindow(ui), 1, Rgb(a.Int(0), a.Int(1), a.Int(2)));
+    Add(r, ui, -3011, "Draw.SetBgColor", {W, W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
+        toolkit::SetColour(Manager(ui), CurrentWindow(ui), 1, Rgb(a.Int(0), a.Int(1), a.Int(2)));
     });
-    Add(r, -3016, "ViewPort.Plot", {W, W, W, W, W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3016, "ViewPort.Plot", {W, W, W, W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
         const int id = CurrentWindow(ui);
         int width = 0, height = 0, x = 0, y = 0;
-        if (!toolkit::ClientSize(m, id, &width, &height) ||
+        if (!toolkit::ClientSize(Manager(ui), id, &width, &height) ||
             !MapViewPort(ui.viewPort, width, height, a.Float(0), a.Float(1), x, y))
             return;
-        toolkit::DrawPixel(m, id, x, y, Rgb(a.Int(2), a.Int(3), a.Int(4)));
+        toolkit::DrawPixel(Manager(ui), id, x, y, Rgb(a.Int(2), a.Int(3), a.Int(4)));
     });
-    Add(r, -3017, "ViewPort.SetSize", {W, W, W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3017, "ViewPort.SetSize", {W, W, W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
         const double left = a.Float(0), bottom = a.Float(1), right = a.Float(2), top = a.Float(3);
         if (!std::isfinite(left) || !std::isfinite(bottom) || !std::isfinite(right) || !std::isfinite(top) ||
             left == right || bottom == top || !std::isfinite(right - left) || !std::isfinite(top - bottom))
             return; // no extent: the view port stays as it was
         ui.viewPort = ViewPort{true, left, bottom, right, top};
     });
-    Add(r, -3024, "Cls", {},
-        [&ui, &m](vm::BuiltinCall&, const Args&) { toolkit::Clear(m, CurrentWindow(ui), -1, -1); });
-    Add(r, -3037, "Cls", {W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
-        toolkit::Clear(m, CurrentWindow(ui), int(Colour(a.Int(0))), -1);
+    Add(r, ui, -3024, "Cls", {},
+        [&ui](vm::BuiltinCall&, const Args&) { toolkit::Clear(Manager(ui), CurrentWindow(ui), -1, -1); });
+    Add(r, ui, -3037, "Cls", {W}, [&ui](vm::BuiltinCall&, const Args& a) {
+        toolkit::Clear(Manager(ui), CurrentWindow(ui), int(Colour(a.Int(0))), -1);
     });
-    Add(r, -3038, "Cls", {W, W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
-        toolkit::Clear(m, CurrentWindow(ui), int(Colour(a.Int(0))), int(Colour(a.Int(1))));
+    Add(r, ui, -3038, "Cls", {W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
+        toolkit::Clear(Manager(ui), CurrentWindow(ui), int(Colour(a.Int(0))), int(Colour(a.Int(1))));
     });
-    Add(r, -3060, "Window.Cls", {W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3060, "Window.Cls", {W}, [&ui](vm::BuiltinCall&, const Args& a) {
         if (FindUserWindow(ui, a.Int(0), false))
-            toolkit::Clear(m, a.Int(0), -1, -1);
+            toolkit::Clear(Manager(ui), a.Int(0), -1, -1);
     });
-    Add(r, -3061, "Window.Cls", {W, W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3061, "Window.Cls", {W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
         if (FindUserWindow(ui, a.Int(0), false))
-            toolkit::Clear(m, a.Int(0), int(Colour(a.Int(1))), -1);
+            toolkit::Clear(Manager(ui), a.Int(0), int(Colour(a.Int(1))), -1);
     });
-    Add(r, -3062, "Window.Cls", {W, W, W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3062, "Window.Cls", {W, W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
         if (FindUserWindow(ui, a.Int(0), false))
-            toolkit::Clear(m, a.Int(0), int(Colour(a.Int(1))), int(Colour(a.Int(2))));
+            toolkit::Clear(Manager(ui), a.Int(0), int(Colour(a.Int(1))), int(Colour(a.Int(2))));
     });
-    Add(r, -3025, "GradientFill", {W, W, W}, [&ui, &m](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3025, "GradientFill", {W, W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
         const int id = CurrentWindow(ui);
         if (a.Int(2) > 1)
             GradientBands(ui, id, Colour(a.Int(0)), Colour(a.Int(1)), a.Int(2));
         else
-            toolkit::Clear(m, id, int(Colour(a.Int(0))), int(Colour(a.Int(1))));
+            toolkit::Clear(Manager(ui), id, int(Colour(a.Int(0))), int(Colour(a.Int(1))));
     });
-    Add(r, -3064, "Window.SetbgColor", {W, W},
-        [&m](vm::BuiltinCall&, const Args& a) { toolkit::SetColour(m, a.Int(0), 1, Colour(a.Int(1))); });
-    Add(r, -3065, "Window.SetfgColor", {W, W},
-        [&m](vm::BuiltinCall&, const Args& a) { toolkit::SetColour(m, a.Int(0), 0, Colour(a.Int(1))); });
-    Add(r, -3121, "gt", {W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3064, "Window.SetbgColor", {W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
+        toolkit::SetColour(Manager(ui), a.Int(0), 1, Colour(a.Int(1)));
+    });
+    Add(r, ui, -3065, "Window.SetfgColor", {W, W}, [&ui](vm::BuiltinCall&, const Args& a) {
+        toolkit::SetColour(Manager(ui), a.Int(0), 0, Colour(a.Int(1)));
+    });
+    Add(r, ui, -3121, "gt", {W, W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         GridTest(ui, c, CurrentWindow(ui), a.Int(0), a.Int(1), a.Int(2), a.Int(3));
     });
 }

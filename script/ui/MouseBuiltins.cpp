@@ -42,25 +42,24 @@ int Reset(UiHost& ui, int id)
 
 void RegisterMouseBuiltins(vm::BuiltinRegistry& r, UiHost& ui)
 {
-    toolkit::WindowManager& m = Manager(ui);
-    Add(r, -3012, "GetMousePos", {W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3012, "GetMousePos", {W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         c.ReturnInt(MousePosition(ui, c, CurrentWindow(ui), a.Word(0), a.Word(1)));
     });
-    Add(r, -3071, "Window.GetMousePos", {W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3071, "Window.GetMousePos", {W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         c.ReturnInt(MousePosition(ui, c, a.Int(0), a.Word(1), a.Word(2)));
     });
-    Add(r, -3013, "ResetMouse", {},
+    Add(r, ui, -3013, "ResetMouse", {},
         [&ui](vm::BuiltinCall& c, const Args&) { c.ReturnInt(Reset(ui, CurrentWindow(ui))); });
-    Add(r, -3072, "Window.ResetMouse", {W},
+    Add(r, ui, -3072, "Window.ResetMouse", {W},
         [&ui](vm::BuiltinCall& c, const Args& a) { c.ReturnInt(Reset(ui, a.Int(0))); });
-    Add(r, -3014, "MouseClicked", {},
+    Add(r, ui, -3014, "MouseClicked", {},
         [&ui](vm::BuiltinCall& c, const Args&) { c.ReturnInt(Clicked(ui, CurrentWindow(ui))); });
-    Add(r, -3073, "Window.MouseClicked", {W},
+    Add(r, ui, -3073, "Window.MouseClicked", {W},
         [&ui](vm::BuiltinCall& c, const Args& a) { c.ReturnInt(Clicked(ui, a.Int(0))); });
-    Add(r, -3015, "MouseMoved", {},
-        [&ui, &m](vm::BuiltinCall& c, const Args&) { c.ReturnInt(m.WasMoved(CurrentWindow(ui))); });
-    Add(r, -3074, "Window.MouseMoved", {W},
-        [&m](vm::BuiltinCall& c, const Args& a) { c.ReturnInt(m.WasMoved(a.Int(0))); });
+    Add(r, ui, -3015, "MouseMoved", {},
+        [&ui](vm::BuiltinCall& c, const Args&) { c.ReturnInt(Manager(ui).WasMoved(CurrentWindow(ui))); });
+    Add(r, ui, -3074, "Window.MouseMoved", {W},
+        [&ui](vm::BuiltinCall& c, const Args& a) { c.ReturnInt(Manager(ui).WasMoved(a.Int(0))); });
 }
 
 } // namespace scriptui::detail

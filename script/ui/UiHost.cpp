@@ -17,7 +17,7 @@ namespace {
 // the host's text sink as a console host does.
 void WriteText(UiHost& ui, vm::BuiltinCall& call, const std::string& text)
 {
-    const int window = ExistingCurrentWindow(ui);
+    const int window = ui.manager ? ExistingCurrentWindow(ui) : 0;
     if (window != 0)
         toolkit::Print(Manager(ui), window, text.c_str());
     else if (call.host.text)
@@ -62,9 +62,9 @@ void RedrawHostWindows(const UiHost& ui)
 
 void RegisterUiBuiltins(vm::BuiltinRegistry& r, UiHost& ui)
 {
-    Add(r, -2, "Write", {S}, [&ui](vm::BuiltinCall& c, const Args& a) { WriteText(ui, c, a.Text(0)); });
-    Add(r, -13, "Writeln", {S},
-        [&ui](vm::BuiltinCall& c, const Args& a) { WriteText(ui, c, a.Text(0) + "\n"); });
+    // Text goes to the current window once there is one; no window is opened for it.
+    r.Add(-2, "Write", S, [&ui](vm::BuiltinCall& c) { WriteText(ui, c, c.StringArg(0)); });
+    r.Add(-13, "Writeln", S, [&ui](vm::BuiltinCall& c) { WriteText(ui, c, c.StringArg(0) + "\n"); });
     RegisterWindowBuiltins(r, ui);
     RegisterDialogBuiltins(r, ui);
     RegisterDrawingBuiltins(r, ui);

@@ -41,14 +41,19 @@ struct ViewPort
 
 struct UiHost
 {
+    // The running window system (null until a host with a lazy start opens it).
     toolkit::WindowManager* manager = nullptr;
     // Windows redrawn every interval of a run: this one and every window made
     // under it (0: every user window).
     int hostWindow = 0;
 
-    // Called when a built-in needs the current window and there is none: opens
-    // one (size and title as given, or 0 / "" for the host's choice) and answers
-    // its id, or 0. Unset: such calls answer 0.
+    // Opens the host's first window: called by the first user-interface call
+    // while `manager` is still null (a host may start its window system only
+    // then, setting `manager` and `hostWindow`), by CreateWindow when there is
+    // no current window (with the script's size and title), and when a call
+    // needs the current window and there is none. Size 0 and title "" ask for
+    // the host's choice. Answers the window's id, or 0. Unset: calls without a
+    // window answer 0.
     std::function<int(int width, int height, const std::string& title)> openWindow;
     // The message box behind MessageBox; null: the platform's dialog.
     toolkit::WindowManager::DialogFunction messageBox = nullptr;

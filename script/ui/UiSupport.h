@@ -71,7 +71,10 @@ private:
 using Handler = std::function<void(vm::BuiltinCall&, const Args&)>;
 
 // Registers a built-in whose arguments have these sizes, in declaration order.
-inline void Add(vm::BuiltinRegistry& registry, int32_t number, const char* name,
+// Before the first call that finds no window system, the host may start one
+// (UiHost::openWindow); without one every call answers 0 and does nothing.
+// CreateWindow opens the host's first window itself, with its own size and title.
+inline void Add(vm::BuiltinRegistry& registry, UiHost& ui, int32_t number, const char* name,
                 std::initializer_list<uint32_t> sizes, Handler handler)
 {
     std::array<uint32_t, Args::kMaxArgs> offsets{};
@@ -85,11 +88,17 @@ inline void Add(vm::BuiltinRegistry& registry, int32_t number, const char* name,
         at -= size;
         offsets[i++] = at;
     }
-    registry.Add(number, name, total, [offsets, handler = std::move(handler)](vm::BuiltinCall& call) {
-        call.r0 = 0; // every call answers 0 unless it says otherwise
-        Args args(call, offsets);
-        handler(call, args);
-    });
+    constexpr int32_t kCreateWindow = -3055;
+    registry.Add(number, name, total,
+                 [&ui, number, offsets, handler = std::move(handler)](vm::BuiltinCall& call) {
+                     call.r0 = 0; // every call answers 0 unless it says otherwise
+                     if (!ui.manager && ui.openWindow && number != kCreateWindow)
+                         ui.openWindow(0, 0, std::string());
+                     if (!ui.manager && number != kCreateWindow)
+                         return;
+                     Args args(call, offsets);
+                     handler(call, args);
+                 });
 }
 
 inline toolkit::WindowManager& Manager(UiHost& ui)

@@ -93,13 +93,22 @@ void WriteTo(UiHost& ui, vm::BuiltinCall& c, int id, const std::string& text)
 
 void RegisterWindowBuiltins(vm::BuiltinRegistry& r, UiHost& ui)
 {
-    Add(r, -3005, "GetWindowSize", {W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3005, "GetWindowSize", {W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         StoreSize(ui, c, CurrentWindow(ui), a.Word(0), a.Word(1));
     });
-    Add(r, -3018, "MaximizeWindow", {},
+    Add(r, ui, -3018, "MaximizeWindow", {},
         [&ui](vm::BuiltinCall& c, const Args&) { c.ReturnInt(Maximize(ui, CurrentWindow(ui))); });
-    Add(r, -3055, "CreateWindow", {W, W, W, W, S, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3055, "CreateWindow", {W, W, W, W, S, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
         const std::string title = a.Text(4), options = a.Text(5);
+        if (!ui.manager || (!ExistingCurrentWindow(ui) && ui.openWindow))
+        {
+            // The host's first window: the script's size and title.
+            const int id = ui.openWindow ? ui.openWindow(Coord(a.Int(2)), Coord(a.Int(3)), title) : 0;
+            if (id != 0 && ui.manager)
+                Manager(ui).SetCurrentWindow(id);
+            c.ReturnInt(id);
+            return;
+        }
         const int id =
             Manager(ui).CreateWindow(ParentForNewWindows(ui), Coord(a.Int(0)), Coord(a.Int(1)),
                                      Coord(a.Int(2)), Coord(a.Int(3)), title.c_str(), options.c_str());
@@ -107,7 +116,7 @@ void RegisterWindowBuiltins(vm::BuiltinRegistry& r, UiHost& ui)
             Manager(ui).SetCurrentWindow(id);
         c.ReturnInt(id);
     });
-    Add(r, -3056, "Window.CreateWindow", {W, W, W, W, W, S, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3056, "Window.CreateWindow", {W, W, W, W, W, S, S}, [&ui](vm::BuiltinCall& c, const Args& a) {
         const int parent = a.Int(0);
         if (parent != 0 && !FindUserWindow(ui, parent, false))
             return;
@@ -115,50 +124,50 @@ void RegisterWindowBuiltins(vm::BuiltinRegistry& r, UiHost& ui)
         c.ReturnInt(Manager(ui).CreateWindow(parent, Coord(a.Int(1)), Coord(a.Int(2)), Coord(a.Int(3)),
                                              Coord(a.Int(4)), title.c_str(), options.c_str()));
     });
-    Add(r, -3057, "Window.Write", {W, S},
+    Add(r, ui, -3057, "Window.Write", {W, S},
         [&ui](vm::BuiltinCall& c, const Args& a) { WriteTo(ui, c, a.Int(0), a.Text(1)); });
-    Add(r, -3058, "Window.Writeln", {W, S},
+    Add(r, ui, -3058, "Window.Writeln", {W, S},
         [&ui](vm::BuiltinCall& c, const Args& a) { WriteTo(ui, c, a.Int(0), a.Text(1) + "\n"); });
-    Add(r, -3066, "Window.GetWindowSize", {W, W, W},
+    Add(r, ui, -3066, "Window.GetWindowSize", {W, W, W},
         [&ui](vm::BuiltinCall& c, const Args& a) { StoreSize(ui, c, a.Int(0), a.Word(1), a.Word(2)); });
-    Add(r, -3075, "SetCurrentWindow", {W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3075, "SetCurrentWindow", {W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         const int id = a.Int(0);
         c.ReturnInt(FindUserWindow(ui, id, false) ? Manager(ui).SetCurrentWindow(id) : 0);
     });
-    Add(r, -3076, "ResetCurrentWindow", {},
+    Add(r, ui, -3076, "ResetCurrentWindow", {},
         [&ui](vm::BuiltinCall& c, const Args&) { c.ReturnInt(Manager(ui).SelectFirstWindow()); });
-    Add(r, -3080, "SetFocus", {},
+    Add(r, ui, -3080, "SetFocus", {},
         [&ui](vm::BuiltinCall&, const Args&) { Manager(ui).BringToFront(CurrentWindow(ui)); });
-    Add(r, -3081, "Window.SetFocus", {W}, [&ui](vm::BuiltinCall&, const Args& a) {
+    Add(r, ui, -3081, "Window.SetFocus", {W}, [&ui](vm::BuiltinCall&, const Args& a) {
         if (FindUserWindow(ui, a.Int(0), false))
             Manager(ui).BringToFront(a.Int(0));
     });
-    Add(r, -3091, "Window.GetWidth", {W},
+    Add(r, ui, -3091, "Window.GetWidth", {W},
         [&ui](vm::BuiltinCall& c, const Args& a) { c.ReturnInt(ClientWidth(ui, a.Int(0))); });
-    Add(r, -3092, "Window.GetHeight", {W},
+    Add(r, ui, -3092, "Window.GetHeight", {W},
         [&ui](vm::BuiltinCall& c, const Args& a) { c.ReturnInt(ClientHeight(ui, a.Int(0))); });
-    Add(r, -3093, "Window.GetPosX", {W},
+    Add(r, ui, -3093, "Window.GetPosX", {W},
         [&ui](vm::BuiltinCall& c, const Args& a) { c.ReturnInt(Position(ui, a.Int(0), false)); });
-    Add(r, -3094, "Window.GetPosY", {W},
+    Add(r, ui, -3094, "Window.GetPosY", {W},
         [&ui](vm::BuiltinCall& c, const Args& a) { c.ReturnInt(Position(ui, a.Int(0), true)); });
-    Add(r, -3095, "Window.Hide", {W},
+    Add(r, ui, -3095, "Window.Hide", {W},
         [&ui](vm::BuiltinCall& c, const Args& a) { c.ReturnInt(Manager(ui).HideWindow(a.Int(0))); });
-    Add(r, -3096, "Window.SetPos", {W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3096, "Window.SetPos", {W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         c.ReturnInt(MoveTo(ui, a.Int(0), Coord(a.Int(1)), Coord(a.Int(2)), false));
     });
-    Add(r, -3097, "Window.AdjustPos", {W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3097, "Window.AdjustPos", {W, W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         c.ReturnInt(MoveTo(ui, a.Int(0), Coord(a.Int(1)), Coord(a.Int(2)), true));
     });
-    Add(r, -3098, "Window.Show", {W},
+    Add(r, ui, -3098, "Window.Show", {W},
         [&ui](vm::BuiltinCall& c, const Args& a) { c.ReturnInt(Manager(ui).ShowWindow(a.Int(0))); });
-    Add(r, -3099, "Window.Close", {W}, [&ui](vm::BuiltinCall& c, const Args& a) {
+    Add(r, ui, -3099, "Window.Close", {W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         const int id = a.Int(0);
         ui.infoWindows.erase(id);
         c.ReturnInt(Manager(ui).CloseWindow(id));
     });
-    Add(r, -3134, "GetWidth", {},
+    Add(r, ui, -3134, "GetWidth", {},
         [&ui](vm::BuiltinCall& c, const Args&) { c.ReturnInt(ClientWidth(ui, CurrentWindow(ui))); });
-    Add(r, -3135, "GetHeight", {},
+    Add(r, ui, -3135, "GetHeight", {},
         [&ui](vm::BuiltinCall& c, const Args&) { c.ReturnInt(ClientHeight(ui, CurrentWindow(ui))); });
 }
 

@@ -296,6 +296,44 @@ TEST_F(DrawingScriptTest, ThePeriodicRedrawShowsOffScreenDrawing)
     SavePng(child, "scriptui_redraw_child");
 }
 
+// A host that starts its window system only when a script first needs it.
+TEST_F(DrawingScriptTest, TheFirstUserInterfaceCallOpensTheHostsWindow)
+{
+    ui.manager = nullptr;
+    std::vector<std::string> opened;
+    ui.openWindow = [&](int width, int height, const std::string& title) {
+        opened.push_back(std::to_string(width) + "x" + std::to_string(height) + " " + title);
+        ui.manager = m_pManager.get();
+        return m_iFirstId;
+    };
+    ASSERT_EQ(
+        RunStatements("Writeln(\"no window yet\"); w := GetWidth(); if w == 0 then FatalError(\"none\");",
+                      "var w : Integer;"),
+        "Ok.")
+        << messages;
+    EXPECT_EQ(text, "no window yet\n") << "text alone opens nothing";
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "0x0 ");
+
+    ui.manager = nullptr;
+    ASSERT_EQ(RunStatements("w := CreateWindow(5, 5, 300, 200, \"Mine\", \"\"); Rectangle(0, 0, 3, 3, 255);",
+                            "var w : Integer;"),
+              "Ok.");
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], "300x200 Mine") << "CreateWindow gives the first window its size and title";
+    EXPECT_EQ(At(1, 1), kRed);
+
+    // Without a window system and no way to start one, every call answers 0.
+    ui.manager = nullptr;
+    ui.openWindow = nullptr;
+    ASSERT_EQ(
+        RunStatements("w := GetWidth() + CreateWindow(0, 0, 10, 10, \"\", \"\") + LoadBitmap(\"x\"); Cls(); "
+                      "if w <> 0 then FatalError(\"answered\");",
+                      "var w : Integer;"),
+        "Ok.");
+    ui.manager = m_pManager.get();
+}
+
 // A console host (no window system attached) keeps every user-interface call out.
 TEST(ScriptUiConsoleTest, WithoutTheLibraryTheCallsAreNotAvailable)
 {
