@@ -40,10 +40,6 @@ int WindowHost::Open(int width, int height, const std::string& title)
     if (m_started)
         return m_ui.manager && m_ui.manager->LookupUserWindow(m_firstWindow) ? m_firstWindow : 0;
     m_started = true;
-    if (m_settings.headless)
-        platform::SelectPresenter(platform::PresenterKind::Headless);
-    else
-        platform::UseRealDisplay();
     const int w = width > 0 ? width : m_settings.width;
     const int h = height > 0 ? height : m_settings.height;
     m_thread =
@@ -55,6 +51,11 @@ int WindowHost::Open(int width, int height, const std::string& title)
 
 void WindowHost::UiThread(int width, int height, std::string title)
 {
+    // The presenter is chosen on the thread that will drive it.
+    if (m_settings.headless)
+        platform::SelectPresenter(platform::PresenterKind::Headless);
+    else
+        platform::UseRealDisplay();
     auto manager = std::make_unique<toolkit::WindowManager>();
     const int id = manager->OpenFrame(kWindowX, kWindowY, width, height, title.c_str(), "");
     if (id != 0)
