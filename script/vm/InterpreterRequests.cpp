@@ -72,6 +72,9 @@ Interpreter::Action Interpreter::CallBuiltin(int32_t number)
             HandleRequest(slot, std::move(request));
             action = Action::Switch;
         }
+        // A request took milliseconds: a script that mostly sleeps runs too few
+        // instructions to reach the clock, and its windows are still redrawn.
+        CheckClock();
     }
     return action;
 }

@@ -296,6 +296,16 @@ TEST_F(DrawingScriptTest, ThePeriodicRedrawShowsOffScreenDrawing)
     SavePng(child, "scriptui_redraw_child");
 }
 
+// A script that mostly sleeps runs few instructions, and its windows are
+// still redrawn every interval.
+TEST_F(DrawingScriptTest, ASleepingScriptIsRedrawnToo)
+{
+    int redraws = 0;
+    engine.Host().redraw = [&redraws] { ++redraws; };
+    ASSERT_EQ(RunStatements("for i := 1 to 10 do xSleep(30);", "var i : Integer;"), "Ok.");
+    EXPECT_GE(redraws, 3) << "about 300 ms of sleeping";
+}
+
 // A host that starts its window system only when a script first needs it.
 TEST_F(DrawingScriptTest, TheFirstUserInterfaceCallOpensTheHostsWindow)
 {
