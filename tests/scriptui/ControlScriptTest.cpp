@@ -76,18 +76,18 @@ TEST_F(ControlScriptTest, MousePositionAndClicksOfTheCurrentWindow)
 {
     platform::POINT at{40, 30};
     platform::ClientToScreen(Handle(m_iFirstId), &at);
-    platform::InjectMouseMove(at.x, at.y);
     platform::InjectClick(at.x, at.y);
-    // Let the user-interface thread take the input in.
-    Manager().RunOnUiThread([] {});
+    // The script looks until the user-interface thread has taken the click in
+    // (at most 3 s).
     ASSERT_EQ(RunStatements(R"(
-        seen := GetMousePos(x, y);
-        c := MouseClicked();
+        c := 0;
+        for i := 1 to 300 do if c == 0 then begin xSleep(10); c := MouseClicked(); end;
         c2 := MouseClicked();
+        seen := GetMousePos(x, y);
         WriteStatus("at " + x + "," + y + " seen " + seen + " clicked " + c + c2);
         mt();
     )",
-                            "var x, y, seen, c, c2 : Integer;"),
+                            "var x, y, seen, c, c2, i : Integer;"),
               "Ok.");
     EXPECT_NE(messages.find("at 40,30 seen 1 clicked 10"), std::string::npos) << messages;
     EXPECT_NE(messages.find("mt: window 1 mouse seen at (40, 30)"), std::string::npos) << messages;
