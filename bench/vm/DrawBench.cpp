@@ -1,7 +1,8 @@
 // 10,000 lines and 10,000 filled rectangles into a 700 x 525 window drawing
 // off-screen, once from a script through the user-interface built-ins and
 // once from C++ straight on the toolkit's operations, in one process on a
-// headless window system. Prints the median time of each and the ratio.
+// headless window system. Prints the median and best time of each and the
+// ratios (the best times are the steadier figure on a busy machine).
 //
 //   bench_script_draw [SHAPES] [REPEATS]
 
@@ -128,9 +129,13 @@ int main(int argc, char** argv)
         cppTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
     const double s = Median(scriptTimes), c = Median(cppTimes);
-    std::printf("%d lines and %d rectangles, 700 x 525 off-screen, median of %d\n", shapes, shapes, repeats);
-    std::printf("script  %8.2f ms\nC++     %8.2f ms\nratio   %8.2f (script / C++)\n", s * 1000, c * 1000,
-                s / c);
+    const double sBest = *std::min_element(scriptTimes.begin(), scriptTimes.end());
+    const double cBest = *std::min_element(cppTimes.begin(), cppTimes.end());
+    std::printf("%d lines and %d rectangles, 700 x 525 off-screen, %d runs each\n", shapes, shapes, repeats);
+    std::printf("           median      best\n");
+    std::printf("script  %8.2f ms %8.2f ms\n", s * 1000, sBest * 1000);
+    std::printf("C++     %8.2f ms %8.2f ms\n", c * 1000, cBest * 1000);
+    std::printf("ratio   %8.2f    %8.2f     (script / C++)\n", s / c, sBest / cBest);
     engine.Release();
     platform::PostThreadMessageA(uiThreadId, platform::WM_QUIT, 0, 0);
     ui.join();

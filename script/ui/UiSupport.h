@@ -111,8 +111,9 @@ inline toolkit::WindowManager& Manager(UiHost& ui)
 inline int CurrentWindow(UiHost& ui)
 {
     toolkit::WindowManager& manager = Manager(ui);
+    // A current window that has gone answers 0 in the operations themselves.
     const int current = manager.CurrentWindow();
-    if (current != 0 && manager.LookupUserWindow(current))
+    if (current != 0)
         return current;
     if (!ui.openWindow)
         return 0;
