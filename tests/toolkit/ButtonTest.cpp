@@ -169,13 +169,15 @@ protected:
         return point;
     }
 
-    // Waits until the button's pressed flag is set, without clearing it.
+    // Waits until the button's pressed flag is set, without clearing it, and its click has
+    // ended (the press sets the flag; until the release is dispatched the button holds the
+    // mouse capture, and a click injected then would go to it).
     bool PressedSoon(int id)
     {
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (std::chrono::steady_clock::now() < deadline)
         {
-            if (Manager().Lookup(id)->m_pButton->m_iPressed.load())
+            if (Manager().Lookup(id)->m_pButton->m_iPressed.load() && !GetCapture())
                 return true;
             std::this_thread::sleep_for(2ms);
         }
