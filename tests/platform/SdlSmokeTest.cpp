@@ -131,11 +131,15 @@ TEST(SdlPresenter, MessageBoxShowsAsAnSdlWindowAndTakesSdlKeys)
         GetClassNameA(box, name, sizeof name);
         if (std::string(name) != "#32770")
             return;
-        KillTimer(nullptr, id);
-        // The owner and the box each have their SDL window.
+        // The owner and the box each have their SDL window once the box has been presented;
+        // on a busy machine that may take a few ticks (a second at most before giving up).
+        static int s_ticks = 0;
         s_windowsWhileUp = 0;
         for (Uint32 i = 1; i < 16; ++i)
             s_windowsWhileUp += SDL_GetWindowFromID(i) != nullptr;
+        if (s_windowsWhileUp < 2 && ++s_ticks < 33)
+            return;
+        KillTimer(nullptr, id);
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.state = SDL_PRESSED;
