@@ -10,6 +10,7 @@
 #include "toolkit/windows/WindowManager.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 namespace toolkit {
@@ -184,7 +185,7 @@ char* WindowManager::GetEditText(int id, char* buffer, int size)
     if (buffer)
     {
         // The buffer holds size characters and the zero.
-        const int room = std::max(size, 0) + 1;
+        const int room = size < 0 ? 1 : (size == std::numeric_limits<int>::max() ? size : size + 1);
         buffer[0] = '\0';
         GetWindowTextA(entry->m_hWnd, buffer, room);
         return buffer;
