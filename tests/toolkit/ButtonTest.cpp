@@ -470,6 +470,23 @@ TEST_F(ButtonTest, CaptionsAndBadIds)
     EXPECT_EQ(Manager().ButtonCaption(id), nullptr);
 }
 
+TEST_F(ButtonTest, CommandNotificationsInvertTheStateWord)
+{
+    const int id = Manager().CreateButton(m_iFirstId, 10, 10, 100, 30, "Go", nullptr);
+    ASSERT_NE(id, 0);
+    const ButtonData& button = *Manager().Lookup(id)->m_pButton;
+    auto notify = [&](HWND owner, WORD code) {
+        SendMessageA(owner, WM_COMMAND, MAKEWPARAM(0, code), reinterpret_cast<LPARAM>(Handle(id)));
+    };
+    EXPECT_EQ(button.m_iStateWord.load(), 0);
+    notify(Handle(m_iFirstId), BN_CLICKED);
+    EXPECT_EQ(button.m_iStateWord.load(), ~0);
+    notify(Manager().MainWindow(), BN_CLICKED);
+    EXPECT_EQ(button.m_iStateWord.load(), 0) << "the main window's procedure inverts it too";
+    notify(Handle(m_iFirstId), BN_DOUBLECLICKED);
+    EXPECT_EQ(button.m_iStateWord.load(), ~0);
+}
+
 TEST_F(ButtonTest, WorkerWakesOnClickAndNoClickIsLost)
 {
     const int id = Manager().CreateButton(m_iFirstId, 40, 40, 100, 30, "Go", "name=Go");
