@@ -5,6 +5,7 @@
 
 #include "toolkit/app/ButtonObject.h"
 #include "toolkit/app/CurrentWindow.h"
+#include "toolkit/app/ListBoxObject.h"
 #include "toolkit/app/ToolkitApplication.h"
 #include "toolkit/app/WindowObject.h"
 
@@ -211,6 +212,37 @@ TEST_F(ApplicationTest, CallsForwardAndAnswerWhatTheOperationAnswers)
     EXPECT_EQ(second->Close(), 1);
     EXPECT_EQ(closed.calls.load(), 1);
     EXPECT_EQ(second->Show(), 0) << "closed";
+}
+
+TEST_F(ApplicationTest, ListBoxesAndTheirPanes)
+{
+#if !QV_TOOLKIT_HAS_LIST_BOXES
+    GTEST_SKIP() << "needs Create list box";
+#else
+    Start();
+    // The application's list boxes go into window 1, a window object's into its window.
+    auto list = Application().AddListBox(10, 10, 150, 100, "sunken");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Manager().Lookup(list->Id())->m_iKind, ObjectKind::ListBox);
+    EXPECT_EQ(Manager().Lookup(list->Id())->m_pOwner, Manager().LookupUserWindow(1));
+    EXPECT_EQ(m_pFirst->LastControlRight(), 160);
+    auto second = Application().CreateWindow(10, 10, 200, 150, "Second", "");
+    ASSERT_NE(second, nullptr);
+    auto inSecond = second->AddListBox(5, 5, 100, 80, "");
+    ASSERT_NE(inSecond, nullptr);
+    EXPECT_EQ(Manager().Lookup(inSecond->Id())->m_pOwner, Manager().LookupUserWindow(second->Id()));
+
+    // Attaching a pane: it is drawn off-screen from now on.
+    auto pane = m_pFirst->CreateChildWindow(200, 10, 150, 100, "Pane", "child");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(list->AttachWindow(*pane), 1);
+    EXPECT_EQ(Manager().LookupUserWindow(pane->Id())->m_iDrawingMode.load(), DrawingMode::AlwaysOffScreen);
+
+    // Nothing for windows that are gone.
+    ASSERT_EQ(second->Close(), 1);
+    EXPECT_EQ(second->AddListBox(5, 5, 100, 80, ""), nullptr);
+    EXPECT_EQ(list->AttachWindow(*second), 0);
+#endif
 }
 
 TEST_F(ApplicationTest, CurrentWindowCalls)

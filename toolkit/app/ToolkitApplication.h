@@ -5,6 +5,7 @@
 // then run the message loop) and hands out window objects.
 
 #include "platform/Types.h"
+#include "toolkit/app/ListBoxObject.h"
 #include "toolkit/controls/ThemeBinding.h"
 
 #include <cstddef>
@@ -49,6 +50,11 @@ public:
     static std::unique_ptr<WindowObject> MakeWindow(WindowManager& manager, int parentId, int x, int y,
                                                     int width, int height, const char* title,
                                                     const char* options);
+
+#if QV_TOOLKIT_HAS_LIST_BOXES
+    // A list box in window 1; null when it could not be made.
+    std::unique_ptr<ListBoxObject> AddListBox(int x, int y, int width, int height, const char* options);
+#endif
 
     // Whether this process made its first window (the frame window) already.
     static bool FirstWindowMade();
