@@ -117,7 +117,13 @@ TEST_F(ApplicationThreads, WorkersPrintingIntoOneTextWindowLoseAndTearNoLine)
     ASSERT_NE(shared, nullptr);
     TextWindow* text = FindTextWindow(Manager(), shared->Id());
     ASSERT_NE(text, nullptr);
-    const int paintsBefore = text->m_iPaints.load();
+    // Once the window's first paints are over, every later one paints printed lines.
+    int paintsBefore = -1;
+    while (paintsBefore != text->m_iPaints.load())
+    {
+        paintsBefore = text->m_iPaints.load();
+        std::this_thread::sleep_for(100ms);
+    }
 
     // Two workers format through the same window object (and so take turns with its
     // buffer); the third prints through an object of its own for the same window.
@@ -144,9 +150,10 @@ TEST_F(ApplicationThreads, WorkersPrintingIntoOneTextWindowLoseAndTearNoLine)
                     shared->PrintFormatted("%s\n", line.c_str());
                 else
                     own.Print((line + "\n").c_str());
-                // Now and then a pause, so that the refresh timer paints between lines.
-                if (i % 4 == 0)
-                    std::this_thread::sleep_for(2ms);
+                // Halfway, each waits until the refresh timer has painted: the second half
+                // is printed while the user-interface thread paints what came before.
+                if (i == kLines / 2)
+                    Reaches(text->m_iPaints, paintsBefore + 1);
             }
         });
     }
@@ -165,10 +172,8 @@ TEST_F(ApplicationThreads, WorkersPrintingIntoOneTextWindowLoseAndTearNoLine)
     }
     for (int w = 0; w < kWorkers; ++w)
         EXPECT_EQ(next[w], kLines) << "worker " << w;
-    // The user-interface thread painted while they printed.
-    for (int i = 0; i < 500 && text->Changed(); ++i)
-        std::this_thread::sleep_for(2ms);
-    EXPECT_GE(text->m_iPaints.load() - paintsBefore, 2);
+    // Painted halfway, and again for what came after.
+    EXPECT_TRUE(Reaches(text->m_iPaints, paintsBefore + 2));
 }
 
 } // namespace
