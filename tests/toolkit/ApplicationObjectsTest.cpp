@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <future>
 #include <sstream>
 #include <string>
@@ -66,27 +67,34 @@ TEST_F(ApplicationTest, FirstWindowIsTheFrameAndLaterOnesAreChildrenOfWindowOne)
 
 TEST_F(ApplicationTest, FirstWindowIsTheFrameWhateverTheParentAndWorkersWaitForIt)
 {
-    // A worker asks for a window before the frame exists: it waits for the frame and
-    // gets an ordinary window of window 1, never a frame of its own.
-    std::future<std::unique_ptr<WindowObject>> early;
+    // Two workers ask for windows at once before the frame exists: they wait for the
+    // frame and get ordinary windows of window 1, never a frame of their own.
+    std::future<std::unique_ptr<WindowObject>> early[2];
     std::unique_ptr<WindowObject> asChild;
     m_startUp = [&](ToolkitApplication& application) {
-        early = std::async(std::launch::async,
-                           [&application] { return application.CreateWindow(30, 30, 100, 60, "Early", ""); });
-        std::this_thread::sleep_for(50ms); // most likely the worker waits by now
+        for (auto& worker : early)
+            worker = std::async(std::launch::async, [&application] {
+                return application.CreateWindow(30, 30, 100, 60, "Early", "");
+            });
+        std::this_thread::sleep_for(50ms); // most likely the workers wait by now
         // The first window asked for as a child of a window that does not exist yet.
-        asChild = ToolkitApplication::MakeWindow(application.Manager(), 7, kX, kY, kWidth, kHeight, "Main",
-                                                 "child");
+        asChild =
+            ToolkitApplication::MakeWindow(application.Manager(), 7, kX, kY, kWidth, kHeight, "Main", "");
     };
     Start();
     ASSERT_NE(asChild, nullptr);
     EXPECT_EQ(asChild->Id(), 1);
     EXPECT_EQ(Manager().MainUserWindow(), Manager().LookupUserWindow(1));
-    ASSERT_EQ(early.wait_for(10s), std::future_status::ready);
-    const auto worker = early.get();
-    ASSERT_NE(worker, nullptr);
-    EXPECT_EQ(worker->Id(), 2);
-    EXPECT_EQ(Manager().Lookup(2)->m_pOwner, Manager().LookupUserWindow(1));
+    std::set<int> ids;
+    for (auto& worker : early)
+    {
+        ASSERT_EQ(worker.wait_for(10s), std::future_status::ready);
+        const auto window = worker.get();
+        ASSERT_NE(window, nullptr);
+        ids.insert(window->Id());
+        EXPECT_EQ(Manager().Lookup(window->Id())->m_pOwner, Manager().LookupUserWindow(1));
+    }
+    EXPECT_EQ(ids, (std::set<int>{2, 3}));
 }
 
 TEST_F(ApplicationTest, IdZeroGivesNull)
