@@ -1,0 +1,15 @@
+#include "toolkit/app/ListBoxObject.h"
+
+#include "toolkit/app/WindowObject.h"
+#include "toolkit/windows/WindowManager.h"
+
+namespace toolkit {
+
+#if QV_TOOLKIT_HAS_LIST_BOXES
+int ListBoxObject::AttachWindow(const WindowObject& window)
+{
+    return m_manager.AttachWindow(m_iId, window.Id());
+}
+#endif
+
+} // namespace toolkit
