@@ -292,7 +292,7 @@ void RegistryText::Parse(const std::string& text)
         first = false;
         if (line.empty())
             continue;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']' && line[1] != '-')
+        if (line.size() >= 3 && line.front() == '[' && line.back() == ']' && line[1] != '-')
         {
             std::string path = line.substr(1, line.size() - 2);
             // A section named twice: its values join the first one.

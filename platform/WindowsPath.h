@@ -41,7 +41,8 @@ bool HostToWindowsPath(const std::string& hostPath, std::string& windowsPath);
 // Fills filename with the running program's path as a Windows path (Z:\...).
 // module must be null (this program). Answers the length without the NUL; when
 // the buffer is too small the path is cut, ends with a NUL, the answer is size
-// and GetLastError is ERROR_INSUFFICIENT_BUFFER.
+// and GetLastError is ERROR_INSUFFICIENT_BUFFER. A program whose host path
+// cannot be written in 1252 answers 0 with ERROR_FILE_NOT_FOUND.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR filename, DWORD size);
 
 } // namespace platform
