@@ -269,11 +269,18 @@ void RegistryText::Parse(const std::string& text)
         at = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        // A hex value goes on over lines that end with a backslash.
-        while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos &&
-               at < text.size())
+        // A hex value goes on over lines that end with a backslash, as regedit
+        // reads it; the joined line is one line from then on (a backslash at
+        // the very end is dropped), so that writing it back changes nothing.
+        while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos)
         {
             line.pop_back();
+            if (at >= text.size())
+            {
+                while (!line.empty() && line.back() == '\\')
+                    line.pop_back();
+                break;
+            }
             end = text.find('\n', at);
             if (end == std::string::npos)
                 end = text.size();
