@@ -43,17 +43,19 @@ void SetLastError(DWORD error);
 // The host error of an errno value (ENOENT -> ERROR_FILE_NOT_FOUND, ...).
 DWORD ErrorFromErrno(int error);
 
-using HRESULT = int32_t;
+// A long, as the theme functions' pointers in the toolkit expect; the codes are
+// the host's 32-bit values, sign-extended, so failures stay negative.
+using HRESULT = long;
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
-constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
-constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
-constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
+constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(static_cast<int32_t>(0x80004001u));
+constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(static_cast<int32_t>(0x80004002u));
+constexpr HRESULT E_POINTER = static_cast<HRESULT>(static_cast<int32_t>(0x80004003u));
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(static_cast<int32_t>(0x80004005u));
+constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(static_cast<int32_t>(0x8007000Eu));
+constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(static_cast<int32_t>(0x80070057u));
+constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(static_cast<int32_t>(0x80040110u));
+constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(static_cast<int32_t>(0x80040154u));
 
 constexpr bool SUCCEEDED(HRESULT hr)
 {
@@ -66,7 +68,7 @@ constexpr bool FAILED(HRESULT hr)
 // A host error as an HRESULT (facility WIN32).
 constexpr HRESULT HRESULT_FROM_WIN32(DWORD error)
 {
-    return error == 0 ? S_OK : static_cast<HRESULT>((error & 0xFFFFu) | 0x80070000u);
+    return error == 0 ? S_OK : static_cast<HRESULT>(static_cast<int32_t>((error & 0xFFFFu) | 0x80070000u));
 }
 
 } // namespace platform
