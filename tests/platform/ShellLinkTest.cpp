@@ -4,6 +4,7 @@
 #include "PrefixFixture.h"
 
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "platform/ShellLink.h"
 #include "platform/ShellLinkFile.h"
 #include "platform/SpecialFolders.h"
@@ -26,6 +27,7 @@ using ShellLinkTest = platform::test::PrefixFixture;
 // lnkinfo's report of a file, or "" when lnkinfo cannot be run.
 std::string LnkInfo(const std::string& path)
 {
+    EXPECT_NE(FindProgramOnPath("lnkinfo"), "") << "lnkinfo (package liblnk-utils) is missing: run scripts/bootstrap";
     std::string command = "lnkinfo '" + path + "' 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
