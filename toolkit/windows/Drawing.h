@@ -62,6 +62,9 @@ int Clear(WindowManager& manager, int windowOrImageId, int colour, int colour2);
 int ClearCurrent(WindowManager& manager, int colour, int colour2);
 int DrawLine(WindowManager& manager, int windowId, int x1, int y1, int x2, int y2, ColourRef colour);
 int DrawLineCurrent(WindowManager& manager, int x1, int y1, int x2, int y2, ColourRef colour);
+// One pixel of a window or image in the colour.
+int DrawPixel(WindowManager& manager, int windowOrImageId, int x, int y, ColourRef colour);
+int DrawPixelCurrent(WindowManager& manager, int x, int y, ColourRef colour);
 // Outline −1 means the fill colour.
 int DrawRectangle(WindowManager& manager, int windowId, int x, int y, int width, int height, ColourRef fill,
                   int outline);

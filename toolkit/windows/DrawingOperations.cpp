@@ -239,6 +239,22 @@ int DrawLineCurrent(WindowManager& manager, int x1, int y1, int x2, int y2, Colo
     return DrawLine(manager, manager.CurrentWindow(), x1, y1, x2, y2, colour);
 }
 
+int DrawPixel(WindowManager& manager, int windowOrImageId, int x, int y, ColourRef colour)
+{
+    UserWindow* window = Find(manager, windowOrImageId, Accepts::WindowOrImage);
+    if (!window)
+        return 0;
+    BusyClaim claim(*window);
+    const POINT origin = drawing::Origin(*window);
+    SetPixel(TargetOf(*window), x + origin.x, y + origin.y, colour);
+    return 1;
+}
+
+int DrawPixelCurrent(WindowManager& manager, int x, int y, ColourRef colour)
+{
+    return DrawPixel(manager, manager.CurrentWindow(), x, y, colour);
+}
+
 int DrawRectangle(WindowManager& manager, int windowId, int x, int y, int width, int height, ColourRef fill,
                   int outline)
 {

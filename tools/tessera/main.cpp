@@ -1,6 +1,8 @@
 // tessera: the command-line host of the script engine.
 #include "script/compiler/Error.h"
+#include "script/ui/UiHost.h"
 #include "script/vm/CWebDriver.h"
+#include "tools/tessera/WindowHost.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,16 +26,25 @@ const char* const kUsage =
     "\n"
     "Options:\n"
     "  --messages             show the engine's message output on standard error\n"
+    "  --headless             run: windows live in memory only, no display is used\n"
+    "  --screenshot FILE.png  run: save the first window as PNG when the script ends\n"
+    "  --size WxH             run: size of the first window (default 640x480)\n"
+    "  --no-window            run: no windows; user-interface calls are not available\n"
     "  --help                 show this text\n"
     "  --version              show the version\n"
     "\n"
-    "Scripts and include files are regular files of at most 16 MiB.\n"
+    "Scripts and include files are regular files of at most 16 MiB. The first\n"
+    "user-interface call of a script opens its window (on the display when there\n"
+    "is one; tessera then waits until it is closed); scripts without such calls\n"
+    "open nothing.\n"
     "\n"
     "Exit status: 0 when the run ends \"Ok.\", 1 when the script does not compile,\n"
     "2 for any other outcome, 3 when memory runs out (\"tessera: out of memory\").\n";
 
 // Exit status when memory runs out anywhere in the host.
 constexpr int kExitOutOfMemory = 3;
+// The largest side --size takes (the toolkit's own limit).
+constexpr int kMaxWindowSide = 16384;
 
 void WriteOut(std::string_view text)
 {
@@ -92,13 +103,27 @@ int OutcomeCode(vm::CWebDriver& engine)
     return 2;
 }
 
-int RunScript(const std::string& script, const std::vector<std::string>& args)
+// The file name of a path, for the window's title.
+std::string BaseName(const std::string& path)
 {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int RunScript(const std::string& script, const std::vector<std::string>& args,
+              tessera::WindowSettings settings)
+{
+    settings.title = BaseName(script);
+    tessera::WindowHost windows(settings);
     vm::CWebDriver engine;
     if (engine.Init(nullptr, nullptr, 0) != 0)
     {
         WriteErr("tessera: the engine could not start");
         return 2;
+    }
+    if (!settings.noWindow)
+    {
+        scriptui::AttachUi(engine, windows.Ui());
     }
     engine.Host().text = WriteOut;
     engine.Host().commandLine.push_back(script);
@@ -109,7 +134,14 @@ int RunScript(const std::string& script, const std::vector<std::string>& args)
         return CompileFailed(script, engine);
     }
     engine.Run();
-    return OutcomeCode(engine);
+    const int code = OutcomeCode(engine);
+    std::string error;
+    if (!windows.Finish(error))
+    {
+        WriteErr("tessera: " + error);
+        return code == 0 ? 2 : code;
+    }
+    return code;
 }
 
 int CheckScript(const std::string& script, bool listing)
@@ -176,8 +208,53 @@ int Main(int argc, char** argv)
 {
     std::vector<std::string> words(argv + 1, argv + argc);
     bool messages = false;
+    tessera::WindowSettings windows;
+    // Options before or right after the command. Answers 1 when words[i] was
+    // one (i moves past it and its value), 0 when it is no option, -1 for an
+    // option that is wrong.
+    auto takeOption = [&](size_t& i) -> int {
+        const std::string& word = words[i];
+        if (word == "--messages" || word == "--headless" || word == "--no-window")
+        {
+            messages = messages || word == "--messages";
+            windows.headless = windows.headless || word == "--headless";
+            windows.noWindow = windows.noWindow || word == "--no-window";
+            ++i;
+            return 1;
+        }
+        if (word == "--screenshot" || word == "--size")
+        {
+            if (i + 1 >= words.size())
+            {
+                std::fprintf(stderr, "tessera: %s needs a value\n", word.c_str());
+                return -1;
+            }
+            const std::string& value = words[i + 1];
+            if (word == "--screenshot")
+            {
+                windows.screenshot = value;
+            }
+            else
+            {
+                int w = 0, h = 0;
+                char end = 0;
+                if (std::sscanf(value.c_str(), "%dx%d%c", &w, &h, &end) != 2 || w < 1 || h < 1 ||
+                    w > kMaxWindowSide || h > kMaxWindowSide)
+                {
+                    std::fprintf(stderr, "tessera: --size takes WxH, each 1 .. %d: %s\n", kMaxWindowSide,
+                                 value.c_str());
+                    return -1;
+                }
+                windows.width = w;
+                windows.height = h;
+            }
+            i += 2;
+            return 1;
+        }
+        return 0;
+    };
     size_t i = 0;
-    for (; i < words.size() && words[i].rfind("--", 0) == 0; ++i)
+    for (; i < words.size() && words[i].rfind("--", 0) == 0;)
     {
         if (words[i] == "--help")
         {
@@ -189,13 +266,16 @@ int Main(int argc, char** argv)
             WriteOut(std::string("tessera ") + QV_VERSION + "\n");
             return 0;
         }
-        if (words[i] == "--messages")
+        const int taken = takeOption(i);
+        if (taken < 0)
         {
-            messages = true;
-            continue;
+            return 2;
         }
-        std::fprintf(stderr, "tessera: unknown option %s\n%s", words[i].c_str(), kUsage);
-        return 2;
+        if (taken == 0)
+        {
+            std::fprintf(stderr, "tessera: unknown option %s\n%s", words[i].c_str(), kUsage);
+            return 2;
+        }
     }
     if (i >= words.size())
     {
@@ -203,11 +283,18 @@ int Main(int argc, char** argv)
         return 2;
     }
     std::string command = words[i++];
-    // --messages may also follow the command.
-    while (i < words.size() && words[i] == "--messages")
+    // Options may also follow the command.
+    while (i < words.size())
     {
-        messages = true;
-        ++i;
+        const int taken = takeOption(i);
+        if (taken < 0)
+        {
+            return 2;
+        }
+        if (taken == 0)
+        {
+            break;
+        }
     }
     if (i >= words.size())
     {
@@ -229,7 +316,7 @@ int Main(int argc, char** argv)
     auto work = [&] {
         if (command == "run")
         {
-            code = RunScript(target, rest);
+            code = RunScript(target, rest, windows);
         }
         else if (command == "check" || command == "list")
         {
