@@ -19,6 +19,9 @@ namespace {
 std::mutex g_prefixMutex;
 std::string g_programPrefix;      // SetDrivePrefix
 std::set<std::string> g_prepared; // prefixes whose drive C: was laid out
+// Held while a drive is laid out, so that other threads wait for it; the
+// thread laying it out comes back in through the path layer.
+std::recursive_mutex g_prepareMutex;
 
 // The standard folders of drive C:, Windows XP's names. "%USER%" stands for
 // the user's profile folder.
@@ -131,6 +134,7 @@ bool PrepareDriveC()
     std::string prefix = DrivePrefix();
     if (prefix.empty())
         return false;
+    std::lock_guard preparing(g_prepareMutex);
     {
         std::lock_guard lock(g_prefixMutex);
         if (g_prepared.count(prefix))
