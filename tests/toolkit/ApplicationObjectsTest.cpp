@@ -224,9 +224,6 @@ TEST_F(ApplicationTest, CallsForwardAndAnswerWhatTheOperationAnswers)
 
 TEST_F(ApplicationTest, ListBoxesAndTheirPanes)
 {
-#if !QV_TOOLKIT_HAS_LIST_BOXES
-    GTEST_SKIP() << "needs Create list box";
-#else
     Start();
     // The application's list boxes go into window 1, a window object's into its window.
     auto list = Application().AddListBox(10, 10, 150, 100, "sunken");
@@ -250,7 +247,6 @@ TEST_F(ApplicationTest, ListBoxesAndTheirPanes)
     ASSERT_EQ(second->Close(), 1);
     EXPECT_EQ(second->AddListBox(5, 5, 100, 80, ""), nullptr);
     EXPECT_EQ(list->AttachWindow(*second), 0);
-#endif
 }
 
 TEST_F(ApplicationTest, CurrentWindowCalls)

@@ -5,11 +5,9 @@
 
 namespace toolkit {
 
-#if QV_TOOLKIT_HAS_LIST_BOXES
 int ListBoxObject::AttachWindow(const WindowObject& window)
 {
     return m_manager.AttachWindow(m_iId, window.Id());
 }
-#endif
 
 } // namespace toolkit

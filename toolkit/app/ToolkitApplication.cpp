@@ -57,14 +57,12 @@ std::unique_ptr<WindowObject> ToolkitApplication::CreateWindow(int x, int y, int
     return MakeWindow(*m_pManager, kFirstWindowId, x, y, width, height, title, options);
 }
 
-#if QV_TOOLKIT_HAS_LIST_BOXES
 std::unique_ptr<ListBoxObject> ToolkitApplication::AddListBox(int x, int y, int width, int height,
                                                               const char* options)
 {
     const int id = m_pManager->CreateListBox(kFirstWindowId, x, y, width, height, options);
     return id != 0 ? std::make_unique<ListBoxObject>(*m_pManager, id) : nullptr;
 }
-#endif
 
 std::unique_ptr<WindowObject> ToolkitApplication::MakeWindow(WindowManager& manager, int parentId, int x,
                                                              int y, int width, int height, const char* title,

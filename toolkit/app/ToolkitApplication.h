@@ -51,10 +51,8 @@ public:
                                                     int width, int height, const char* title,
                                                     const char* options);
 
-#if QV_TOOLKIT_HAS_LIST_BOXES
     // A list box in window 1; null when it could not be made.
     std::unique_ptr<ListBoxObject> AddListBox(int x, int y, int width, int height, const char* options);
-#endif
 
     // Whether this process made its first window (the frame window) already.
     static bool FirstWindowMade();

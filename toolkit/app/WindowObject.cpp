@@ -35,14 +35,12 @@ std::unique_ptr<ButtonObject> WindowObject::AddButton(int x, int y, int width, i
     return id != 0 ? std::make_unique<ButtonObject>(m_manager, id) : nullptr;
 }
 
-#if QV_TOOLKIT_HAS_LIST_BOXES
 std::unique_ptr<ListBoxObject> WindowObject::AddListBox(int x, int y, int width, int height,
                                                         const char* options)
 {
     const int id = m_manager.CreateListBox(m_iId, x, y, width, height, options);
     return id != 0 ? std::make_unique<ListBoxObject>(m_manager, id) : nullptr;
 }
-#endif
 
 int WindowObject::PrintFormatted(const char* format, ...)
 {

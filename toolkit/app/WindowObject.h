@@ -43,9 +43,7 @@ public:
     // Negative sizes ask for the caption's size plus that much.
     std::unique_ptr<ButtonObject> AddButton(int x, int y, int width, int height, const char* caption,
                                             const char* options);
-#if QV_TOOLKIT_HAS_LIST_BOXES
     std::unique_ptr<ListBoxObject> AddListBox(int x, int y, int width, int height, const char* options);
-#endif
     int LastControlRight() const;
     int LastControlBottom() const;
     int LastControlWidth() const;
