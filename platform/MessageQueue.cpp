@@ -138,7 +138,10 @@ bool Fetch(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait)
             lock.unlock();
             presenter.pump();
             lock.lock();
-            if (!q->sent.empty() || !q->posted.empty())
+            // Look again only for what this call may answer: a filtered peek passes over
+            // messages of other windows, and must not pump forever while they wait.
+            if (!q->sent.empty() || std::any_of(q->posted.begin(), q->posted.end(),
+                                                [&](const MSG& m) { return Matches(m, hwnd, min, max); }))
                 continue;
         }
         if (!wait)

@@ -145,9 +145,14 @@ public:
     {
         if (GetCurrentThreadId() != m_thread)
             return;
+        // A button or key event changes where the next one goes (capture, focus, activation)
+        // only once its messages have been dispatched, so the pump stops after one and lets
+        // the queue run before it routes the next: a quick second click or the keys typed
+        // right after a click then reach the window they were meant for.
         SDL_Event e;
         while (SDL_PollEvent(&e))
-            handle(e);
+            if (handle(e))
+                break;
         present();
     }
 
@@ -167,7 +172,9 @@ private:
         return nullptr;
     }
 
-    void handle(const SDL_Event& e)
+    // Delivers one event; true when it was a button or key event whose messages must be
+    // dispatched before the next event is routed.
+    bool handle(const SDL_Event& e)
     {
         switch (e.type)
         {
@@ -177,43 +184,44 @@ private:
             Uint32 id = e.type == SDL_MOUSEMOTION ? e.motion.windowID : e.button.windowID;
             HWND hwnd = WindowOf(id);
             if (!hwnd)
-                return;
+                return false;
             RECT r = m_windows[hwnd].rect;
             if (e.type == SDL_MOUSEMOTION)
             {
                 DeliverMouse(r.left + e.motion.x, r.top + e.motion.y, WM_MOUSEMOVE);
-                return;
+                return false;
             }
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             UINT message = e.button.button == SDL_BUTTON_RIGHT    ? (down ? WM_RBUTTONDOWN : WM_RBUTTONUP)
                            : e.button.button == SDL_BUTTON_MIDDLE ? (down ? WM_MBUTTONDOWN : WM_MBUTTONUP)
                                                                   : (down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
             DeliverMouse(r.left + e.button.x, r.top + e.button.y, message);
-            return;
+            return true;
         }
         case SDL_MOUSEWHEEL: {
             HWND hwnd = WindowOf(e.wheel.windowID);
             if (!hwnd)
-                return;
+                return false;
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
             const RECT r = m_windows[hwnd].rect;
             const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
             if (notches != 0)
                 DeliverWheel(r.left + x, r.top + y, notches * WHEEL_DELTA);
-            return;
+            return false;
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             UINT vk = VirtualKeyOf(e.key.keysym.sym);
-            if (vk)
-                DeliverKey(vk, e.type == SDL_KEYDOWN, e.type == SDL_KEYDOWN ? CharacterOf(e.key.keysym) : 0);
-            return;
+            if (!vk)
+                return false;
+            DeliverKey(vk, e.type == SDL_KEYDOWN, e.type == SDL_KEYDOWN ? CharacterOf(e.key.keysym) : 0);
+            return true;
         }
         case SDL_WINDOWEVENT: {
             HWND hwnd = WindowOf(e.window.windowID);
             if (!hwnd)
-                return;
+                return false;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
@@ -221,10 +229,10 @@ private:
                 std::lock_guard lock(m_mutex);
                 m_changed.insert(hwnd);
             }
-            return;
+            return false;
         }
         default:
-            return;
+            return false;
         }
     }
 

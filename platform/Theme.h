@@ -10,14 +10,11 @@
 // at each call.
 
 #include "platform/Types.h"
+#include "platform/WinError.h" // HRESULT, S_OK, E_FAIL, E_INVALIDARG
 
 namespace platform {
 
 using HTHEME = HANDLE;
-using HRESULT = long;
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005L);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057L);
 
 // Button parts and push-button states.
 constexpr int BP_PUSHBUTTON = 1;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/Files.h"
 #include "platform/Threads.h"
 #include "platform/detail/HandleTable.h"
 #include "platform/detail/ThreadRecord.h"
@@ -304,6 +305,8 @@ BOOL DuplicateHandle(HANDLE, HANDLE source, HANDLE, HANDLE* target, DWORD, BOOL,
 
 BOOL CloseHandle(HANDLE handle)
 {
+    if (BOOL closed = FALSE; detail::CloseFileHandle(handle, closed))
+        return closed;
     return ThreadHandles().remove(reinterpret_cast<uintptr_t>(handle)) ? TRUE : FALSE;
 }
 

@@ -7,7 +7,10 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "PlatformTestSupport.h"
@@ -131,11 +134,15 @@ TEST(SdlPresenter, MessageBoxShowsAsAnSdlWindowAndTakesSdlKeys)
         GetClassNameA(box, name, sizeof name);
         if (std::string(name) != "#32770")
             return;
-        KillTimer(nullptr, id);
-        // The owner and the box each have their SDL window.
+        // The owner and the box each have their SDL window once the box has been presented;
+        // on a busy machine that may take a few ticks (a second at most before giving up).
+        static int s_ticks = 0;
         s_windowsWhileUp = 0;
         for (Uint32 i = 1; i < 16; ++i)
             s_windowsWhileUp += SDL_GetWindowFromID(i) != nullptr;
+        if (s_windowsWhileUp < 2 && ++s_ticks < 33)
+            return;
+        KillTimer(nullptr, id);
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.state = SDL_PRESSED;
@@ -146,5 +153,41 @@ TEST(SdlPresenter, MessageBoxShowsAsAnSdlWindowAndTakesSdlKeys)
     EXPECT_EQ(s_windowsWhileUp, 2);
     EXPECT_TRUE(IsWindowEnabled(owner));
     DestroyWindow(owner);
+    PumpUntil([] { return false; }, 50);
+}
+
+TEST(SdlPresenter, FilteredPeekPassesOverOtherWindowsMessages)
+{
+    if (!StartSdl())
+        GTEST_SKIP() << "SDL video cannot start here";
+    RegisterTestClass("SdlSmokeWindow", Proc);
+    HWND posted = CreateWindowExA(0, "SdlSmokeWindow", "Posted", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                  nullptr, nullptr);
+    HWND peeked = CreateWindowExA(0, "SdlSmokeWindow", "Peeked", WS_POPUP, 60, 0, 50, 50, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_TRUE(posted && peeked);
+    PumpUntil([] { return false; }, 50);
+    constexpr UINT kOther = WM_USER + 5, kRescue = WM_USER + 6;
+    ASSERT_TRUE(PostMessageA(posted, kOther, 0, 0));
+
+    // A peek for the other window answers at once that it has nothing. Should it not, a
+    // message for it from another thread ends the wait, so that the test fails instead.
+    std::atomic<bool> answered{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 500 && !answered.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!answered.load())
+            PostMessageA(peeked, kRescue, 0, 0);
+    });
+    MSG message{};
+    const BOOL found = PeekMessageA(&message, peeked, 0, 0, PM_NOREMOVE);
+    answered.store(true);
+    rescue.join();
+    EXPECT_FALSE(found) << "the peek only ended with a message of its own window";
+    PeekMessageA(&message, peeked, kRescue, kRescue, PM_REMOVE);
+    ASSERT_TRUE(PeekMessageA(&message, posted, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, kOther);
+    DestroyWindow(posted);
+    DestroyWindow(peeked);
     PumpUntil([] { return false; }, 50);
 }

@@ -169,13 +169,15 @@ protected:
         return point;
     }
 
-    // Waits until the button's pressed flag is set, without clearing it.
+    // Waits until the button's pressed flag is set, without clearing it, and its click has
+    // ended (the press sets the flag; until the release is dispatched the button holds the
+    // mouse capture, and a click injected then would go to it).
     bool PressedSoon(int id)
     {
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (std::chrono::steady_clock::now() < deadline)
         {
-            if (Manager().Lookup(id)->m_pButton->m_iPressed.load())
+            if (Manager().Lookup(id)->m_pButton->m_iPressed.load() && !GetCapture())
                 return true;
             std::this_thread::sleep_for(2ms);
         }
@@ -466,6 +468,23 @@ TEST_F(ButtonTest, CaptionsAndBadIds)
     EXPECT_EQ(data->m_hFont, nullptr);
     EXPECT_EQ(Manager().PressButton(id), 0);
     EXPECT_EQ(Manager().ButtonCaption(id), nullptr);
+}
+
+TEST_F(ButtonTest, CommandNotificationsInvertTheStateWord)
+{
+    const int id = Manager().CreateButton(m_iFirstId, 10, 10, 100, 30, "Go", nullptr);
+    ASSERT_NE(id, 0);
+    const ButtonData& button = *Manager().Lookup(id)->m_pButton;
+    auto notify = [&](HWND owner, WORD code) {
+        SendMessageA(owner, WM_COMMAND, MAKEWPARAM(0, code), reinterpret_cast<LPARAM>(Handle(id)));
+    };
+    EXPECT_EQ(button.m_iStateWord.load(), 0);
+    notify(Handle(m_iFirstId), BN_CLICKED);
+    EXPECT_EQ(button.m_iStateWord.load(), ~0);
+    notify(Manager().MainWindow(), BN_CLICKED);
+    EXPECT_EQ(button.m_iStateWord.load(), 0) << "the main window's procedure inverts it too";
+    notify(Handle(m_iFirstId), BN_DOUBLECLICKED);
+    EXPECT_EQ(button.m_iStateWord.load(), ~0);
 }
 
 TEST_F(ButtonTest, WorkerWakesOnClickAndNoClickIsLost)

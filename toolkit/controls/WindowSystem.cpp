@@ -168,9 +168,19 @@ LRESULT WindowSystem::ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LP
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+LRESULT WindowSystemHandler::EditBoxMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WindowSystem* system = WindowSystem::Current();
+    if (system && system->BaseEditProcedure())
+        return CallWindowProcA(system->BaseEditProcedure(), hwnd, message, wParam, lParam);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
 LRESULT WindowSystem::EditBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WindowSystem* system = Current();
+    if (WindowSystemHandler* handler = system ? system->m_pHandler.load(std::memory_order_acquire) : nullptr)
+        return handler->EditBoxMessage(hwnd, message, wParam, lParam);
     if (system && system->m_pBaseEditProc)
         return CallWindowProcA(system->m_pBaseEditProc, hwnd, message, wParam, lParam);
     return DefWindowProcA(hwnd, message, wParam, lParam);

@@ -26,6 +26,10 @@ public:
     // the system button.
     virtual platform::LRESULT ButtonMessage(platform::HWND, platform::UINT, platform::WPARAM,
                                             platform::LPARAM);
+    // Messages of the toolkit's edit boxes, class "ce_TesEditBox"; the default passes them
+    // to the system edit control.
+    virtual platform::LRESULT EditBoxMessage(platform::HWND, platform::UINT, platform::WPARAM,
+                                             platform::LPARAM);
 };
 
 // The process-wide object behind every toolkit call: the registered classes, the default

@@ -50,6 +50,9 @@ struct ButtonData
     std::atomic<bool> m_bAsThread{false};
     std::atomic<bool> m_bAsClass{false};
     int m_iSnapshot = 0; // id of the background snapshot image, or 0
+    // The button's state word: inverted by every command notification from the button
+    // that reaches its owner. Written by the user-interface thread.
+    std::atomic<int> m_iStateWord{0};
 
     ButtonData() = default;
     ~ButtonData();

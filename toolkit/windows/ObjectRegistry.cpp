@@ -1,6 +1,8 @@
 #include "toolkit/windows/ObjectRegistry.h"
 
 #include "toolkit/windows/ButtonControl.h"
+#include "toolkit/windows/EditBoxControl.h"
+#include "toolkit/windows/ListBoxControl.h"
 
 #include "toolkit/windows/UserWindow.h"
 

@@ -11,6 +11,8 @@ namespace toolkit {
 
 class UserWindow;
 struct ButtonData;
+struct EditBoxData;
+struct ListBoxData;
 
 // What the registry knows about one object it has named. Entries are linked in
 // creation order and never unlinked: removing an object only clears its alive flag,
@@ -49,6 +51,10 @@ struct RegistryEntry
     std::unique_ptr<ButtonData> m_pButton;
     std::atomic<platform::COLORREF> m_rgbControlText{0};
     std::atomic<platform::COLORREF> m_rgbControlFace{0};
+
+    // Edit boxes and list boxes: their own data.
+    std::unique_ptr<EditBoxData> m_pEditBox;
+    std::unique_ptr<ListBoxData> m_pListBox;
 
     int Id() const { return m_iIndex + 1; }
     bool IsAlive() const { return m_bAlive.load(std::memory_order_acquire); }

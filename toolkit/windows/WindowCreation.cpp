@@ -178,7 +178,11 @@ void WindowManager::CarryOut(Request& request)
         MakeButton(request);
         return;
     case RequestType::ListBox:
+        MakeListBox(request);
+        return;
     case RequestType::EditBox:
+        MakeEditBox(request);
+        return;
     case RequestType::None:
         break;
     }

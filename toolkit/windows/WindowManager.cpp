@@ -188,6 +188,15 @@ void WindowManager::DestroyControl(RegistryEntry& entry)
         DeleteObject(entry.m_pButton->m_hFont);
         entry.m_pButton->m_hFont = nullptr;
     }
+    // A list box's data texts, brush and font, and an edit box's text buffer, go too.
+    if (entry.m_pListBox)
+    {
+        entry.m_pListBox->m_dataList.clear();
+        entry.m_pListBox->m_dataList.shrink_to_fit();
+        entry.m_pListBox->ReleaseObjects();
+    }
+    if (entry.m_pEditBox)
+        entry.m_pEditBox->m_pTextBuffer.reset();
 }
 
 int WindowManager::CreateMenu()

@@ -3,6 +3,8 @@
 #include "platform/Types.h"
 #include "platform/User.h"
 #include "toolkit/windows/ButtonControl.h"
+#include "toolkit/windows/EditBoxControl.h"
+#include "toolkit/windows/ListBoxControl.h"
 #include "toolkit/controls/WaitList.h"
 #include "toolkit/controls/WindowSystem.h"
 #include "toolkit/windows/ObjectRegistry.h"
@@ -224,7 +226,50 @@ public:
     platform::LRESULT ButtonMessage(platform::HWND, platform::UINT, platform::WPARAM,
                                     platform::LPARAM) override;
 
+    // ---- Edit boxes (EditBoxControl.cpp) ----
+    // Options "name=", "multiline", "startgroup", "endgroup", "hide"/"hidden". Answers the
+    // id, or 0 when the window is not a live user window. Every other operation answers 0
+    // (GetEditText null) for an id that is not a live edit box.
+    int CreateEditBox(int windowId, int x, int y, int width, int height, const char* options);
+    // Answers 1; a null filter removes it.
+    int SetCharacterFilter(int id, CharacterFilter filter, void* context, void* extra);
+    int ShowEditBox(int id);
+    int ClearEditBox(int id);
+    int SetEditText(int id, const char* text);
+    int EditTextLength(int id);
+    // With a buffer of size + 1 bytes: at most size characters and the zero, answering
+    // the buffer. Without: the whole text in a buffer the edit box owns until the next
+    // such call or its removal (null when it cannot be had).
+    char* GetEditText(int id, char* buffer, int size);
+    platform::LRESULT EditBoxMessage(platform::HWND, platform::UINT, platform::WPARAM,
+                                     platform::LPARAM) override;
+
+    // ---- List boxes (ListBoxControl.cpp) ----
+    // Options "sunken", "noscrollbar", "defaultfont", "defaultColors". Answers the id, or 0
+    // when the window is not a live user window. The other operations answer 0 (Selection
+    // -1) for an id that is not a live list box.
+    int CreateListBox(int windowId, int x, int y, int width, int height, const char* options);
+    // Appends a line with an optional data text (copied); the first line ever added is
+    // selected.
+    int AddString(int id, const char* text, const char* dataText);
+    // Empties the list and its data texts; the count of lines ever added stays.
+    int ClearList(int id);
+    // The line last highlighted or double-clicked, once: afterwards -1 until the next.
+    int ListSelection(int id);
+    int HasListSelection(int id) const;
+    // Highlights the line without telling anyone (the stored selection stays).
+    int SelectListLine(int id, int index);
+    int IsListBox(int id) const;
+    // Makes the window the list box's description pane: it is drawn off-screen, held,
+    // and shows the highlighted line's data text from now on, starting with the current one.
+    int AttachWindow(int listBoxId, int windowId);
+
 private:
+    void MakeEditBox(Request& request);
+    void MakeListBox(Request& request);
+    // The owner's WM_COMMAND from a list box, and its WM_CTLCOLORLISTBOX (false: default).
+    void ListBoxCommand(UserWindow& owner, RegistryEntry& entry, platform::WORD notification);
+    bool ListBoxColours(platform::HDC dc, platform::HWND control, platform::LRESULT* brush);
     void MakeButton(Request& request);
     void ButtonPressed(RegistryEntry& entry, bool raiseEvent);
     std::atomic<int> m_iLastControlRight{0}, m_iLastControlBottom{0};

@@ -354,14 +354,10 @@ LRESULT WindowManager::UserWindowMessage(HWND hwnd, UINT message, WPARAM wParam,
         Diagnostic("@KILLPOPUP");
         return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_CTLCOLORLISTBOX: {
-        RegistryEntry* list = m_registry.LookupByHandle(reinterpret_cast<HWND>(lParam));
-        if (!list || list->m_iKind != ObjectKind::ListBox)
-            return DefWindowProcA(hwnd, message, wParam, lParam);
-        Diagnostic("@ CTLCOLOR");
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, window.m_rgbText);
-        SetBkColor(dc, window.m_rgbBackground);
-        return reinterpret_cast<LRESULT>(window.m_hBackgroundBrush);
+        LRESULT brush = 0;
+        if (ListBoxColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), &brush))
+            return brush;
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     }
     case WM_MOUSEMOVE:
         if (window.m_mouse.MoveTo(LOWORD(static_cast<uintptr_t>(lParam)),
@@ -396,29 +392,18 @@ void WindowManager::CommandMessage(UserWindow* window, WPARAM wParam, LPARAM lPa
     RegistryEntry* entry = control ? m_registry.LookupByHandle(control) : nullptr;
     if (entry && window && entry->m_iKind == ObjectKind::ListBox)
     {
-        if (notification == LBN_DBLCLK)
-        {
-            const int selection = static_cast<int>(SendMessageA(control, LB_GETCURSEL, 0, 0));
-            Diagnostic("Selected list Item = " + std::to_string(selection));
-            entry->m_iListSelection.store(selection, std::memory_order_release);
-            entry->m_bListChosen.store(true, std::memory_order_release);
-            DeliverEvent(kEventListBox, window->m_hWnd);
-        }
-        else if (notification == LBN_SELCHANGE)
-        {
-            const int selection = static_cast<int>(SendMessageA(control, LB_GETCURSEL, 0, 0));
-            entry->m_iListSelection.store(selection, std::memory_order_release);
-            Diagnostic("Highlighted list Item = " + std::to_string(selection));
-        }
+        ListBoxCommand(*window, *entry, notification);
     }
     else if (entry && window && entry->m_iKind == ObjectKind::EditBox)
     {
         Diagnostic("EditBox Message = " + std::to_string(notification));
     }
-    else if (entry && entry->m_iKind == ObjectKind::Button && notification == BN_DOUBLECLICKED)
+    else if (entry && entry->m_iKind == ObjectKind::Button && entry->m_pButton)
     {
+        entry->m_pButton->m_iStateWord.fetch_xor(~0, std::memory_order_acq_rel);
         // A quick second press is a press too.
-        SendMessageA(control, WM_LBUTTONDOWN, 0, 0);
+        if (notification == BN_DOUBLECLICKED)
+            SendMessageA(control, WM_LBUTTONDOWN, 0, 0);
     }
     if (DiagnosticsWanted())
         Diagnostic("Command = " + std::to_string(notification) +
