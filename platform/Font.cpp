@@ -320,11 +320,14 @@ int EnumFontFamiliesExA(HDC, LOGFONTA* lf, FONTENUMPROCA proc, LPARAM lParam, DW
 // fontconfig keeps parts of its parsed configuration for the life of the
 // process (it frees them only in FcFini, which must not run while fonts may
 // still be in use). Likewise libdbus, which SDL's video start-up on a real
-// display opens and which keeps its connection data until the process ends.
+// display opens and which keeps its connection data until the process ends, and SDL
+// itself, which keeps a small error buffer for every thread that has called it (the
+// user-interface thread of a program that starts its windows late ends before SDL does).
 // Leak checking in sanitizer builds is told so, for every program that links
 // the platform layer.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n"
-           "leak:libdbus-1.so\n";
+           "leak:libdbus-1.so\n"
+           "leak:libSDL2-2.0.so\n";
 }

@@ -353,6 +353,10 @@ namespace detail {
 
 Presenter* MakeSdlPresenter()
 {
+    // SIGINT and SIGTERM keep their usual meaning (and the handlers the program set for
+    // them): SDL would otherwise turn them into a quit event that nothing here asks for, and
+    // a program on the display could not be stopped.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return nullptr;
     return new SdlPresenter;
