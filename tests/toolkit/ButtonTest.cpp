@@ -169,6 +169,21 @@ protected:
         return point;
     }
 
+    // Waits until no window holds the mouse capture (a button releases it on button up).
+    bool CaptureReleasedSoon()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        HWND capture = nullptr;
+        do
+        {
+            Manager().RunOnUiThread([&] { capture = GetCapture(); });
+            if (!capture)
+                return true;
+            std::this_thread::sleep_for(2ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
     // Waits until the button's pressed flag is set, without clearing it.
     bool PressedSoon(int id)
     {
@@ -511,6 +526,9 @@ TEST_F(ButtonTest, WorkerWakesOnClickAndNoClickIsLost)
     InjectClick(elsewhere.x, elsewhere.y);
     ASSERT_TRUE(PressedSoon(other));
     EXPECT_EQ(woken.load(), -1) << "another button's press does not wake a wait on this one";
+    // The press is seen with the button still down: the next click must wait for its
+    // release, or the button that holds the mouse capture would take that click too.
+    ASSERT_TRUE(CaptureReleasedSoon());
     const POINT at = Middle(id);
     InjectClick(at.x, at.y);
     worker.join();
