@@ -207,6 +207,13 @@ TEST_F(ListBoxTest, HighlightIsReadOnceAndDoubleClickWakesTheWorker)
     EXPECT_EQ(Manager().ListSelection(id), -1);
     EXPECT_EQ(Manager().HasListSelection(id), 0);
     EXPECT_FALSE(Manager().Lookup(id)->m_bListChosen.load());
+    // The highlight comes with the button down; the list holds the mouse capture until it
+    // goes up, and would take the next clicks wherever they are.
+    ASSERT_TRUE(Soon([&] {
+        HWND capture = nullptr;
+        Manager().RunOnUiThread([&] { capture = GetCapture(); });
+        return capture == nullptr;
+    }));
 
     // A double-click raises the ListBox event on the owner.
     std::atomic<int> woken{-1};
