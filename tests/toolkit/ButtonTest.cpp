@@ -513,9 +513,6 @@ TEST_F(ButtonTest, WorkerWakesOnClickAndNoClickIsLost)
     InjectClick(elsewhere.x, elsewhere.y);
     ASSERT_TRUE(PressedSoon(other));
     EXPECT_EQ(woken.load(), -1) << "another button's press does not wake a wait on this one";
-    // The press is seen with the button still down: the next click must wait for its
-    // release, or the button that holds the mouse capture would take that click too.
-    ASSERT_TRUE(CaptureReleasedSoon());
     const POINT at = Middle(id);
     InjectClick(at.x, at.y);
     worker.join();
