@@ -130,7 +130,7 @@ bool WindowHost::Finish(std::string& error)
             ok = false;
         }
     }
-    if (platform::CurrentPresenter() == platform::PresenterKind::Sdl)
+    if (m_settings.waitForClose && platform::CurrentPresenter() == platform::PresenterKind::Sdl)
     {
         manager.ForceRefresh(m_firstWindow);
         std::unique_lock lock(m_lock);

@@ -23,6 +23,7 @@ struct WindowSettings
     std::string screenshot; // PNG of the first window after the run
     int width = 640, height = 480;
     std::string title;
+    bool waitForClose = true; // on a display, wait after the run until the user closes the window
 };
 
 class WindowHost
