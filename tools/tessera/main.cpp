@@ -46,6 +46,7 @@ const char* const kUsage =
     "  --screenshot FILE.png  run: save the first window as PNG when the script ends\n"
     "  --size WxH             run: size of the first window (default 640x480)\n"
     "  --no-window            run: no windows; user-interface calls are not available\n"
+    "  --frameless            run: the first window has no caption and no border\n"
     "  --help                 show this text\n"
     "  --version              show the version\n"
     "\n"
@@ -341,8 +342,9 @@ int TakeWindowOption(const std::vector<std::string>& words, size_t& i, tessera::
 {
     {
         const std::string& word = words[i];
-        if (word == "--messages" || word == "--headless" || word == "--no-window")
+        if (word == "--messages" || word == "--headless" || word == "--no-window" || word == "--frameless")
         {
+            windows.frameless = windows.frameless || word == "--frameless";
             messages = messages || word == "--messages";
             windows.headless = windows.headless || word == "--headless";
             windows.noWindow = windows.noWindow || word == "--no-window";
