@@ -1,6 +1,7 @@
 // QuietVistas.scr on a real X display (Xvfb on a free display, the SDL
 // presenter): it fills the screen with its night, keeps running while nobody
-// touches anything, and ends with status 0 when xdotool moves the mouse.
+// touches anything, and ends with status 0 when xdotool moves the mouse or
+// presses a key.
 #include "tests/e2e/Process.h"
 #include "tests/e2e/XwdImage.h"
 
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -46,50 +48,64 @@ int NightPixels(const XwdImage& shot)
     return count;
 }
 
-void MoveMouse(const std::string& display, int x, int y)
+void Xdotool(const std::string& display, const std::vector<std::string>& words)
 {
-    Process move;
-    ASSERT_TRUE(move.Start({"xdotool", "mousemove", std::to_string(x), std::to_string(y)},
-                           {"DISPLAY=" + display}, -1));
-    EXPECT_EQ(move.Wait(10s), 0) << "xdotool";
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    Process tool;
+    ASSERT_TRUE(tool.Start(argv, {"DISPLAY=" + display}, -1));
+    EXPECT_EQ(tool.Wait(10s), 0) << "xdotool";
 }
 
-TEST(QuietVistasE2e, FillsTheScreenAndEndsWhenTheMouseMoves)
+struct UserSign
 {
-    Process server;
-    std::string display;
-    ASSERT_TRUE(e2e::StartXServer(server, kScreenWidth, kScreenHeight, display, 20s)) << "Xvfb did not start";
-    Process saver;
-    ASSERT_TRUE(saver.Start({std::string(QV_CONTENT_DIR) + "/QuietVistas.scr"},
-                            {"DISPLAY=" + display, "QV_PRESENTER=sdl"}, 1));
+    const char* name;
+    std::vector<std::string> first, second; // the second when the first went unseen
+};
 
-    // Its night covers most of the upper half of the screen.
-    bool shown = false;
-    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    while (!shown && std::chrono::steady_clock::now() < deadline)
+TEST(QuietVistasE2e, FillsTheScreenAndEndsOnTheFirstSignOfTheUser)
+{
+    const UserSign signs[] = {
+        {"mouse move", {"mousemove", "300", "300"}, {"mousemove", "340", "320"}},
+        {"key", {"key", "space"}, {"key", "Return"}},
+    };
+    for (const UserSign& sign : signs)
     {
-        if (const auto shot = Screenshot(display))
-            shown = NightPixels(*shot) > (kScreenWidth / 2) * (kScreenHeight / 4) * 6 / 10;
-        if (!shown)
-            std::this_thread::sleep_for(250ms);
-    }
-    ASSERT_TRUE(shown) << "the screensaver's night is not on " << display;
+        Process server;
+        std::string display;
+        ASSERT_TRUE(e2e::StartXServer(server, kScreenWidth, kScreenHeight, display, 20s))
+            << "Xvfb did not start";
+        Process saver;
+        ASSERT_TRUE(saver.Start({std::string(QV_CONTENT_DIR) + "/QuietVistas.scr"},
+                                {"DISPLAY=" + display, "QV_PRESENTER=sdl"}, 1));
 
-    // Left alone, it goes on.
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(saver.Wait(0ms), -1) << "the screensaver ended by itself";
+        // Its night covers most of the upper half of the screen.
+        bool shown = false;
+        const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+        while (!shown && std::chrono::steady_clock::now() < deadline)
+        {
+            if (const auto shot = Screenshot(display))
+                shown = NightPixels(*shot) > (kScreenWidth / 2) * (kScreenHeight / 4) * 6 / 10;
+            if (!shown)
+                std::this_thread::sleep_for(250ms);
+        }
+        ASSERT_TRUE(shown) << "the screensaver's night is not on " << display;
 
-    MoveMouse(display, 300, 300);
-    int status = saver.Wait(5s);
-    if (status == -1)
-    {
-        // The first motion may only tell it where the pointer is.
-        MoveMouse(display, 340, 320);
-        status = saver.Wait(kTimeout);
+        // Left alone, it goes on.
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_EQ(saver.Wait(0ms), -1) << sign.name << ": the screensaver ended by itself";
+
+        Xdotool(display, sign.first);
+        int status = saver.Wait(5s);
+        if (status == -1)
+        {
+            Xdotool(display, sign.second);
+            status = saver.Wait(kTimeout);
+        }
+        EXPECT_EQ(status, 0) << sign.name << " did not end the screensaver";
+        saver.Stop();
+        server.Stop();
     }
-    EXPECT_EQ(status, 0) << "the mouse move did not end the screensaver";
-    saver.Stop();
-    server.Stop();
 }
 
 } // namespace
