@@ -486,6 +486,33 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
         ySrc += srcHeight;
         srcHeight = -srcHeight;
     }
+    if (rop == SRCCOPY && width == srcWidth && height == srcHeight && !flipX && !flipY &&
+        st.surface != dt.surface)
+    {
+        // A plain copy at the same size (every off-screen picture brought to
+        // the screen): row by row, without the general path's block. The
+        // same pixels as below: those outside the source are left alone.
+        RECT r = Intersect(ToBuffer(dt, RECT{x, y, x + std::min(width, kMaxSurfaceSide),
+                                             y + std::min(height, kMaxSurfaceSide)}),
+                           dt.clip);
+        st.surface->BeginDirect();
+        dt.surface->BeginDirect();
+        const int sw = st.surface->width(), sh = st.surface->height();
+        for (LONG by = r.top; by < r.bottom; ++by)
+        {
+            const int sy = ySrc + static_cast<int>(by - dt.oy - y) + st.oy;
+            if (sy < 0 || sy >= sh)
+                continue;
+            const uint32_t* from = st.surface->row(sy);
+            uint32_t* line = dt.surface->row(by);
+            const int shift = xSrc - static_cast<int>(dt.ox) - x + st.ox;
+            const LONG left = std::max<LONG>(r.left, -shift), right = std::min<LONG>(r.right, sw - shift);
+            for (LONG bx = left; bx < right; ++bx)
+                line[bx] = from[bx + shift] & 0xFFFFFF;
+        }
+        dt.surface->EndDirect();
+        return TRUE;
+    }
     Block block = ReadBlock(st, xSrc, ySrc, srcWidth, srcHeight);
     if (block.width == 0 || block.height == 0)
         return TRUE;
@@ -551,6 +578,15 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG vertexCount, void* m
         for (LONG by = clipped.top; by < clipped.bottom; ++by)
         {
             uint32_t* line = t.surface->row(by);
+            if (!horizontal)
+            {
+                // One colour for the whole row.
+                const int step = by - t.oy - r.top;
+                std::fill(line + clipped.left, line + clipped.right,
+                          PixelFromColor(RGB(channel(a.Red, b.Red, step), channel(a.Green, b.Green, step),
+                                             channel(a.Blue, b.Blue, step))));
+                continue;
+            }
             for (LONG bx = clipped.left; bx < clipped.right; ++bx)
             {
                 int step = horizontal ? bx - t.ox - r.left : by - t.oy - r.top;

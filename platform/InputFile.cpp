@@ -1,6 +1,7 @@
 #include "platform/InputFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,6 +80,43 @@ bool ReadInputFile(const std::string& path, std::uint64_t maxSize, std::vector<s
     if (!ok)
         bytes.clear();
     return ok;
+}
+
+bool ReadInputFileTail(const std::string& path, std::uint64_t maxTail, std::vector<std::uint8_t>& bytes,
+                       std::uint64_t& fileSize, std::string& error)
+{
+    bytes.clear();
+    int fd = OpenInputFile(path, UINT64_MAX, fileSize, error);
+    if (fd < 0)
+        return false;
+    const std::uint64_t tail = fileSize < maxTail ? fileSize : maxTail;
+    bytes.resize(static_cast<std::size_t>(tail));
+    const std::uint64_t start = fileSize - tail;
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size())
+    {
+        ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(start + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            error = n < 0 ? "cannot read " + path + ": " + std::strerror(errno)
+                          : "cannot read " + path + ": it became shorter while being read";
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}
+
+std::string OwnExecutableFile()
+{
+    return "/proc/self/exe";
 }
 
 } // namespace platform

@@ -20,4 +20,15 @@ int OpenInputFile(const std::string& path, std::uint64_t maxSize, std::uint64_t&
 bool ReadInputFile(const std::string& path, std::uint64_t maxSize, std::vector<std::uint8_t>& bytes,
                    std::string& error);
 
+// Reads the last min(size, maxTail) bytes of such a file (of any size) into
+// bytes and its size into fileSize: how a program finds what is appended to
+// its own executable without reading the whole of it.
+bool ReadInputFileTail(const std::string& path, std::uint64_t maxTail, std::vector<std::uint8_t>& bytes,
+                       std::uint64_t& fileSize, std::string& error);
+
+// The running program's own executable file, as a path that opens it
+// ("/proc/self/exe": the file this process was started from, even when its
+// name has since been moved or replaced).
+std::string OwnExecutableFile();
+
 } // namespace platform

@@ -357,6 +357,11 @@ Presenter* MakeSdlPresenter()
     // them): SDL would otherwise turn them into a quit event that nothing here asks for, and
     // a program on the display could not be stopped.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Window surfaces go to the display as pictures (X11 shared memory), not
+    // through an OpenGL texture: without a graphics card, SDL's GL path runs
+    // a software renderer that costs more than all our drawing. The
+    // environment (SDL_FRAMEBUFFER_ACCELERATION) still decides when it is set.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return nullptr;
     return new SdlPresenter;

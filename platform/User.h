@@ -154,6 +154,7 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int size);
 int GetWindowTextLengthA(HWND hwnd);
 
+// SW_MAXIMIZE (SW_SHOWMAXIMIZED) also sizes a top-level window to the screen at (0, 0).
 BOOL ShowWindow(HWND hwnd, int cmd);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);

@@ -58,6 +58,13 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED,
                      MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom)));
     }
+    if (cmd == SW_MAXIMIZE && isTop)
+    {
+        // A top-level window fills the screen (its procedure may keep it smaller:
+        // it sees the new size in WM_SIZE).
+        SetWindowPos(hwnd, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (deactivate)
         ActivateAnotherTopLevel(hwnd);
     if (activate)

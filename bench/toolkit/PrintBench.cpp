@@ -77,7 +77,8 @@ int main(int argc, char** argv)
     toolkit::UserWindow& window = *manager.LookupUserWindow(id);
     if (window.m_iClientWidth != kWidth || window.m_iClientHeight != kHeight)
     {
-        std::fprintf(stderr, "the window is %d x %d\n", window.m_iClientWidth, window.m_iClientHeight);
+        std::fprintf(stderr, "the window is %d x %d\n", window.m_iClientWidth.load(),
+                     window.m_iClientHeight.load());
         return 1;
     }
     if (manager.SetDrawingMode(id, toolkit::DrawingMode::AlwaysOffScreen) != 1 ||

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "script/compiler/SourceFile.h"
 #include "script/compiler/Token.h"
 #include "script/compiler/TokenResolver.h"
 #include "script/compiler/TokenTables.h"
@@ -92,6 +93,8 @@ public:
     // Pushes an include file: reading goes on in it, and where this text left
     // off once it ends. Raises a free-text failure when it cannot be read.
     void InsertFile(const char* sFileName);
+    // Where InsertFile reads include files (null: the disk). Must outlive the tokenizer.
+    void SetSourceReader(const SourceReader* pReader) { m_pReader = pReader; }
     int IncludeDepth() const { return m_iIncludeDepth; }
     // The name of the innermost open include file, or nullptr while the main
     // text is read (error reports name the file they arise in).
@@ -160,6 +163,7 @@ private:
     std::unique_ptr<TokenInsert_t> m_pInserts;
     int m_iIncludeDepth = 0;
     uint64_t m_uIncludeBytes = 0;
+    const SourceReader* m_pReader = nullptr;
     // Includes that ended while PeekEmptyParens read ahead: kept until the peek
     // knows whether it must put them back.
     std::vector<std::unique_ptr<TokenInsert_t>>* m_pPeekEnded = nullptr;

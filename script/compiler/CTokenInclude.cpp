@@ -26,7 +26,7 @@ void CToken::InsertFile(const char* sFileName)
         bool bRead = false;
         try
         {
-            bRead = ReadSourceFile(sFileName, kMaxSourceFileSize, sText, sError);
+            bRead = ReadSource(m_pReader, sFileName, kMaxSourceFileSize, sText, sError);
         }
         catch (const std::bad_alloc&)
         {

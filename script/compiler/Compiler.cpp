@@ -104,7 +104,7 @@ Program* Compiler::Compile(int mode, Program* program)
     if (mode == kModeFile && !m_bTextAsFile)
     {
         std::string error;
-        if (!ReadSourceFile(m_sSourceFile, kMaxSourceFileSize, source, error))
+        if (!ReadSource(&m_reader, m_sSourceFile, kMaxSourceFileSize, source, error))
         {
             SendEngineMessage("HardExit: " + error);
             m_iLastError = ERR_FREE_TEXT;
@@ -115,7 +115,8 @@ Program* Compiler::Compile(int mode, Program* program)
             return nullptr;
         }
         size_t slash = m_sSourceFile.find_last_of('/');
-        if (slash != std::string::npos)
+        // A reader finds includes itself: the names go to it as written.
+        if (slash != std::string::npos && !m_reader)
         {
             baseDir = m_sSourceFile.substr(0, slash + 1);
         }
@@ -149,6 +150,7 @@ Program* Compiler::CompileSource(int mode, Program* program, const std::string& 
     // The tokenizer outlives the handler below, which asks it for the include
     // file an error arose in.
     CToken tok(source.c_str(), &program->Globals());
+    tok.SetSourceReader(&m_reader);
     try
     {
         if (m_bEcho)

@@ -13,10 +13,12 @@
 // travels on to the host.
 
 #include "script/compiler/Program.h"
+#include "script/compiler/SourceFile.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace script {
 
@@ -40,6 +42,11 @@ public:
     // a text instead of a file, for hosts that hold the script in memory).
     void SetSourceText(const std::string& text) { m_sSourceText = text; }
     const std::string& SourceText() const { return m_sSourceText; }
+
+    // Where the source file and its includes are read (SourceFile.h); unset:
+    // the disk, an include beside the source file first. The reader must
+    // outlive the compiles that use it.
+    void SetSourceReader(SourceReader reader) { m_reader = std::move(reader); }
 
     // Echo the source to the message output before compiling (on by default).
     void SetEcho(bool on) { m_bEcho = on; }
@@ -70,6 +77,7 @@ private:
 
     std::string m_sSourceFile;
     std::string m_sSourceText;
+    SourceReader m_reader;
     bool m_bEcho = true;
     bool m_bListing = false;
     bool m_bTextAsFile = false;

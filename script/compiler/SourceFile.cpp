@@ -87,6 +87,17 @@ bool ReadSourceFile(const std::string& path, uint64_t limit, std::string& text, 
     return true;
 }
 
+bool ReadSource(const SourceReader* reader, const std::string& name, uint64_t limit, std::string& text,
+                std::string& error)
+{
+    if (reader != nullptr && *reader)
+    {
+        text.clear();
+        return (*reader)(name, limit, text, error);
+    }
+    return ReadSourceFile(name, limit, text, error);
+}
+
 bool FindNulByte(const std::string& text, int& line, int& column)
 {
     size_t at = text.find('\0');

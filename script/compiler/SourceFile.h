@@ -9,6 +9,7 @@
 // refused, never read without end).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace script {
@@ -32,6 +33,20 @@ constexpr uint64_t kMaxOpenIncludeBytes = 64ull * 1024 * 1024;
 // "PATH is not a regular file" or "PATH is too large (N bytes, limit M)".
 // Memory exhaustion is not caught here (std::bad_alloc travels on).
 bool ReadSourceFile(const std::string& path, uint64_t limit, std::string& text, std::string& error);
+
+// Where a compile reads its files (the main script and every include) when it
+// does not read the disk: a host that carries its scripts with it (a program
+// made by `tessera embed`) answers from memory, and a host that wants to know
+// what a script includes records what it reads. Called with the name as the
+// compiler would open it; answers as ReadSourceFile does (the same messages,
+// the same limit). While one is set, include names are handed to it as
+// written: it alone decides where they are found.
+using SourceReader =
+    std::function<bool(const std::string& name, uint64_t limit, std::string& text, std::string& error)>;
+
+// Reads through the reader when one is given (and set), else from the disk.
+bool ReadSource(const SourceReader* reader, const std::string& name, uint64_t limit, std::string& text,
+                std::string& error);
 
 // A script is read as a NUL-terminated text, so a NUL byte inside it would end
 // it there and silently drop the rest. FindNulByte answers true when `text`

@@ -42,6 +42,14 @@ int Reset(UiHost& ui, int id)
 
 void RegisterMouseBuiltins(vm::BuiltinRegistry& r, UiHost& ui)
 {
+    // KeyPressed (-514): a console host has no keyboard and answers 0; with
+    // windows it answers 1 while a key typed into the current window waits in
+    // its key buffer (the key stays there). It opens no window of its own.
+    r.Add(-514, "KeyPressed", 0, [&ui](vm::BuiltinCall& c) {
+        c.r0 = 0;
+        if (ui.manager)
+            c.ReturnInt(ui.manager->KeyAvailable(ExistingCurrentWindow(ui)));
+    });
     Add(r, ui, -3012, "GetMousePos", {W, W}, [&ui](vm::BuiltinCall& c, const Args& a) {
         c.ReturnInt(MousePosition(ui, c, CurrentWindow(ui), a.Word(0), a.Word(1)));
     });

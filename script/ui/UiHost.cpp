@@ -54,6 +54,12 @@ void RedrawHostWindows(const UiHost& ui)
         if (entry->IsAlive() && entry->m_iKind == toolkit::ObjectKind::UserWindow && entry->m_hWnd &&
             UnderHost(*entry, ui.hostWindow))
         {
+            // A window whose refreshes the script holds (DontUpdate) shows
+            // what the script last showed with Update: painting it now could
+            // show a frame the script is still drawing off-screen.
+            if (entry->m_pUserWindow && entry->m_pUserWindow->m_bOffScreen.load(std::memory_order_acquire) &&
+                !entry->m_pUserWindow->m_bVisible.load(std::memory_order_acquire))
+                continue;
             // Marks the window for painting; the user-interface thread paints it.
             platform::InvalidateRect(entry->m_hWnd, nullptr, platform::FALSE);
         }

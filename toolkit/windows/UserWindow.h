@@ -98,7 +98,9 @@ public:
     platform::RECT m_rcTextArea{};
     int m_iPenWidth = 1;
     platform::POINT m_ptClient{}; // last position from the move message
-    int m_iClientWidth = 0, m_iClientHeight = 0;
+    // The client area's size: the size the window was made with (its pictures'
+    // size), or less while the window is smaller (WM_SIZE).
+    std::atomic<int> m_iClientWidth{0}, m_iClientHeight{0};
 
     std::array<char, kTranslationBufferSize> m_acTranslation{};
     MarkupDescriptor m_markup;

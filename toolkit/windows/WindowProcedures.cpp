@@ -209,6 +209,12 @@ LRESULT WindowManager::UserWindowMessage(HWND hwnd, UINT message, WPARAM wParam,
         if (width > entry->m_iWidth || height > entry->m_iHeight)
             SetWindowPos(hwnd, nullptr, 0, 0, entry->m_iWidth, entry->m_iHeight,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        else if (wParam != SIZE_MINIMIZED && width > 0 && height > 0)
+        {
+            // Drawing, clearing and GetWindowSize see the area that shows.
+            window.m_iClientWidth.store(width, std::memory_order_release);
+            window.m_iClientHeight.store(height, std::memory_order_release);
+        }
         return 0;
     }
     case WM_ACTIVATE:

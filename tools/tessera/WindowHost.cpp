@@ -57,7 +57,8 @@ void WindowHost::UiThread(int width, int height, std::string title)
     else
         platform::UseRealDisplay();
     auto manager = std::make_unique<toolkit::WindowManager>();
-    const int id = manager->OpenFrame(kWindowX, kWindowY, width, height, title.c_str(), "");
+    const int id = manager->OpenFrame(kWindowX, kWindowY, width, height, title.c_str(),
+                                      m_settings.frameless ? "noborder notitle nocaption" : "");
     if (id != 0)
         toolkit::SetCloseCallback(*manager, id, &WindowHost::Closed, this, true);
     {
@@ -130,7 +131,7 @@ bool WindowHost::Finish(std::string& error)
             ok = false;
         }
     }
-    if (platform::CurrentPresenter() == platform::PresenterKind::Sdl)
+    if (m_settings.waitForClose && platform::CurrentPresenter() == platform::PresenterKind::Sdl)
     {
         manager.ForceRefresh(m_firstWindow);
         std::unique_lock lock(m_lock);

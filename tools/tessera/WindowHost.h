@@ -23,6 +23,8 @@ struct WindowSettings
     std::string screenshot; // PNG of the first window after the run
     int width = 640, height = 480;
     std::string title;
+    bool frameless = false;   // the first window without caption and border: all of it is the script's
+    bool waitForClose = true; // on a display, wait after the run until the user closes the window
 };
 
 class WindowHost

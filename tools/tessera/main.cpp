@@ -2,11 +2,22 @@
 #include "script/compiler/Error.h"
 #include "script/ui/UiHost.h"
 #include "script/vm/CWebDriver.h"
+#include "tools/tessera/EmbeddedScript.h"
 #include "tools/tessera/WindowHost.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/InputFile.h"
+#include "script/compiler/Compiler.h"
+#include "script/compiler/SourceFile.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
 #include <new>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -23,6 +34,11 @@ const char* const kUsage =
     "  check SCRIPT           compile SCRIPT without running it\n"
     "  list SCRIPT            compile SCRIPT and print its code listing\n"
     "  exec 'STATEMENTS'      run statements against an empty program and print the outcome\n"
+    "  embed SCRIPT -o PROGRAM\n"
+    "                         write PROGRAM: a copy of this host carrying SCRIPT and every\n"
+    "                         file it includes; running PROGRAM runs SCRIPT with PROGRAM's\n"
+    "                         own arguments (Console.GetArg(0) is the name PROGRAM was\n"
+    "                         started by) and includes from the carried files only\n"
     "\n"
     "Options:\n"
     "  --messages             show the engine's message output on standard error\n"
@@ -30,6 +46,7 @@ const char* const kUsage =
     "  --screenshot FILE.png  run: save the first window as PNG when the script ends\n"
     "  --size WxH             run: size of the first window (default 640x480)\n"
     "  --no-window            run: no windows; user-interface calls are not available\n"
+    "  --frameless            run: the first window has no caption and no border\n"
     "  --help                 show this text\n"
     "  --version              show the version\n"
     "\n"
@@ -37,6 +54,12 @@ const char* const kUsage =
     "user-interface call of a script opens its window (on the display when there\n"
     "is one; tessera then waits until it is closed); scripts without such calls\n"
     "open nothing.\n"
+    "\n"
+    "A program made by embed takes no options of its own: every argument is the\n"
+    "script's. The window options reach it through the environment variable\n"
+    "TESSERA_OPTIONS (\"--headless --screenshot F.png --size WxH --messages\"); it ends\n"
+    "when its script ends, closing its window. A program whose carried script is\n"
+    "truncated or damaged says so and ends with status 2.\n"
     "\n"
     "Exit status: 0 when the run ends \"Ok.\", 1 when the script does not compile,\n"
     "2 for any other outcome, 3 when memory runs out (\"tessera: out of memory\").\n";
@@ -110,8 +133,12 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Runs the script: from the disk, or (embedded not null) from the files a
+// program made by embed carries, under the name `script` with `argv0` as
+// Console.GetArg(0).
 int RunScript(const std::string& script, const std::vector<std::string>& args,
-              tessera::WindowSettings settings)
+              tessera::WindowSettings settings, const std::vector<tessera::EmbeddedFile>* embedded = nullptr,
+              const std::string& argv0 = "")
 {
     settings.title = BaseName(script);
     tessera::WindowHost windows(settings);
@@ -126,9 +153,31 @@ int RunScript(const std::string& script, const std::vector<std::string>& args,
         scriptui::AttachUi(engine, windows.Ui());
     }
     engine.Host().text = WriteOut;
-    engine.Host().commandLine.push_back(script);
+    engine.Host().commandLine.push_back(embedded ? argv0 : script);
     engine.Host().commandLine.insert(engine.Host().commandLine.end(), args.begin(), args.end());
     engine.SetSourceFile(script);
+    if (embedded)
+    {
+        // Every file comes from the program itself, never from the disk.
+        engine.Compiler().SetSourceReader(
+            [embedded](const std::string& name, uint64_t limit, std::string& text, std::string& error) {
+                for (const tessera::EmbeddedFile& file : *embedded)
+                {
+                    if (file.name == name)
+                    {
+                        if (file.text.size() > limit)
+                        {
+                            error = name + " is too large";
+                            return false;
+                        }
+                        text = file.text;
+                        return true;
+                    }
+                }
+                error = "Couldn't open " + name;
+                return false;
+            });
+    }
     if (!engine.Compile(false))
     {
         return CompileFailed(script, engine);
@@ -170,6 +219,87 @@ int CheckScript(const std::string& script, bool listing)
     return 0;
 }
 
+// tessera embed SCRIPT -o PROGRAM: compiles the script, recording every file
+// the compile reads (the script under its file name, each include under the
+// name its directive writes, found as `tessera run` finds it), then writes a
+// copy of this host with those files behind a trailer (EmbeddedScript.h).
+int EmbedScript(const std::string& script, const std::string& output)
+{
+    const size_t slash = script.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : script.substr(0, slash + 1);
+    const std::string mainName = BaseName(script);
+    std::vector<tessera::EmbeddedFile> files;
+    std::map<std::string, size_t> seen;
+    script::Compiler compiler;
+    compiler.SetEcho(false);
+    compiler.SetSourceFile(mainName);
+    compiler.SetSourceReader(
+        [&](const std::string& name, uint64_t limit, std::string& text, std::string& error) {
+            if (auto it = seen.find(name); it != seen.end())
+            {
+                text = files[it->second].text;
+                return true;
+            }
+            // As `tessera run` finds them: the script by its path, an include
+            // beside the script when it is there, else as written.
+            std::string path = name == mainName && files.empty() ? script : name;
+            if (!files.empty() && !name.empty() && name[0] != '/' && !folder.empty())
+            {
+                std::string beside;
+                std::string ignored;
+                if (script::ReadSourceFile(folder + name, limit, beside, ignored))
+                    path = folder + name;
+            }
+            if (!script::ReadSourceFile(path, limit, text, error))
+                return false;
+            seen[name] = files.size();
+            files.push_back({name, text});
+            return true;
+        });
+    std::unique_ptr<script::Program> program(compiler.Compile(script::Compiler::kModeFile, nullptr));
+    if (!program)
+    {
+        ReportCompileError(script, compiler);
+        return 1;
+    }
+    program.reset();
+
+    std::vector<uint8_t> host;
+    std::string error;
+    if (!platform::ReadInputFile(platform::OwnExecutableFile(), tessera::kMaxHostProgram, host, error))
+    {
+        WriteErr("tessera: cannot read this host program: " + error);
+        return 2;
+    }
+    const tessera::EmbeddingMark own = tessera::OwnEmbeddingMark();
+    if (own.programLength != 0)
+    {
+        WriteErr("tessera: embed runs from a plain tessera host only");
+        return 2;
+    }
+    std::vector<uint8_t> carried = tessera::BuildEmbeddedScripts(files);
+    if (carried.size() - sizeof(tessera::EmbeddedScriptTrailer) > tessera::kMaxEmbeddedPayload)
+    {
+        WriteErr("tessera: the script and its includes are too large to embed");
+        return 2;
+    }
+    if (!tessera::SetEmbeddingMark(host, host.size() + carried.size(), error))
+    {
+        WriteErr("tessera: " + error);
+        return 2;
+    }
+    platform::FileWriteOptions options;
+    options.m_iMode = 0755;
+    platform::AtomicFile file(output, options);
+    if (!file.Open() || !file.Write(host.data(), host.size()) ||
+        !file.Write(carried.data(), carried.size()) || !file.Commit())
+    {
+        WriteErr("tessera: " + file.Error());
+        return 2;
+    }
+    return 0;
+}
+
 int ExecStatements(const std::string& statements)
 {
     vm::CWebDriver engine;
@@ -204,18 +334,17 @@ int OutOfMemory()
     return kExitOutOfMemory;
 }
 
-int Main(int argc, char** argv)
+// The window options, before or right after the command (or in
+// TESSERA_OPTIONS). Answers 1 when words[i] was one (i moves past it and its
+// value), 0 when it is no option, -1 for an option that is wrong.
+int TakeWindowOption(const std::vector<std::string>& words, size_t& i, tessera::WindowSettings& windows,
+                     bool& messages)
 {
-    std::vector<std::string> words(argv + 1, argv + argc);
-    bool messages = false;
-    tessera::WindowSettings windows;
-    // Options before or right after the command. Answers 1 when words[i] was
-    // one (i moves past it and its value), 0 when it is no option, -1 for an
-    // option that is wrong.
-    auto takeOption = [&](size_t& i) -> int {
+    {
         const std::string& word = words[i];
-        if (word == "--messages" || word == "--headless" || word == "--no-window")
+        if (word == "--messages" || word == "--headless" || word == "--no-window" || word == "--frameless")
         {
+            windows.frameless = windows.frameless || word == "--frameless";
             messages = messages || word == "--messages";
             windows.headless = windows.headless || word == "--headless";
             windows.noWindow = windows.noWindow || word == "--no-window";
@@ -252,7 +381,49 @@ int Main(int argc, char** argv)
             return 1;
         }
         return 0;
-    };
+    }
+}
+
+// The engine runs on a worker thread of its own, as hosts are expected to.
+// Memory running out anywhere in it ends the program with a message and
+// kExitOutOfMemory, never with an abort.
+int OnWorker(const std::function<void()>& work, const int& code)
+{
+    bool outOfMemory = false;
+    try
+    {
+        std::thread worker([&] {
+            try
+            {
+                work();
+            }
+            catch (const std::bad_alloc&)
+            {
+                outOfMemory = true;
+            }
+        });
+        worker.join();
+    }
+    catch (const std::system_error& e)
+    {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tessera: cannot start the engine's thread: %s\n", e.what());
+        return 2;
+    }
+    std::fflush(stdout);
+    if (outOfMemory)
+    {
+        return OutOfMemory();
+    }
+    return code;
+}
+
+int Main(int argc, char** argv)
+{
+    std::vector<std::string> words(argv + 1, argv + argc);
+    bool messages = false;
+    tessera::WindowSettings windows;
+    auto takeOption = [&](size_t& i) { return TakeWindowOption(words, i, windows, messages); };
     size_t i = 0;
     for (; i < words.size() && words[i].rfind("--", 0) == 0;)
     {
@@ -310,9 +481,6 @@ int Main(int argc, char** argv)
     }
 
     int code = 2;
-    // The engine runs on a worker thread of its own, as hosts are expected to.
-    // Memory running out anywhere in it ends the program with a message and
-    // kExitOutOfMemory, never with an abort.
     auto work = [&] {
         if (command == "run")
         {
@@ -324,6 +492,17 @@ int Main(int argc, char** argv)
             if (!rest.empty())
             {
                 std::fprintf(stderr, "tessera: %s takes one script\n", command.c_str());
+            }
+        }
+        else if (command == "embed")
+        {
+            if (rest.size() != 2 || rest[0] != "-o")
+            {
+                std::fprintf(stderr, "tessera: embed takes SCRIPT -o PROGRAM\n");
+            }
+            else
+            {
+                code = EmbedScript(target, rest[1]);
             }
         }
         else if (command == "exec")
@@ -339,33 +518,42 @@ int Main(int argc, char** argv)
             std::fprintf(stderr, "tessera: unknown command %s\n%s", command.c_str(), kUsage);
         }
     };
-    bool outOfMemory = false;
-    try
+    return OnWorker(work, code);
+}
+
+// A program made by embed: every argument is the script's; the window options
+// come from TESSERA_OPTIONS.
+int RunEmbedded(int argc, char** argv, const std::vector<tessera::EmbeddedFile>& files)
+{
+    const std::string self = argc > 0 && argv[0] ? argv[0] : "tessera";
+    tessera::WindowSettings windows;
+    windows.waitForClose = false;
+    bool messages = false;
+    if (const char* options = std::getenv("TESSERA_OPTIONS"))
     {
-        std::thread worker([&] {
-            try
+        std::istringstream words(options);
+        std::vector<std::string> list;
+        for (std::string word; words >> word;)
+            list.push_back(word);
+        for (size_t i = 0; i < list.size();)
+        {
+            const int taken = TakeWindowOption(list, i, windows, messages);
+            if (taken <= 0)
             {
-                work();
+                if (taken == 0)
+                    std::fprintf(stderr, "%s: TESSERA_OPTIONS: unknown option %s\n", self.c_str(),
+                                 list[i].c_str());
+                return 2;
             }
-            catch (const std::bad_alloc&)
-            {
-                outOfMemory = true;
-            }
-        });
-        worker.join();
+        }
     }
-    catch (const std::system_error& e)
+    if (messages)
     {
-        std::fflush(stdout);
-        std::fprintf(stderr, "tessera: cannot start the engine's thread: %s\n", e.what());
-        return 2;
+        script::SetMessageSink([](std::string_view text) { WriteErr(text); });
     }
-    std::fflush(stdout);
-    if (outOfMemory)
-    {
-        return OutOfMemory();
-    }
-    return code;
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    int code = 2;
+    return OnWorker([&] { code = RunScript(files.front().name, args, windows, &files, self); }, code);
 }
 
 } // namespace
@@ -374,6 +562,18 @@ int main(int argc, char** argv)
 {
     try
     {
+        std::vector<tessera::EmbeddedFile> files;
+        std::string error;
+        switch (tessera::LoadOwnScripts(files, error))
+        {
+        case tessera::OwnScripts::Found:
+            return RunEmbedded(argc, argv, files);
+        case tessera::OwnScripts::Damaged:
+            std::fprintf(stderr, "%s: %s\n", argc > 0 && argv[0] ? argv[0] : "tessera", error.c_str());
+            return 2;
+        case tessera::OwnScripts::None:
+            break;
+        }
         return Main(argc, argv);
     }
     catch (const std::bad_alloc&)
