@@ -130,7 +130,8 @@ InstallOutcome InstallSession::CheckDiskSpace()
         {
             std::string root = FormatText(Text(kDriveRootFormat), drive);
             platform::ULARGE_INTEGER available{};
-            known = platform::GetDiskFreeSpaceExA(root.c_str(), &available, nullptr, nullptr) != platform::FALSE;
+            known =
+                platform::GetDiskFreeSpaceExA(root.c_str(), &available, nullptr, nullptr) != platform::FALSE;
             bytes = available.QuadPart;
         }
         // A drive whose free space cannot be read has none.
