@@ -84,7 +84,7 @@ inline constexpr ScrambledText kOutOfMemory{"There is not enough memory to insta
 // --- Registry step and the system setting ------------------------------------------
 
 inline constexpr ScrambledText kRootKey{"Software"};
-inline constexpr ScrambledText kRegistryListKey{"RegistryValue"};
+inline constexpr ScrambledText kRegistryListKey{"RegistryName"};
 inline constexpr ScrambledText kTypeKey{"RegistryType"};
 inline constexpr ScrambledText kDataKey{"RegistryData"};
 inline constexpr ScrambledText kNumberType{"DWORD"};
