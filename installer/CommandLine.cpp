@@ -47,8 +47,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             return bad(std::string(Text(kBadOption)) + a);
         }
     }
-    if (!silent && (prefixGiven || line.ignoreVersion))
-        return bad(Text(kNoWindowedInstall));
+    if (!silent && line.ignoreVersion)
+        return bad(Text(kIgnoreVersionSilentOnly));
+    (void)prefixGiven;
     line.action = silent ? CommandAction::Silent : CommandAction::Windowed;
     return line;
 }

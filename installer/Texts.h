@@ -108,8 +108,9 @@ inline constexpr ScrambledText kOptionHelp{"--help"};
 inline constexpr ScrambledText kOptionVersion{"--version"};
 inline constexpr ScrambledText kProgramName{"quietvistas-setup"};
 inline constexpr ScrambledText kHelpUsage{
-    "Usage: quietvistas-setup [--silent [--prefix DIR] [--ignore-version]] | --help | --version\n\n"
-    "Installs QuietVistas from the package carried inside this program.\n\n"};
+    "Usage: quietvistas-setup [--prefix DIR] [--silent [--ignore-version]] | --help | --version\n\n"
+    "Installs QuietVistas from the package carried inside this program: in its windows, or\n"
+    "with --silent without them.\n\n"};
 inline constexpr ScrambledText kHelpOptions{
     "  --silent          install without windows and without asking; progress and every message\n"
     "                    go to standard error\n"
@@ -123,8 +124,8 @@ inline constexpr ScrambledText kVersionLine{"quietvistas-setup %s\n"};
 inline constexpr ScrambledText kBadOption{"quietvistas-setup: unknown argument: "};
 inline constexpr ScrambledText kPrefixNeedsFolder{"quietvistas-setup: --prefix needs a folder"};
 inline constexpr ScrambledText kTryHelp{"Try 'quietvistas-setup --help'."};
-inline constexpr ScrambledText kNoWindowedInstall{
-    "quietvistas-setup: the windowed install is not built yet; run with --silent"};
+inline constexpr ScrambledText kIgnoreVersionSilentOnly{
+    "quietvistas-setup: --ignore-version goes with --silent (the windows ask instead)"};
 inline constexpr ScrambledText kSilentPrefix{"quietvistas-setup: "};
 inline constexpr ScrambledText kVersionRefused{
     "Answered No: a silent install never asks. Add --ignore-version to install anyway."};
@@ -137,5 +138,30 @@ std::vector<const char*> AllScrambledTexts();
 
 // printf into a string, for the texts that are formats.
 std::string FormatText(const char* format, ...);
+
+} // namespace installer
+
+namespace installer {
+
+// --- Screens -------------------------------------------------------------------------------
+
+inline constexpr ScrambledText kMainWindowOptions{""};
+inline constexpr ScrambledText kMainFont{"Arial,10"};
+inline constexpr ScrambledText kHeadingFont{"Arial,22"};
+inline constexpr ScrambledText kTextWindowFont{"Arial,10"};
+inline constexpr ScrambledText kTextWindowOptions{"child textonly"};
+inline constexpr ScrambledText kInstallLabel{"Install"};
+inline constexpr ScrambledText kCancelLabel{"Cancel"};
+inline constexpr ScrambledText kLineAboveButtons{
+    "Click Install to copy QuietVistas to this computer, or Cancel to leave it as it is."};
+inline constexpr ScrambledText kHeading{"Welcome to QuietVistas"};
+inline constexpr ScrambledText kBannerEntry{"banner.jpg"};
+inline constexpr ScrambledText kWelcomeEntry{"welcome.txt"};
+inline constexpr ScrambledText kEventList{"Button"};
+inline constexpr ScrambledText kProgressOptions{"child"};
+inline constexpr ScrambledText kProgressText{"Installing QuietVistas ..."};
+inline constexpr ScrambledText kNoDisplay{
+    "quietvistas-setup: no display to show the setup in (DISPLAY is not set); run with --silent"};
+inline constexpr ScrambledText kInstalledMessage{"QuietVistas is installed. Enjoy the views!"};
 
 } // namespace installer

@@ -5,6 +5,7 @@
 #include "installer/Identifier.h"
 #include "installer/SilentInstall.h"
 #include "installer/Texts.h"
+#include "installer/WindowedInstall.h"
 #include "package/EmbeddedPackage.h"
 #include "platform/Drives.h"
 
@@ -35,8 +36,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", Text(kTryHelp));
         return kExitBadArguments;
     case CommandAction::Windowed:
-        std::fprintf(stderr, "%s\n", Text(kNoWindowedInstall));
-        return kExitBadArguments;
     case CommandAction::Silent:
         break;
     }
@@ -49,5 +48,7 @@ int main(int argc, char** argv)
     options.packageLength = span.length;
     // The identifier is made on the starting thread, seeded with the time.
     options.identifier = MakeIdentifier(static_cast<uint32_t>(std::time(nullptr)));
+    if (line.action == CommandAction::Windowed)
+        return RunWindowedInstall(std::move(options));
     return RunSilentInstall(std::move(options), line.ignoreVersion, stderr);
 }

@@ -108,9 +108,10 @@ std::string MakeSetupProgram(const package_test::TempDir& dir, const std::string
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::vector<std::string>& environment)
 {
-    std::string command = "env -u QV_WINVER -u QV_PREFIX";
+    std::string command = "env -u QV_WINVER -u QV_PREFIX -u QV_PRESENTER";
     for (const std::string& assignment : environment)
-        command += " " + Quote(assignment);
+        command +=
+            assignment.rfind("-u ", 0) == 0 ? " -u " + Quote(assignment.substr(3)) : " " + Quote(assignment);
     command += " " + Quote(program);
     for (const std::string& a : arguments)
         command += " " + Quote(a);

@@ -41,8 +41,8 @@ struct RunResult
     std::string output; // standard error and standard output
 };
 // Runs program with arguments (each quoted for the shell) and environment
-// assignments ("QV_WINVER=4.0"); QV_WINVER and QV_PREFIX are unset unless
-// given.
+// assignments ("QV_WINVER=4.0", or "-u NAME" to unset one); QV_WINVER,
+// QV_PREFIX and QV_PRESENTER are unset unless given.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::vector<std::string>& environment = {});
 

@@ -9,7 +9,9 @@ extern "C" {
 
 namespace installer_test {
 
-std::vector<uint8_t> EncodeJpeg(int width, int height, int quality)
+namespace {
+
+std::vector<uint8_t> Encode(int width, int height, int quality, int solid)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
@@ -33,9 +35,9 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, int quality)
         for (int x = 0; x < width; ++x)
         {
             noise = noise * 1103515245u + 12345u;
-            row[size_t(x) * 3] = uint8_t(x * 7 + y * 3);
-            row[size_t(x) * 3 + 1] = uint8_t(y * 11 + (noise >> 28));
-            row[size_t(x) * 3 + 2] = uint8_t((x ^ y) * 5 + (noise >> 20));
+            row[size_t(x) * 3] = uint8_t(solid >= 0 ? solid >> 16 : x * 7 + y * 3);
+            row[size_t(x) * 3 + 1] = uint8_t(solid >= 0 ? solid >> 8 : y * 11 + int(noise >> 28));
+            row[size_t(x) * 3 + 2] = uint8_t(solid >= 0 ? solid : (x ^ y) * 5 + int(noise >> 20));
         }
         JSAMPROW p = row.data();
         jpeg_write_scanlines(&cinfo, &p, 1);
@@ -45,6 +47,18 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, int quality)
     std::vector<uint8_t> bytes(out, out + outSize);
     std::free(out);
     return bytes;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeJpeg(int width, int height, int quality)
+{
+    return Encode(width, height, quality, -1);
+}
+
+std::vector<uint8_t> EncodeSolidJpeg(int width, int height, int red, int green, int blue)
+{
+    return Encode(width, height, 95, (red << 16) | (green << 8) | blue);
 }
 
 Decoded DecodeJpeg(const std::vector<uint8_t>& jpeg)

@@ -18,3 +18,10 @@ struct Decoded
 Decoded DecodeJpeg(const std::vector<uint8_t>& jpeg);
 
 } // namespace installer_test
+
+namespace installer_test {
+
+// A picture of one colour.
+std::vector<uint8_t> EncodeSolidJpeg(int width, int height, int red, int green, int blue);
+
+} // namespace installer_test

@@ -306,11 +306,15 @@ TEST_F(SilentInstall, CommandLine)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output.rfind("quietvistas-setup ", 0), 0u) << r.output;
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"--silent", "--prefix"}, {"--silent", "extra"}, {"--prefix", "x"}, {}})
+             {"--bogus"}, {"--silent", "--prefix"}, {"--silent", "extra"}, {"--ignore-version"}})
     {
         r = RunProgram(setup, bad);
         EXPECT_EQ(r.exitCode, 2) << r.output;
     }
+    // The windows need a display.
+    r = RunProgram(setup, {"--prefix", dir.file("prefix")}, {"-u DISPLAY", "-u WAYLAND_DISPLAY"});
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("--silent"), std::string::npos) << r.output;
 }
 
 } // namespace

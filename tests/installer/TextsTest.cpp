@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 using namespace installer;
@@ -37,7 +38,13 @@ TEST(Texts, CompileTimeScramblingMatchesTheScrambler)
     {
         for (const char* c = scrambled; *c; ++c)
             ASSERT_TRUE(*c >= '0' && *c <= 'o') << scrambled;
-        EXPECT_GT(package::UnscrambleText(scrambled, package::kStringKey).size(), 0u) << scrambled;
+        // The stored bytes are the text and its NUL, nothing after it.
+        uint8_t bytes[package::kUnscrambleMax];
+        size_t m =
+            package::UnscrambleString(scrambled, bytes, std::strlen(scrambled) + 1, package::kStringKey);
+        ASSERT_GT(m, 0u) << scrambled;
+        EXPECT_EQ(bytes[m - 1], 0) << scrambled;
+        EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(bytes)), m - 1) << scrambled;
     }
 }
 
@@ -51,10 +58,12 @@ TEST(Texts, NoneIsReadableInTheBuiltProgram)
     ASSERT_EQ(std::system(("strip -o '" + stripped + "' '" SETUP_STUB_PATH "'").c_str()), 0);
     std::vector<uint8_t> program = package_test::ReadWholeFile(stripped);
     ASSERT_GT(program.size(), 10000u);
-    // Short texts, and words the platform's own tables hold (its registry's
-    // standard keys), can occur for other reasons.
+    // Short texts, and words the platform's and the toolkit's own tables hold
+    // (the registry's standard keys, control classes, dialog buttons, event
+    // names), can occur for other reasons.
     const std::set<std::string> shared = {"Software", "Control Panel", "Desktop", "Groups", "Entry",
-                                          "Target",   "DWORD",         "STRING",  "--help", "--version"};
+                                          "Target",   "DWORD",         "STRING",  "--help", "--version",
+                                          "Install",  "Cancel",        "Button"};
     size_t checked = 0;
     for (const char* scrambled : AllScrambledTexts())
     {
