@@ -1,0 +1,167 @@
+#pragma once
+// Every text of the setup program: window and message texts, the package keys
+// it looks up, key paths, value names, path formats and the command line's
+// words. Each is scrambled while the program is compiled (ScrambledText.h),
+// so none of them can be found in the built program; read one with
+// Text(kName) just before use.
+
+#include "installer/ScrambledText.h"
+
+#include <string>
+#include <vector>
+
+namespace installer {
+
+// --- Start-up -----------------------------------------------------------------
+
+inline constexpr ScrambledText kTitle{"QuietVistas Setup"};
+// Two characters for every value 0 .. 254.
+inline constexpr ScrambledText kIdentifierFormat{"%02X"};
+
+// --- Version question -----------------------------------------------------------
+
+inline constexpr ScrambledText kVersionQuestion{
+    "Windows reports that you are running %s.  Quiet Vistas Screensaver was written for Windows XP and "
+    "Windows 2000.  It may or may not work on your system. If you wish to continue installation, press "
+    "'Yes'.  Otherwise, press 'No'.\n\nDo you wish to continue installation?"};
+inline constexpr ScrambledText kPlatformNt{"Windows NT"};
+inline constexpr ScrambledText kPlatformWin32s{"Windows 3.1 supporting Win32"};
+inline constexpr ScrambledText kPlatform9x{"Windows 95, Windows 98, or Windows Me"};
+inline constexpr ScrambledText kPlatformUnknown{"an unknown version of Windows"};
+
+// --- Package and disk space -----------------------------------------------------
+
+inline constexpr ScrambledText kPackageError{
+    "The setup package inside this program is damaged, so QuietVistas cannot be installed. Please "
+    "download QuietVistas Setup again."};
+inline constexpr ScrambledText kNeedProgramFilesKey{"NeedProgramFilesMB"};
+inline constexpr ScrambledText kNeedInstallKey{"NeedInstallMB"};
+inline constexpr ScrambledText kDriveRootFormat{"%c:\\"};
+inline constexpr ScrambledText kSpaceFirst{
+    "There is not enough free disk space to install QuietVistas. It needs "};
+inline constexpr ScrambledText kSpaceSecond{
+    " MB free on the drive of its program folder. Please make room and try again."};
+
+// Why a package counts as damaged (added below the package error).
+inline constexpr ScrambledText kDamagedReader{"The package does not read: "};
+inline constexpr ScrambledText kDamagedNoPackage{"This program carries no setup package."};
+inline constexpr ScrambledText kDamagedGroup{"It names a file group the setup program does not know: "};
+inline constexpr ScrambledText kDamagedTooManyGroups{
+    "It names more file groups than the setup program handles."};
+inline constexpr ScrambledText kDamagedName{"It names a file or folder that would leave its folder: "};
+inline constexpr ScrambledText kDamagedFolders{"It does not name the product's folders."};
+inline constexpr ScrambledText kDamagedPairing{"A file of this group has no target name: "};
+inline constexpr ScrambledText kDamagedEntry{"It lists a file it does not hold: "};
+inline constexpr ScrambledText kDamagedNeed{"It carries no sound disk-space figures."};
+inline constexpr ScrambledText kDamagedLongPath{"A path would be longer than Windows allows: "};
+
+// --- File step -------------------------------------------------------------------
+
+inline constexpr ScrambledText kSpecialCaseKey{"SPECIALCASE"};
+inline constexpr ScrambledText kExternalPackageName{"QuietVistas.voz"};
+inline constexpr ScrambledText kExternalPackageMissing{
+    "Could not find Package QuietVistas.voz.  It should be in the same directory as the install program"};
+inline constexpr ScrambledText kGroupListKey{"Groups"};
+inline constexpr ScrambledText kOuterFolderKey{"OuterFolder"};
+inline constexpr ScrambledText kProductFolderKey{"ProductFolder"};
+inline constexpr ScrambledText kEntryKey{"Entry"};
+inline constexpr ScrambledText kTargetKey{"Target"};
+inline constexpr ScrambledText kShortcutGroup{"SHORTCUTFILES"};
+inline constexpr ScrambledText kApplicationDataGroup{"APPLICATIONDATA"};
+inline constexpr ScrambledText kSystemGroup{"SYSTEMFILES"};
+inline constexpr ScrambledText kJoin2{"%s\\%s"};
+inline constexpr ScrambledText kJoin3{"%s\\%s\\%s"};
+inline constexpr ScrambledText kJoin4{"%s\\%s\\%s\\%s"};
+inline constexpr ScrambledText kLinkFormat{"%s\\%s\\%s\\%s.lnk"};
+inline constexpr ScrambledText kFolderErrorFirst{"Could not create the folder "};
+inline constexpr ScrambledText kFolderErrorSecond{
+    ". Please check that you may write there, then run Setup again."};
+inline constexpr ScrambledText kOpenErrorFirst{"Could not write the file "};
+inline constexpr ScrambledText kOpenErrorSecond{". Close any program that uses it, then run Setup again."};
+inline constexpr ScrambledText kWriteError{"Writing failed (is the disk full?): "};
+inline constexpr ScrambledText kOutOfMemory{"There is not enough memory to install QuietVistas."};
+
+// --- Registry step and the system setting ------------------------------------------
+
+inline constexpr ScrambledText kRootKey{"Software"};
+inline constexpr ScrambledText kRegistryListKey{"RegistryName"};
+inline constexpr ScrambledText kTypeKey{"RegistryType"};
+inline constexpr ScrambledText kDataKey{"RegistryData"};
+inline constexpr ScrambledText kNumberType{"DWORD"};
+inline constexpr ScrambledText kTextType{"STRING"};
+inline constexpr ScrambledText kStartMenuValue{"StartMenuFolder"};
+inline constexpr ScrambledText kProductFolderValue{"InstallFolder"};
+inline constexpr ScrambledText kIdentifierValue{"InstallationID"};
+inline constexpr ScrambledText kRegistryError{"Could not save the settings of QuietVistas in the registry."};
+inline constexpr ScrambledText kSettingFormat{"%s\\QuietVistas.scr"};
+inline constexpr ScrambledText kSettingKey{"Control Panel"};
+inline constexpr ScrambledText kSettingSubKey{"Desktop"};
+inline constexpr ScrambledText kSettingValue{"SCRNSAVE.EXE"};
+inline constexpr ScrambledText kProductProgram{"QuietVistas.scr"};
+
+// --- Command line (the silent install) -------------------------------------------------
+
+inline constexpr ScrambledText kOptionSilent{"--silent"};
+inline constexpr ScrambledText kOptionPrefix{"--prefix"};
+inline constexpr ScrambledText kOptionIgnoreVersion{"--ignore-version"};
+inline constexpr ScrambledText kOptionHelp{"--help"};
+inline constexpr ScrambledText kOptionVersion{"--version"};
+inline constexpr ScrambledText kProgramName{"quietvistas-setup"};
+inline constexpr ScrambledText kHelpUsage{
+    "Usage: quietvistas-setup [--prefix DIR] [--silent [--ignore-version]] | --help | --version\n\n"
+    "Installs QuietVistas from the package carried inside this program: in its windows, or\n"
+    "with --silent without them.\n\n"};
+inline constexpr ScrambledText kHelpOptions{
+    "  --silent          install without windows and without asking; progress and every message\n"
+    "                    go to standard error\n"
+    "  --prefix DIR      the folder that holds drive C: and the registry (else $QV_PREFIX, else\n"
+    "                    $XDG_DATA_HOME/quietvistas)\n"
+    "  --ignore-version  install on a Windows version other than 2000 or XP without asking\n"};
+inline constexpr ScrambledText kHelpExit{
+    "\nExit status: 0 installed, 1 refused on this Windows version, 2 bad arguments, 3 damaged\n"
+    "package, 4 too little disk space, 5 file or folder error, 6 registry error.\n"};
+inline constexpr ScrambledText kVersionLine{"quietvistas-setup %s\n"};
+inline constexpr ScrambledText kBadOption{"quietvistas-setup: unknown argument: "};
+inline constexpr ScrambledText kPrefixNeedsFolder{"quietvistas-setup: --prefix needs a folder"};
+inline constexpr ScrambledText kTryHelp{"Try 'quietvistas-setup --help'."};
+inline constexpr ScrambledText kIgnoreVersionSilentOnly{
+    "quietvistas-setup: --ignore-version goes with --silent (the windows ask instead)"};
+inline constexpr ScrambledText kSilentPrefix{"quietvistas-setup: "};
+inline constexpr ScrambledText kVersionRefused{
+    "Answered No: a silent install never asks. Add --ignore-version to install anyway."};
+inline constexpr ScrambledText kProgressLine{"installing: %d%% (%llu of %llu bytes)"};
+inline constexpr ScrambledText kInstalledLine{"QuietVistas is installed in %s"};
+
+// The scrambled form of every text above, for the tests that look for them
+// in the built program.
+std::vector<const char*> AllScrambledTexts();
+
+// printf into a string, for the texts that are formats.
+std::string FormatText(const char* format, ...);
+
+} // namespace installer
+
+namespace installer {
+
+// --- Screens -------------------------------------------------------------------------------
+
+inline constexpr ScrambledText kMainWindowOptions{""};
+inline constexpr ScrambledText kMainFont{"Arial,10"};
+inline constexpr ScrambledText kHeadingFont{"Arial,22"};
+inline constexpr ScrambledText kTextWindowFont{"Arial,10"};
+inline constexpr ScrambledText kTextWindowOptions{"child textonly"};
+inline constexpr ScrambledText kInstallLabel{"Install"};
+inline constexpr ScrambledText kCancelLabel{"Cancel"};
+inline constexpr ScrambledText kLineAboveButtons{
+    "Click Install to copy QuietVistas to this computer, or Cancel to leave it as it is."};
+inline constexpr ScrambledText kHeading{"Welcome to QuietVistas"};
+inline constexpr ScrambledText kBannerEntry{"banner.jpg"};
+inline constexpr ScrambledText kWelcomeEntry{"welcome.txt"};
+inline constexpr ScrambledText kEventList{"Button"};
+inline constexpr ScrambledText kProgressOptions{"child"};
+inline constexpr ScrambledText kProgressText{"Installing QuietVistas ..."};
+inline constexpr ScrambledText kNoDisplay{
+    "quietvistas-setup: no display to show the setup in (DISPLAY is not set); run with --silent"};
+inline constexpr ScrambledText kInstalledMessage{"QuietVistas is installed. Enjoy the views!"};
+
+} // namespace installer
