@@ -3,8 +3,7 @@
 // with xdotool as a user would, and checks that the worker woke and that the text it
 // wrote appears on the screen.
 
-#include "Process.h"
-#include "XwdImage.h"
+#include "Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -32,48 +31,28 @@ constexpr int kClickX = 200, kClickY = 200;
 constexpr std::uint32_t kTextColour = 0xFFFFFF;   // white on the window's dark blue
 constexpr std::uint32_t kMarkupColour = 0xFFFF00; // the {y} part of the text
 constexpr int kTextPixelsAtLeast = 40;
-constexpr auto kServerStart = 20s;
 constexpr auto kDemoReady = 30s;
-constexpr auto kShotTimeout = 20s;
 constexpr auto kWakeUp = 30s;
-
-std::optional<XwdImage> Screenshot(const std::string& display, std::string* dump)
-{
-    Process xwd;
-    if (!xwd.Start({"xwd", "-root", "-silent", "-display", display}, {}, 1))
-        return std::nullopt;
-    const bool complete = xwd.ReadAll(*dump, kShotTimeout);
-    const int status = xwd.Wait(kShotTimeout);
-    if (!complete || status != 0)
-        return std::nullopt;
-    return XwdImage::Parse(*dump);
-}
 
 int TextPixels(const XwdImage& shot, int left, int top, std::uint32_t colour = kTextColour)
 {
-    int count = 0;
-    for (int y = top + kTextY; y < top + kTextY + kTextBoxH; ++y)
-        for (int x = left + kTextX; x < left + kTextX + kTextBoxW; ++x)
-            count += shot.Pixel(x, y) == colour;
-    return count;
+    return CountPixels(
+        shot, Rect{left + kTextX, top + kTextY, left + kTextX + kTextBoxW, top + kTextY + kTextBoxH}, colour);
 }
 
 TEST(EventE2e, AClickWakesTheWaitingWorker)
 {
     ASSERT_NE(g_sDemo, nullptr) << "usage: event_e2e_test PATH-TO-event_demo";
 
-    Process server;
-    std::string display;
-    ASSERT_TRUE(StartXServer(server, kScreenWidth, kScreenHeight, display, kServerStart))
-        << "Xvfb did not start";
-
-    Process demo;
-    const std::string frame = std::to_string(kFrameX) + "," + std::to_string(kFrameY) + "," +
-                              std::to_string(kFrameW) + "," + std::to_string(kFrameH);
-    ASSERT_TRUE(demo.Start({g_sDemo, "--frame", frame, "--seconds", "90"},
-                           {"DISPLAY=" + display, "QV_PRESENTER=sdl"}, 1));
+    Desktop desktop;
     std::string line;
-    ASSERT_TRUE(demo.ReadLine(line, kDemoReady)) << "event_demo did not start waiting";
+    ASSERT_EQ(desktop.Start(
+                  {g_sDemo, "--frame", FrameArgument(kFrameX, kFrameY, kFrameW, kFrameH), "--seconds", "90"},
+                  kScreenWidth, kScreenHeight, &line, kDemoReady),
+              "")
+        << "event_demo did not start waiting";
+    const std::string& display = desktop.display;
+    Process& demo = desktop.program;
     std::istringstream in(line);
     std::string word;
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -83,9 +62,8 @@ TEST(EventE2e, AClickWakesTheWaitingWorker)
     // Before the click the window shows no text where the worker will write.
     std::string dump;
     const auto deadline = std::chrono::steady_clock::now() + kWakeUp;
-    std::optional<XwdImage> before;
-    while (!before && std::chrono::steady_clock::now() < deadline)
-        before = Screenshot(display, &dump);
+    const auto before = ShotWhen(
+        display, [](const XwdImage&) { return true; }, &dump, deadline);
     ASSERT_TRUE(before) << "no screenshot";
     EXPECT_EQ(TextPixels(*before, left, top), 0);
 
@@ -93,11 +71,7 @@ TEST(EventE2e, AClickWakesTheWaitingWorker)
     bool woke = false;
     while (!woke && std::chrono::steady_clock::now() < deadline)
     {
-        Process click;
-        ASSERT_TRUE(click.Start({"xdotool", "mousemove", std::to_string(left + kClickX),
-                                 std::to_string(top + kClickY), "click", "1"},
-                                {"DISPLAY=" + display}, -1));
-        EXPECT_EQ(click.Wait(10s), 0) << "xdotool";
+        ASSERT_TRUE(Click(display, left + kClickX, top + kClickY)) << "xdotool";
         woke = demo.ReadLine(line, 2s);
     }
     ASSERT_TRUE(woke) << "the worker did not wake";
@@ -109,24 +83,20 @@ TEST(EventE2e, AClickWakesTheWaitingWorker)
 
     // And the screen shows what it wrote, its markup rendered.
     int pixels = 0, markupPixels = 0;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (const auto after = Screenshot(display, &dump))
-        {
-            pixels = TextPixels(*after, left, top);
-            markupPixels = TextPixels(*after, left, top, kMarkupColour);
-            if (pixels >= kTextPixelsAtLeast && markupPixels >= kTextPixelsAtLeast)
-                break;
-        }
-        std::this_thread::sleep_for(250ms);
-    }
+    ShotWhen(
+        display,
+        [&](const XwdImage& after) {
+            pixels = TextPixels(after, left, top);
+            markupPixels = TextPixels(after, left, top, kMarkupColour);
+            return pixels >= kTextPixelsAtLeast && markupPixels >= kTextPixelsAtLeast;
+        },
+        &dump, deadline);
     EXPECT_GE(pixels, kTextPixelsAtLeast) << "screen " << display;
     EXPECT_GE(markupPixels, kTextPixelsAtLeast) << "screen " << display;
     // The last screenshot stays beside the test for a look (convert it to PNG).
     std::ofstream("event_e2e_after.xwd", std::ios::binary) << dump;
 
-    demo.Stop();
-    server.Stop();
+    desktop.Stop();
 }
 
 } // namespace
