@@ -24,10 +24,9 @@ constexpr int kButtonX = 150, kButtonY = 120;
 
 int main(int argc, char** argv)
 {
-    e2e::DemoOptions options;
-    options.program = "button_demo";
-    options.usage = "usage: button_demo [--frame X,Y,W,H] [--seconds N] [--options TEXT]\n"
-                    "Opens a window with a button named OK and waits on a worker thread for it.\n";
+    e2e::DemoOptions options("button_demo",
+                             "usage: button_demo [--frame X,Y,W,H] [--seconds N] [--options TEXT]\n"
+                             "Opens a window with a button named OK and waits on a worker thread for it.\n");
     options.takesOptions = true;
     options.options = "name=OK";
     if (const int status = options.Parse(argc, argv); status >= 0)
@@ -50,17 +49,15 @@ int main(int argc, char** argv)
         const toolkit::RegistryEntry* entry = manager.Lookup(button);
         platform::POINT origin{kButtonX, kButtonY};
         platform::ClientToScreen(manager.Lookup(first)->m_hWnd, &origin);
-        std::printf("WAITING %ld %ld %ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y),
-                    static_cast<long>(origin.x + entry->m_iWidth),
-                    static_cast<long>(origin.y + entry->m_iHeight));
-        std::fflush(stdout);
+        e2e::Say("WAITING %ld %ld %ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y),
+                 static_cast<long>(origin.x + entry->m_iWidth),
+                 static_cast<long>(origin.y + entry->m_iHeight));
         if (manager.WaitForEvents(first, "OK") != 1)
         {
             std::fprintf(stderr, "button_demo: the wait failed\n");
             return;
         }
-        std::printf("WOKE %d\n", manager.WasPressed(button));
-        std::fflush(stdout);
+        e2e::Say("WOKE %d\n", manager.WasPressed(button));
     });
 
     e2e::RunMessageLoop();

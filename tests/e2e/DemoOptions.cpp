@@ -3,6 +3,7 @@
 #include "platform/Win32.h"
 #include "toolkit/windows/WindowManager.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,15 @@ int OpenFirstWindow(toolkit::WindowManager& manager, const DemoOptions& options,
 void StartLifetimeTimer(int seconds)
 {
     platform::SetTimer(nullptr, kLifetimeTimer, static_cast<platform::UINT>(seconds) * 1000, &LifetimeOver);
+}
+
+void Say(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vprintf(format, arguments);
+    va_end(arguments);
+    std::fflush(stdout);
 }
 
 void RunMessageLoop()

@@ -3,7 +3,7 @@
 // What the end-to-end demo programs share: their command line (--help, --version,
 // --frame X,Y,W,H, --seconds N, --options TEXT and whatever a demo adds), the first window
 // at the frame asked for, the timer that ends the program when its time is up, and the
-// message loop.
+// message loop, and the lines the test reads.
 
 #include <functional>
 #include <string>
@@ -33,8 +33,10 @@ struct ExtraOption
 
 struct DemoOptions
 {
-    const char* program = "";       // the demo's name, in its messages
-    const char* usage = "";         // what --help prints (usage line and a description)
+    DemoOptions(const char* name, const char* help) : program(name), usage(help) {}
+
+    const char* program;            // the demo's name, in its messages
+    const char* usage;              // what --help prints (usage line and a description)
     Box frame{100, 80, 400, 300};   // the first window
     int seconds = 60;               // the lifetime
     bool takesOptions = false;      // whether --options TEXT is known
@@ -52,6 +54,9 @@ int OpenFirstWindow(toolkit::WindowManager& manager, const DemoOptions& options,
 
 // Posts WM_QUIT once the demo's seconds are up.
 void StartLifetimeTimer(int seconds);
+
+// Prints a line (printf format) for the test reading the demo's output, at once.
+void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Dispatches the user-interface thread's messages until WM_QUIT.
 void RunMessageLoop();

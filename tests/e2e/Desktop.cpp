@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include <sstream>
 #include <thread>
 
 namespace e2e {
@@ -10,6 +11,25 @@ std::string FrameArgument(int x, int y, int width, int height)
 {
     return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) + "," +
            std::to_string(height);
+}
+
+std::vector<std::string> DemoCommand(const std::string& demo, int x, int y, int width, int height,
+                                     const std::vector<std::string>& extra)
+{
+    std::vector<std::string> argv{demo, "--frame", FrameArgument(x, y, width, height), "--seconds", "90"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return argv;
+}
+
+bool ReadArea(const std::string& line, const std::string& word, Rect& area)
+{
+    std::istringstream in(line);
+    std::string first;
+    Rect read;
+    if (!(in >> first >> read.left >> read.top >> read.right >> read.bottom) || first != word)
+        return false;
+    area = read;
+    return true;
 }
 
 std::optional<XwdImage> Screenshot(const std::string& display, std::string* dump,

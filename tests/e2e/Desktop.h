@@ -27,6 +27,15 @@ struct Rect
 // "X,Y,W,H", as the demos take their first window's frame (--frame).
 std::string FrameArgument(int x, int y, int width, int height);
 
+// A demo's command line: its first window at (x, y), width x height, 90 seconds to live,
+// then `extra`.
+std::vector<std::string> DemoCommand(const std::string& demo, int x, int y, int width, int height,
+                                     const std::vector<std::string>& extra = {});
+
+// A line "WORD left top right bottom" (as the demos report a place on the screen) into
+// `area`; false when the line is something else.
+bool ReadArea(const std::string& line, const std::string& word, Rect& area);
+
 // A screenshot of the whole X screen; `dump` receives xwd's output, whatever became of
 // it. Nothing when xwd failed or did not finish in time, or its dump is unreadable; then
 // `error` (when given) says why.

@@ -72,10 +72,10 @@ platform::POINT OnScreen(toolkit::WindowManager& manager, int window, int x, int
 
 int main(int argc, char** argv)
 {
-    e2e::DemoOptions options;
-    options.program = "editlist_demo";
-    options.usage = "usage: editlist_demo [--frame X,Y,W,H] [--seconds N] [--options TEXT]\n"
-                    "Opens a window with a list box, its description pane and an upper-casing edit box.\n";
+    e2e::DemoOptions options(
+        "editlist_demo",
+        "usage: editlist_demo [--frame X,Y,W,H] [--seconds N] [--options TEXT]\n"
+        "Opens a window with a list box, its description pane and an upper-casing edit box.\n");
     options.frame = {100, 80, 440, 240};
     options.takesOptions = true;
     if (const int status = options.Parse(argc, argv); status >= 0)
@@ -107,12 +107,11 @@ int main(int argc, char** argv)
         const platform::POINT listAt = OnScreen(manager, first, kListX, kListY);
         const int lineHeight = static_cast<int>(
             platform::SendMessageA(manager.Lookup(list)->m_hWnd, platform::LB_GETITEMHEIGHT, 0, 0));
-        std::printf("READY %ld %ld %ld %ld %ld %ld %ld %ld %d\n", static_cast<long>(editAt.x),
-                    static_cast<long>(editAt.y), static_cast<long>(editAt.x + kEditWidth),
-                    static_cast<long>(editAt.y + kEditHeight), static_cast<long>(listAt.x),
-                    static_cast<long>(listAt.y), static_cast<long>(listAt.x + kListWidth),
-                    static_cast<long>(listAt.y + kListHeight), lineHeight);
-        std::fflush(stdout);
+        e2e::Say("READY %ld %ld %ld %ld %ld %ld %ld %ld %d\n", static_cast<long>(editAt.x),
+                 static_cast<long>(editAt.y), static_cast<long>(editAt.x + kEditWidth),
+                 static_cast<long>(editAt.y + kEditHeight), static_cast<long>(listAt.x),
+                 static_cast<long>(listAt.y), static_cast<long>(listAt.x + kListWidth),
+                 static_cast<long>(listAt.y + kListHeight), lineHeight);
 
         while (!g_bReturnTyped.load())
         {
@@ -121,19 +120,16 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(kPoll);
         }
         const char* text = manager.GetEditText(edit, nullptr, 0);
-        std::printf("TEXT %s\n", text ? text : "(null)");
-        std::fflush(stdout);
+        e2e::Say("TEXT %s\n", text ? text : "(null)");
 
         manager.ListSelection(list); // forget the highlights so far
-        std::printf("WAITING\n");
-        std::fflush(stdout);
+        e2e::Say("WAITING\n");
         if (manager.WaitForEvents(first, "ListBox") != 1)
         {
             std::fprintf(stderr, "editlist_demo: the wait failed\n");
             return;
         }
-        std::printf("CHOSEN %d\n", manager.ListSelection(list));
-        std::fflush(stdout);
+        e2e::Say("CHOSEN %d\n", manager.ListSelection(list));
     });
 
     e2e::RunMessageLoop();

@@ -6,6 +6,7 @@
 // controls drawn, the highlighted line's description in its pane, and a list made with
 // "noscrollbar" without its scroll bar.
 
+#include "DemoMain.h"
 #include "Desktop.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-const char* g_sDemo = nullptr;
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kFrameX = 200, kFrameY = 150, kFrameW = 440, kFrameH = 240;
@@ -51,11 +50,11 @@ struct Session
 
     void Start(const std::string& listOptions)
     {
-        ASSERT_NE(g_sDemo, nullptr) << "usage: editlist_e2e_test PATH-TO-editlist_demo";
+        ASSERT_NE(DemoPath(), nullptr) << "usage: editlist_e2e_test PATH-TO-editlist_demo";
         std::string line;
-        ASSERT_EQ(desktop.Start({g_sDemo, "--frame", FrameArgument(kFrameX, kFrameY, kFrameW, kFrameH),
-                                 "--seconds", "90", "--options", listOptions},
-                                kScreenWidth, kScreenHeight, &line, kDemoReady),
+        ASSERT_EQ(desktop.Start(
+                      DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH, {"--options", listOptions}),
+                      kScreenWidth, kScreenHeight, &line, kDemoReady),
                   "")
             << "editlist_demo did not start";
         std::istringstream in(line);
@@ -190,11 +189,3 @@ TEST(EditListE2e, NoScrollBarListHasNone)
 
 } // namespace
 } // namespace e2e
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc > 1)
-        e2e::g_sDemo = argv[1];
-    return RUN_ALL_TESTS();
-}

@@ -27,10 +27,9 @@ constexpr const char* kText = "Clicked! {y}The worker woke up.{/}";
 
 int main(int argc, char** argv)
 {
-    e2e::DemoOptions options;
-    options.program = "event_demo";
-    options.usage = "usage: event_demo [--frame X,Y,W,H] [--seconds N]\n"
-                    "Opens a window and waits on a worker thread for a click in it.\n";
+    e2e::DemoOptions options("event_demo",
+                             "usage: event_demo [--frame X,Y,W,H] [--seconds N]\n"
+                             "Opens a window and waits on a worker thread for a click in it.\n");
     if (const int status = options.Parse(argc, argv); status >= 0)
         return status;
 
@@ -46,9 +45,8 @@ int main(int argc, char** argv)
         platform::GetClientRect(window, &client);
         platform::POINT origin{};
         platform::ClientToScreen(window, &origin);
-        std::printf("WAITING %ld %ld %ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y),
-                    static_cast<long>(origin.x + client.right), static_cast<long>(origin.y + client.bottom));
-        std::fflush(stdout);
+        e2e::Say("WAITING %ld %ld %ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y),
+                 static_cast<long>(origin.x + client.right), static_cast<long>(origin.y + client.bottom));
         if (manager.WaitForEvents(first, "MouseClick") != 1)
         {
             std::fprintf(stderr, "event_demo: the wait failed\n");
@@ -60,8 +58,7 @@ int main(int argc, char** argv)
         toolkit::SetPenPosition(manager, first, kTextX, kTextY);
         toolkit::Print(manager, first, kText);
         manager.Refresh(*manager.LookupUserWindow(first));
-        std::printf("WOKE %d %d\n", mouseX, mouseY);
-        std::fflush(stdout);
+        e2e::Say("WOKE %d %d\n", mouseX, mouseY);
     });
 
     e2e::RunMessageLoop();

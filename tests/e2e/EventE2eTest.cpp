@@ -3,14 +3,13 @@
 // with xdotool as a user would, and checks that the worker woke and that the text it
 // wrote appears on the screen.
 
+#include "DemoMain.h"
 #include "Desktop.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,8 +18,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-const char* g_sDemo = nullptr;
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kFrameX = 200, kFrameY = 150, kFrameW = 420, kFrameH = 300;
@@ -42,21 +39,19 @@ int TextPixels(const XwdImage& shot, int left, int top, std::uint32_t colour = k
 
 TEST(EventE2e, AClickWakesTheWaitingWorker)
 {
-    ASSERT_NE(g_sDemo, nullptr) << "usage: event_e2e_test PATH-TO-event_demo";
+    ASSERT_NE(DemoPath(), nullptr) << "usage: event_e2e_test PATH-TO-event_demo";
 
     Desktop desktop;
     std::string line;
-    ASSERT_EQ(desktop.Start(
-                  {g_sDemo, "--frame", FrameArgument(kFrameX, kFrameY, kFrameW, kFrameH), "--seconds", "90"},
-                  kScreenWidth, kScreenHeight, &line, kDemoReady),
+    ASSERT_EQ(desktop.Start(DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH), kScreenWidth,
+                            kScreenHeight, &line, kDemoReady),
               "")
         << "event_demo did not start waiting";
     const std::string& display = desktop.display;
     Process& demo = desktop.program;
-    std::istringstream in(line);
-    std::string word;
-    int left = 0, top = 0, right = 0, bottom = 0;
-    ASSERT_TRUE((in >> word >> left >> top >> right >> bottom) && word == "WAITING") << line;
+    Rect area;
+    ASSERT_TRUE(ReadArea(line, "WAITING", area)) << line;
+    const int left = area.left, top = area.top, right = area.right, bottom = area.bottom;
     EXPECT_EQ(right - left > kClickX && bottom - top > kClickY, true) << line;
 
     // Before the click the window shows no text where the worker will write.
@@ -76,6 +71,7 @@ TEST(EventE2e, AClickWakesTheWaitingWorker)
     }
     ASSERT_TRUE(woke) << "the worker did not wake";
     std::istringstream wokeLine(line);
+    std::string word;
     int mouseX = -1, mouseY = -1;
     ASSERT_TRUE((wokeLine >> word >> mouseX >> mouseY) && word == "WOKE") << line;
     EXPECT_EQ(mouseX, kClickX);
@@ -101,11 +97,3 @@ TEST(EventE2e, AClickWakesTheWaitingWorker)
 
 } // namespace
 } // namespace e2e
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc > 1)
-        e2e::g_sDemo = argv[1];
-    return RUN_ALL_TESTS();
-}

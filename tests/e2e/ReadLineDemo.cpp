@@ -29,10 +29,9 @@ constexpr int kTextX = 10, kTextY = 10, kTextMargin = 20;
 
 int main(int argc, char** argv)
 {
-    e2e::DemoOptions options;
-    options.program = "read_line_demo";
-    options.usage = "usage: read_line_demo [--frame X,Y,W,H] [--seconds N]\n"
-                    "Opens a window with a text window and reads a typed line on a worker thread.\n";
+    e2e::DemoOptions options(
+        "read_line_demo", "usage: read_line_demo [--frame X,Y,W,H] [--seconds N]\n"
+                          "Opens a window with a text window and reads a typed line on a worker thread.\n");
     if (const int status = options.Parse(argc, argv); status >= 0)
         return status;
 
@@ -65,9 +64,8 @@ int main(int argc, char** argv)
         platform::ClientToScreen(text->WindowHandle(), &origin);
         platform::RECT inner{};
         platform::GetClientRect(text->WindowHandle(), &inner);
-        std::printf("READY %ld %ld %ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y),
-                    static_cast<long>(origin.x + inner.right), static_cast<long>(origin.y + inner.bottom));
-        std::fflush(stdout);
+        e2e::Say("READY %ld %ld %ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y),
+                 static_cast<long>(origin.x + inner.right), static_cast<long>(origin.y + inner.bottom));
         const char* line = toolkit::TextWindowReadLine(application.Manager(), text->Id());
         if (!line)
         {
@@ -76,8 +74,7 @@ int main(int argc, char** argv)
         }
         const std::string read = line;
         text->PrintFormatted("\nHello, {g}%s{/}! (%zu characters)\n", read.c_str(), read.size());
-        std::printf("READ %s\n", read.c_str());
-        std::fflush(stdout);
+        e2e::Say("READ %s\n", read.c_str());
     });
 
     e2e::RunMessageLoop();

@@ -4,15 +4,13 @@
 // error with Backspace, presses Return, and checks the line the worker read and the
 // greeting it printed on the screen.
 
+#include "DemoMain.h"
 #include "Desktop.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +19,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-const char* g_sDemo = nullptr;
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kFrameX = 200, kFrameY = 150, kFrameW = 420, kFrameH = 300;
@@ -34,21 +30,18 @@ constexpr auto kAnswer = 30s;
 
 TEST(ReadLineE2e, TypedLineWithACorrectionReachesTheWorker)
 {
-    ASSERT_NE(g_sDemo, nullptr) << "usage: read_line_e2e_test PATH-TO-read_line_demo";
+    ASSERT_NE(DemoPath(), nullptr) << "usage: read_line_e2e_test PATH-TO-read_line_demo";
 
     Desktop desktop;
     std::string line;
-    ASSERT_EQ(desktop.Start(
-                  {g_sDemo, "--frame", FrameArgument(kFrameX, kFrameY, kFrameW, kFrameH), "--seconds", "90"},
-                  kScreenWidth, kScreenHeight, &line, kDemoReady),
+    ASSERT_EQ(desktop.Start(DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH), kScreenWidth,
+                            kScreenHeight, &line, kDemoReady),
               "")
         << "read_line_demo did not start reading";
     const std::string& display = desktop.display;
     Process& demo = desktop.program;
-    std::istringstream in(line);
-    std::string word;
     Rect box;
-    ASSERT_TRUE((in >> word >> box.left >> box.top >> box.right >> box.bottom) && word == "READY") << line;
+    ASSERT_TRUE(ReadArea(line, "READY", box)) << line;
     ASSERT_GT(box.right - box.left, 100) << line;
     ASSERT_GT(box.bottom - box.top, 50) << line;
 
@@ -99,11 +92,3 @@ TEST(ReadLineE2e, TypedLineWithACorrectionReachesTheWorker)
 
 } // namespace
 } // namespace e2e
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc > 1)
-        e2e::g_sDemo = argv[1];
-    return RUN_ALL_TESTS();
-}

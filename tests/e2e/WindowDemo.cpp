@@ -34,10 +34,9 @@ platform::RECT ClientOnScreen(platform::HWND window)
 int main(int argc, char** argv)
 {
     e2e::Box child{20, 30, 200, 120};
-    e2e::DemoOptions options;
-    options.program = "window_demo";
-    options.usage = "usage: window_demo [--frame X,Y,W,H] [--child X,Y,W,H] [--seconds N]\n"
-                    "Opens a first window and a child window and prints where they are.\n";
+    e2e::DemoOptions options("window_demo",
+                             "usage: window_demo [--frame X,Y,W,H] [--child X,Y,W,H] [--seconds N]\n"
+                             "Opens a first window and a child window and prints where they are.\n");
     options.extra.push_back({"--child", [&](const char* value) { return e2e::ParseBox(value, child); }});
     if (const int status = options.Parse(argc, argv); status >= 0)
         return status;
@@ -67,10 +66,8 @@ int main(int argc, char** argv)
         PrintRect("client", ClientOnScreen(firstWindow));
         PrintRect("child", childRect);
         PrintRect("childclient", ClientOnScreen(childWindow));
-        std::printf(" background %06x childbackground %06x\n",
-                    manager.LookupUserWindow(first)->m_rgbBackground,
-                    manager.LookupUserWindow(id)->m_rgbBackground);
-        std::fflush(stdout);
+        e2e::Say(" background %06x childbackground %06x\n", manager.LookupUserWindow(first)->m_rgbBackground,
+                 manager.LookupUserWindow(id)->m_rgbBackground);
     });
 
     e2e::RunMessageLoop();

@@ -3,6 +3,7 @@
 // screenshot of the whole X screen with xwd and checks where the windows are, how large
 // they are and what colour their backgrounds have.
 
+#include "DemoMain.h"
 #include "Desktop.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-const char* g_sDemo = nullptr;
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kFrameX = 150, kFrameY = 100, kFrameW = 420, kFrameH = 320;
@@ -107,13 +106,13 @@ std::string CheckEdges(const XwdImage& shot, const Rect& r, std::uint32_t root)
 
 TEST(WindowE2e, WindowsAppearOnARealDisplayWhereAndHowTheyWereAsked)
 {
-    ASSERT_NE(g_sDemo, nullptr) << "usage: window_e2e_test PATH-TO-window_demo";
+    ASSERT_NE(DemoPath(), nullptr) << "usage: window_e2e_test PATH-TO-window_demo";
 
     // Xvfb on a free display, the demo on it; its first line reports the windows.
     Desktop desktop;
     std::string line;
-    ASSERT_EQ(desktop.Start({g_sDemo, "--frame", FrameArgument(kFrameX, kFrameY, kFrameW, kFrameH), "--child",
-                             FrameArgument(kChildX, kChildY, kChildW, kChildH), "--seconds", "90"},
+    ASSERT_EQ(desktop.Start(DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH,
+                                        {"--child", FrameArgument(kChildX, kChildY, kChildW, kChildH)}),
                             kScreenWidth, kScreenHeight, &line, kDemoReady),
               "")
         << "window_demo did not report its windows";
@@ -202,11 +201,3 @@ TEST(XwdImage, RefusesBrokenDumps)
 
 } // namespace
 } // namespace e2e
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc > 1)
-        e2e::g_sDemo = argv[1];
-    return RUN_ALL_TESTS();
-}
