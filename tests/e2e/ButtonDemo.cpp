@@ -49,9 +49,8 @@ int main(int argc, char** argv)
         const toolkit::RegistryEntry* entry = manager.Lookup(button);
         platform::POINT origin{kButtonX, kButtonY};
         platform::ClientToScreen(manager.Lookup(first)->m_hWnd, &origin);
-        e2e::Say("WAITING %ld %ld %ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y),
-                 static_cast<long>(origin.x + entry->m_iWidth),
-                 static_cast<long>(origin.y + entry->m_iHeight));
+        e2e::SayArea("WAITING", platform::RECT{origin.x, origin.y, origin.x + entry->m_iWidth,
+                                               origin.y + entry->m_iHeight});
         if (manager.WaitForEvents(first, "OK") != 1)
         {
             std::fprintf(stderr, "button_demo: the wait failed\n");

@@ -102,6 +102,21 @@ void Say(const char* format, ...)
     std::fflush(stdout);
 }
 
+void SayArea(const char* word, const platform::RECT& area)
+{
+    Say("%s %ld %ld %ld %ld\n", word, static_cast<long>(area.left), static_cast<long>(area.top),
+        static_cast<long>(area.right), static_cast<long>(area.bottom));
+}
+
+platform::RECT ClientOnScreen(platform::HWND window)
+{
+    platform::RECT client{};
+    platform::GetClientRect(window, &client);
+    platform::POINT origin{};
+    platform::ClientToScreen(window, &origin);
+    return platform::RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+}
+
 void RunMessageLoop()
 {
     platform::MSG message{};

@@ -5,6 +5,8 @@
 // at the frame asked for, the timer that ends the program when its time is up, and the
 // message loop, and the lines the test reads.
 
+#include "platform/Win32.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,6 +59,12 @@ void StartLifetimeTimer(int seconds);
 
 // Prints a line (printf format) for the test reading the demo's output, at once.
 void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// "WORD left top right bottom", a place on the screen, as the tests read it (ReadArea).
+void SayArea(const char* word, const platform::RECT& area);
+
+// The window's client area in screen coordinates.
+platform::RECT ClientOnScreen(platform::HWND window);
 
 // Dispatches the user-interface thread's messages until WM_QUIT.
 void RunMessageLoop();

@@ -40,13 +40,7 @@ int main(int argc, char** argv)
         return 1;
 
     std::thread worker([&] {
-        const platform::HWND window = manager.Lookup(first)->m_hWnd;
-        platform::RECT client{};
-        platform::GetClientRect(window, &client);
-        platform::POINT origin{};
-        platform::ClientToScreen(window, &origin);
-        e2e::Say("WAITING %ld %ld %ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y),
-                 static_cast<long>(origin.x + client.right), static_cast<long>(origin.y + client.bottom));
+        e2e::SayArea("WAITING", e2e::ClientOnScreen(manager.Lookup(first)->m_hWnd));
         if (manager.WaitForEvents(first, "MouseClick") != 1)
         {
             std::fprintf(stderr, "event_demo: the wait failed\n");

@@ -60,12 +60,7 @@ int main(int argc, char** argv)
         textId.store(text->Id());
         text->Print("{y}Tessera{/} line input\n");
         text->Print("Your name: ");
-        platform::POINT origin{};
-        platform::ClientToScreen(text->WindowHandle(), &origin);
-        platform::RECT inner{};
-        platform::GetClientRect(text->WindowHandle(), &inner);
-        e2e::Say("READY %ld %ld %ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y),
-                 static_cast<long>(origin.x + inner.right), static_cast<long>(origin.y + inner.bottom));
+        e2e::SayArea("READY", e2e::ClientOnScreen(text->WindowHandle()));
         const char* line = toolkit::TextWindowReadLine(application.Manager(), text->Id());
         if (!line)
         {

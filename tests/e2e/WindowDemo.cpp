@@ -20,15 +20,6 @@ void PrintRect(const char* name, const platform::RECT& r)
                 static_cast<long>(r.right), static_cast<long>(r.bottom));
 }
 
-platform::RECT ClientOnScreen(platform::HWND window)
-{
-    platform::RECT client{};
-    platform::GetClientRect(window, &client);
-    platform::POINT origin{};
-    platform::ClientToScreen(window, &origin);
-    return platform::RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,9 +54,9 @@ int main(int argc, char** argv)
         platform::GetWindowRect(childWindow, &childRect);
         std::printf("READY");
         PrintRect("frame", frameRect);
-        PrintRect("client", ClientOnScreen(firstWindow));
+        PrintRect("client", e2e::ClientOnScreen(firstWindow));
         PrintRect("child", childRect);
-        PrintRect("childclient", ClientOnScreen(childWindow));
+        PrintRect("childclient", e2e::ClientOnScreen(childWindow));
         e2e::Say(" background %06x childbackground %06x\n", manager.LookupUserWindow(first)->m_rgbBackground,
                  manager.LookupUserWindow(id)->m_rgbBackground);
     });
