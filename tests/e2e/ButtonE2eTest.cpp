@@ -19,11 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kFrameX = 200, kFrameY = 150, kFrameW = 420, kFrameH = 300;
 constexpr std::uint32_t kWindowBackground = 0x000060; // dark blue, as 0x00RRGGBB
 constexpr int kFacePixelsAtLeast = 100;
-constexpr auto kDemoReady = 30s;
 constexpr auto kWakeUp = 30s;
 
 // Pixels inside the rectangle that are not the window's background: the button's face.
@@ -39,9 +37,7 @@ TEST(ButtonE2e, AClickOnTheButtonWakesTheWaitingWorker)
 
     Desktop desktop;
     std::string line;
-    ASSERT_EQ(desktop.Start(DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH), kScreenWidth,
-                            kScreenHeight, &line, kDemoReady),
-              "")
+    ASSERT_EQ(desktop.Start(DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH), &line), "")
         << "button_demo did not start waiting";
     const std::string& display = desktop.display;
     Process& demo = desktop.program;

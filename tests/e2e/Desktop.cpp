@@ -104,8 +104,8 @@ int CountPixels(const XwdImage& shot, const Rect& area, const std::function<bool
     return count;
 }
 
-std::string Desktop::Start(const std::vector<std::string>& argv, int screenWidth, int screenHeight,
-                           std::string* firstLine, std::chrono::milliseconds timeout)
+std::string Desktop::Start(const std::vector<std::string>& argv, std::string* firstLine,
+                           std::chrono::milliseconds timeout)
 {
     // The X server picks a free display itself and tells us its number when it is ready.
     if (!StartXServer(server, screenWidth, screenHeight, display, 20s))

@@ -66,11 +66,11 @@ struct Desktop
 {
     Process server, program;
     std::string display;
+    int screenWidth = 1024, screenHeight = 768;
 
-    // Starts both; with `firstLine` it also waits for the program's first line of output.
-    // Empty on success, otherwise what went wrong.
-    std::string Start(const std::vector<std::string>& argv, int screenWidth, int screenHeight,
-                      std::string* firstLine = nullptr,
+    // Starts both; with `firstLine` it also waits (up to `timeout`) for the program's first
+    // line of output. Empty on success, otherwise what went wrong.
+    std::string Start(const std::vector<std::string>& argv, std::string* firstLine = nullptr,
                       std::chrono::milliseconds timeout = std::chrono::seconds(30));
     void Stop()
     {

@@ -25,13 +25,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kFrameX = 200, kFrameY = 150, kFrameW = 440, kFrameH = 240;
 constexpr std::uint32_t kWindowBackground = 0x000060; // dark blue, as 0x00RRGGBB
 // The pane beside the list box, in client coordinates of the first window (as the demo
 // places it).
 constexpr int kPaneX = 220, kPaneY = 20, kPaneW = 180, kPaneH = 110;
-constexpr auto kDemoReady = 30s;
 constexpr auto kAnswer = 30s;
 
 bool Dark(std::uint32_t rgb)
@@ -54,7 +52,7 @@ struct Session
         std::string line;
         ASSERT_EQ(desktop.Start(
                       DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH, {"--options", listOptions}),
-                      kScreenWidth, kScreenHeight, &line, kDemoReady),
+                      &line),
                   "")
             << "editlist_demo did not start";
         std::istringstream in(line);

@@ -19,7 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kFrameX = 200, kFrameY = 150, kFrameW = 420, kFrameH = 300;
 // Where event_demo writes its text, in client coordinates, and how large a box holds it.
 constexpr int kTextX = 20, kTextY = 20, kTextBoxW = 300, kTextBoxH = 24;
@@ -28,7 +27,6 @@ constexpr int kClickX = 200, kClickY = 200;
 constexpr std::uint32_t kTextColour = 0xFFFFFF;   // white on the window's dark blue
 constexpr std::uint32_t kMarkupColour = 0xFFFF00; // the {y} part of the text
 constexpr int kTextPixelsAtLeast = 40;
-constexpr auto kDemoReady = 30s;
 constexpr auto kWakeUp = 30s;
 
 int TextPixels(const XwdImage& shot, int left, int top, std::uint32_t colour = kTextColour)
@@ -43,9 +41,7 @@ TEST(EventE2e, AClickWakesTheWaitingWorker)
 
     Desktop desktop;
     std::string line;
-    ASSERT_EQ(desktop.Start(DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH), kScreenWidth,
-                            kScreenHeight, &line, kDemoReady),
-              "")
+    ASSERT_EQ(desktop.Start(DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH), &line), "")
         << "event_demo did not start waiting";
     const std::string& display = desktop.display;
     Process& demo = desktop.program;

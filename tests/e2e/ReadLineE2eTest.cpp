@@ -20,12 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kFrameX = 200, kFrameY = 150, kFrameW = 420, kFrameH = 300;
 constexpr std::uint32_t kTextColour = 0xFFFFFF;  // white on the window's dark blue
 constexpr std::uint32_t kGreenColour = 0x00FF00; // the {g} part of the greeting
 constexpr int kTextPixelsAtLeast = 40;
-constexpr auto kDemoReady = 30s;
 constexpr auto kAnswer = 30s;
 
 TEST(ReadLineE2e, TypedLineWithACorrectionReachesTheWorker)
@@ -34,9 +32,7 @@ TEST(ReadLineE2e, TypedLineWithACorrectionReachesTheWorker)
 
     Desktop desktop;
     std::string line;
-    ASSERT_EQ(desktop.Start(DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH), kScreenWidth,
-                            kScreenHeight, &line, kDemoReady),
-              "")
+    ASSERT_EQ(desktop.Start(DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH), &line), "")
         << "read_line_demo did not start reading";
     const std::string& display = desktop.display;
     Process& demo = desktop.program;

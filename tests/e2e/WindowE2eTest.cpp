@@ -19,10 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kFrameX = 150, kFrameY = 100, kFrameW = 420, kFrameH = 320;
 constexpr int kChildX = 30, kChildY = 40, kChildW = 200, kChildH = 120;
-constexpr auto kDemoReady = 30s;
 constexpr auto kShotTimeout = 20s;
 constexpr auto kPictureSettles = 30s;
 
@@ -113,7 +111,7 @@ TEST(WindowE2e, WindowsAppearOnARealDisplayWhereAndHowTheyWereAsked)
     std::string line;
     ASSERT_EQ(desktop.Start(DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH,
                                         {"--child", FrameArgument(kChildX, kChildY, kChildW, kChildH)}),
-                            kScreenWidth, kScreenHeight, &line, kDemoReady),
+                            &line),
               "")
         << "window_demo did not report its windows";
     const std::string& display = desktop.display;

@@ -21,7 +21,6 @@ using e2e::Process;
 using e2e::Rect;
 using e2e::XwdImage;
 
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 // tessera opens its first window here, 640 x 480.
 constexpr int kWindowX = 40, kWindowY = 40, kWindowW = 640, kWindowH = 480;
 constexpr std::uint32_t kGreen = 0x00FF00, kRed = 0xFF0000; // as 0x00RRGGBB
@@ -58,7 +57,7 @@ TEST(TesseraE2e, TheScriptsWindowOnARealDisplay)
     std::ofstream(script) << kScript;
 
     e2e::Desktop desktop;
-    ASSERT_EQ(desktop.Start({QV_TESSERA, "run", script}, kScreenWidth, kScreenHeight), "");
+    ASSERT_EQ(desktop.Start({QV_TESSERA, "run", script}), "");
     const std::string& display = desktop.display;
     Process& tessera = desktop.program;
 
