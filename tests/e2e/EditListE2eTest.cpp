@@ -18,7 +18,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace e2e {
 namespace {

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace e2e {
 namespace {

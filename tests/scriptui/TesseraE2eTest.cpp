@@ -10,9 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <string>
-#include <thread>
 
 namespace {
 
