@@ -3,15 +3,13 @@
 // clicks it with xdotool as a user would, and checks that the worker woke with the
 // pressed flag set.
 
-#include "Process.h"
-#include "XwdImage.h"
+#include "DemoMain.h"
+#include "Desktop.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,59 +19,31 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* g_sDemo = nullptr;
-
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kFrameX = 200, kFrameY = 150, kFrameW = 420, kFrameH = 300;
 constexpr std::uint32_t kWindowBackground = 0x000060; // dark blue, as 0x00RRGGBB
 constexpr int kFacePixelsAtLeast = 100;
-constexpr auto kServerStart = 20s;
-constexpr auto kDemoReady = 30s;
-constexpr auto kShotTimeout = 20s;
 constexpr auto kWakeUp = 30s;
-
-std::optional<XwdImage> Screenshot(const std::string& display, std::string* dump)
-{
-    Process xwd;
-    if (!xwd.Start({"xwd", "-root", "-silent", "-display", display}, {}, 1))
-        return std::nullopt;
-    const bool complete = xwd.ReadAll(*dump, kShotTimeout);
-    const int status = xwd.Wait(kShotTimeout);
-    if (!complete || status != 0)
-        return std::nullopt;
-    return XwdImage::Parse(*dump);
-}
 
 // Pixels inside the rectangle that are not the window's background: the button's face.
 int FacePixels(const XwdImage& shot, int left, int top, int right, int bottom)
 {
-    int count = 0;
-    for (int y = top + 2; y < bottom - 2; ++y)
-        for (int x = left + 2; x < right - 2; ++x)
-            count += shot.Pixel(x, y) != kWindowBackground;
-    return count;
+    return CountPixels(shot, Rect{left + 2, top + 2, right - 2, bottom - 2},
+                       [](std::uint32_t pixel) { return pixel != kWindowBackground; });
 }
 
 TEST(ButtonE2e, AClickOnTheButtonWakesTheWaitingWorker)
 {
-    ASSERT_NE(g_sDemo, nullptr) << "usage: button_e2e_test PATH-TO-button_demo";
+    ASSERT_NE(DemoPath(), nullptr) << "usage: button_e2e_test PATH-TO-button_demo";
 
-    Process server;
-    std::string display;
-    ASSERT_TRUE(StartXServer(server, kScreenWidth, kScreenHeight, display, kServerStart))
-        << "Xvfb did not start";
-
-    Process demo;
-    const std::string frame = std::to_string(kFrameX) + "," + std::to_string(kFrameY) + "," +
-                              std::to_string(kFrameW) + "," + std::to_string(kFrameH);
-    ASSERT_TRUE(demo.Start({g_sDemo, "--frame", frame, "--seconds", "90"},
-                           {"DISPLAY=" + display, "QV_PRESENTER=sdl"}, 1));
+    Desktop desktop;
     std::string line;
-    ASSERT_TRUE(demo.ReadLine(line, kDemoReady)) << "button_demo did not start waiting";
-    std::istringstream in(line);
-    std::string word;
-    int left = 0, top = 0, right = 0, bottom = 0;
-    ASSERT_TRUE((in >> word >> left >> top >> right >> bottom) && word == "WAITING") << line;
+    ASSERT_EQ(desktop.Start(DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH), &line), "")
+        << "button_demo did not start waiting";
+    const std::string& display = desktop.display;
+    Process& demo = desktop.program;
+    Rect area;
+    ASSERT_TRUE(ReadArea(line, "WAITING", area)) << line;
+    const int left = area.left, top = area.top, right = area.right, bottom = area.bottom;
     ASSERT_GT(right - left, 10) << line;
     ASSERT_GT(bottom - top, 10) << line;
 
@@ -81,13 +51,13 @@ TEST(ButtonE2e, AClickOnTheButtonWakesTheWaitingWorker)
     std::string dump;
     const auto deadline = std::chrono::steady_clock::now() + kWakeUp;
     int face = 0;
-    while (face < kFacePixelsAtLeast && std::chrono::steady_clock::now() < deadline)
-    {
-        if (const auto before = Screenshot(display, &dump))
-            face = FacePixels(*before, left, top, right, bottom);
-        if (face < kFacePixelsAtLeast)
-            std::this_thread::sleep_for(250ms);
-    }
+    ShotWhen(
+        display,
+        [&](const XwdImage& before) {
+            face = FacePixels(before, left, top, right, bottom);
+            return face >= kFacePixelsAtLeast;
+        },
+        &dump, deadline);
     EXPECT_GE(face, kFacePixelsAtLeast) << "the button is not on the screen " << display;
     std::ofstream("button_e2e_before.xwd", std::ios::binary) << dump;
 
@@ -95,16 +65,13 @@ TEST(ButtonE2e, AClickOnTheButtonWakesTheWaitingWorker)
     bool woke = false;
     while (!woke && std::chrono::steady_clock::now() < deadline)
     {
-        Process click;
-        ASSERT_TRUE(click.Start({"xdotool", "mousemove", std::to_string((left + right) / 2),
-                                 std::to_string((top + bottom) / 2), "click", "1"},
-                                {"DISPLAY=" + display}, -1));
-        EXPECT_EQ(click.Wait(10s), 0) << "xdotool";
+        ASSERT_TRUE(Click(display, (left + right) / 2, (top + bottom) / 2)) << "xdotool";
         woke = demo.ReadLine(line, 2s);
         std::this_thread::sleep_for(600ms); // a second click is no double click
     }
     ASSERT_TRUE(woke) << "the worker did not wake";
     std::istringstream wokeLine(line);
+    std::string word;
     int pressed = -1;
     ASSERT_TRUE((wokeLine >> word >> pressed) && word == "WOKE") << line;
     EXPECT_EQ(pressed, 1);
@@ -112,17 +79,8 @@ TEST(ButtonE2e, AClickOnTheButtonWakesTheWaitingWorker)
     if (Screenshot(display, &dump))
         std::ofstream("button_e2e_after.xwd", std::ios::binary) << dump;
 
-    demo.Stop();
-    server.Stop();
+    desktop.Stop();
 }
 
 } // namespace
 } // namespace e2e
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc > 1)
-        e2e::g_sDemo = argv[1];
-    return RUN_ALL_TESTS();
-}

@@ -11,6 +11,7 @@
 // "WAITING" before the wait for the ListBox event and "CHOSEN n" (Selection) when woken.
 // --options gives the list box's options.
 
+#include "DemoOptions.h"
 #include "platform/Win32.h"
 #include "toolkit/windows/WindowManager.h"
 
@@ -18,15 +19,11 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 
 namespace {
 
-constexpr const char* kVersion = "editlist_demo 0.1";
-constexpr platform::UINT_PTR kLifetimeTimer = 1;
-constexpr int kDefaultSeconds = 60;
 // Where the controls stand, in client coordinates.
 constexpr int kListX = 20, kListY = 20, kListWidth = 180, kListHeight = 110;
 constexpr int kPaneX = 220, kPaneY = 20, kPaneWidth = 180, kPaneHeight = 110;
@@ -64,11 +61,6 @@ int UpperCaseFilter(void*, platform::WPARAM* wParam, platform::LPARAM*, void*)
     return 0;
 }
 
-void LifetimeOver(platform::HWND, platform::UINT, platform::UINT_PTR, platform::DWORD)
-{
-    platform::PostQuitMessage(0);
-}
-
 platform::POINT OnScreen(toolkit::WindowManager& manager, int window, int x, int y)
 {
     platform::POINT point{x, y};
@@ -80,58 +72,24 @@ platform::POINT OnScreen(toolkit::WindowManager& manager, int window, int x, int
 
 int main(int argc, char** argv)
 {
-    int x = 100, y = 80, w = 440, h = 240;
-    int seconds = kDefaultSeconds;
-    const char* options = "";
-    for (int i = 1; i < argc; ++i)
-    {
-        const char* arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!std::strcmp(arg, "--help"))
-        {
-            std::printf(
-                "usage: editlist_demo [--frame X,Y,W,H] [--seconds N] [--options TEXT]\n"
-                "Opens a window with a list box, its description pane and an upper-casing edit box.\n");
-            return 0;
-        }
-        if (!std::strcmp(arg, "--version"))
-        {
-            std::printf("%s\n", kVersion);
-            return 0;
-        }
-        if (!std::strcmp(arg, "--frame") && value && std::sscanf(value, "%d,%d,%d,%d", &x, &y, &w, &h) == 4)
-        {
-            ++i;
-        }
-        else if (!std::strcmp(arg, "--options") && value)
-        {
-            options = value;
-            ++i;
-        }
-        else if (!std::strcmp(arg, "--seconds") && value)
-        {
-            seconds = std::atoi(value);
-            ++i;
-        }
-        else
-        {
-            std::fprintf(stderr, "editlist_demo: bad argument '%s' (try --help)\n", arg);
-            return 2;
-        }
-    }
+    e2e::DemoOptions options(
+        "editlist_demo",
+        "usage: editlist_demo [--frame X,Y,W,H] [--seconds N] [--options TEXT]\n"
+        "Opens a window with a list box, its description pane and an upper-casing edit box.\n");
+    options.frame = {100, 80, 440, 240};
+    options.takesOptions = true;
+    if (const int status = options.Parse(argc, argv); status >= 0)
+        return status;
 
     platform::UseRealDisplay();
     toolkit::WindowManager manager;
-    const int first = manager.OpenFrame(x, y, w, h, "Tessera edit and list test", "");
+    const int first = e2e::OpenFirstWindow(manager, options, "Tessera edit and list test");
     if (first == 0)
-    {
-        std::fprintf(stderr, "editlist_demo: cannot open the first window\n");
         return 1;
-    }
-    platform::SetTimer(nullptr, kLifetimeTimer, static_cast<platform::UINT>(seconds) * 1000, &LifetimeOver);
 
     std::thread worker([&] {
-        const int list = manager.CreateListBox(first, kListX, kListY, kListWidth, kListHeight, options);
+        const int list =
+            manager.CreateListBox(first, kListX, kListY, kListWidth, kListHeight, options.options.c_str());
         const int pane =
             manager.CreateWindow(first, kPaneX, kPaneY, kPaneWidth, kPaneHeight, "Pane", "child notitle");
         const int edit = manager.CreateEditBox(first, kEditX, kEditY, kEditWidth, kEditHeight, "name=Entry");
@@ -149,12 +107,11 @@ int main(int argc, char** argv)
         const platform::POINT listAt = OnScreen(manager, first, kListX, kListY);
         const int lineHeight = static_cast<int>(
             platform::SendMessageA(manager.Lookup(list)->m_hWnd, platform::LB_GETITEMHEIGHT, 0, 0));
-        std::printf("READY %ld %ld %ld %ld %ld %ld %ld %ld %d\n", static_cast<long>(editAt.x),
-                    static_cast<long>(editAt.y), static_cast<long>(editAt.x + kEditWidth),
-                    static_cast<long>(editAt.y + kEditHeight), static_cast<long>(listAt.x),
-                    static_cast<long>(listAt.y), static_cast<long>(listAt.x + kListWidth),
-                    static_cast<long>(listAt.y + kListHeight), lineHeight);
-        std::fflush(stdout);
+        e2e::Say("READY %ld %ld %ld %ld %ld %ld %ld %ld %d\n", static_cast<long>(editAt.x),
+                 static_cast<long>(editAt.y), static_cast<long>(editAt.x + kEditWidth),
+                 static_cast<long>(editAt.y + kEditHeight), static_cast<long>(listAt.x),
+                 static_cast<long>(listAt.y), static_cast<long>(listAt.x + kListWidth),
+                 static_cast<long>(listAt.y + kListHeight), lineHeight);
 
         while (!g_bReturnTyped.load())
         {
@@ -163,27 +120,19 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(kPoll);
         }
         const char* text = manager.GetEditText(edit, nullptr, 0);
-        std::printf("TEXT %s\n", text ? text : "(null)");
-        std::fflush(stdout);
+        e2e::Say("TEXT %s\n", text ? text : "(null)");
 
         manager.ListSelection(list); // forget the highlights so far
-        std::printf("WAITING\n");
-        std::fflush(stdout);
+        e2e::Say("WAITING\n");
         if (manager.WaitForEvents(first, "ListBox") != 1)
         {
             std::fprintf(stderr, "editlist_demo: the wait failed\n");
             return;
         }
-        std::printf("CHOSEN %d\n", manager.ListSelection(list));
-        std::fflush(stdout);
+        e2e::Say("CHOSEN %d\n", manager.ListSelection(list));
     });
 
-    platform::MSG message{};
-    while (platform::GetMessageA(&message, nullptr, 0, 0) > 0)
-    {
-        platform::TranslateMessage(&message);
-        platform::DispatchMessageA(&message);
-    }
+    e2e::RunMessageLoop();
     // A worker still waiting goes on once its window is gone.
     g_bEnding.store(true);
     manager.Remove(first);

@@ -6,8 +6,8 @@
 // controls drawn, the highlighted line's description in its pane, and a list made with
 // "noscrollbar" without its scroll bar.
 
-#include "Process.h"
-#include "XwdImage.h"
+#include "DemoMain.h"
+#include "Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -18,84 +18,42 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-const char* g_sDemo = nullptr;
-
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kFrameX = 200, kFrameY = 150, kFrameW = 440, kFrameH = 240;
 constexpr std::uint32_t kWindowBackground = 0x000060; // dark blue, as 0x00RRGGBB
 // The pane beside the list box, in client coordinates of the first window (as the demo
 // places it).
 constexpr int kPaneX = 220, kPaneY = 20, kPaneW = 180, kPaneH = 110;
-constexpr auto kServerStart = 20s;
-constexpr auto kDemoReady = 30s;
-constexpr auto kShotTimeout = 20s;
 constexpr auto kAnswer = 30s;
-
-struct Rect
-{
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-
-std::optional<XwdImage> Screenshot(const std::string& display, std::string* dump)
-{
-    Process xwd;
-    if (!xwd.Start({"xwd", "-root", "-silent", "-display", display}, {}, 1))
-        return std::nullopt;
-    const bool complete = xwd.ReadAll(*dump, kShotTimeout);
-    const int status = xwd.Wait(kShotTimeout);
-    if (!complete || status != 0)
-        return std::nullopt;
-    return XwdImage::Parse(*dump);
-}
-
-int Count(const XwdImage& shot, const Rect& r, const std::function<bool(std::uint32_t)>& wanted)
-{
-    int count = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            count += wanted(shot.Pixel(x, y)) ? 1 : 0;
-    return count;
-}
 
 bool Dark(std::uint32_t rgb)
 {
     return ((rgb >> 16) & 0xFF) < 0x60 && ((rgb >> 8) & 0xFF) < 0x60 && (rgb & 0xFF) < 0x60;
 }
 
-bool Xdotool(const std::string& display, const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv{"xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    Process tool;
-    return tool.Start(argv, {"DISPLAY=" + display}, -1) && tool.Wait(10s) == 0;
-}
-
 // The demo on its own X server, with its READY line read.
 struct Session
 {
-    Process server, demo;
-    std::string display;
+    Desktop desktop;
+    const std::string& display = desktop.display;
+    Process& demo = desktop.program;
     Rect edit, list;
     int lineHeight = 0;
 
     void Start(const std::string& listOptions)
     {
-        ASSERT_NE(g_sDemo, nullptr) << "usage: editlist_e2e_test PATH-TO-editlist_demo";
-        ASSERT_TRUE(StartXServer(server, kScreenWidth, kScreenHeight, display, kServerStart))
-            << "Xvfb did not start";
-        const std::string frame = std::to_string(kFrameX) + "," + std::to_string(kFrameY) + "," +
-                                  std::to_string(kFrameW) + "," + std::to_string(kFrameH);
-        ASSERT_TRUE(demo.Start({g_sDemo, "--frame", frame, "--seconds", "90", "--options", listOptions},
-                               {"DISPLAY=" + display, "QV_PRESENTER=sdl"}, 1));
+        ASSERT_NE(DemoPath(), nullptr) << "usage: editlist_e2e_test PATH-TO-editlist_demo";
         std::string line;
-        ASSERT_TRUE(demo.ReadLine(line, kDemoReady)) << "editlist_demo did not start";
+        ASSERT_EQ(desktop.Start(
+                      DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH, {"--options", listOptions}),
+                      &line),
+                  "")
+            << "editlist_demo did not start";
         std::istringstream in(line);
         std::string word;
         ASSERT_TRUE((in >> word >> edit.left >> edit.top >> edit.right >> edit.bottom >> list.left >>
@@ -108,16 +66,7 @@ struct Session
     // A screenshot once the condition holds on it (or the last one at the deadline).
     std::optional<XwdImage> ShotWhen(const std::function<bool(const XwdImage&)>& condition, std::string* dump)
     {
-        std::optional<XwdImage> shot;
-        const auto deadline = std::chrono::steady_clock::now() + kAnswer;
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            shot = Screenshot(display, dump);
-            if (shot && condition(*shot))
-                break;
-            std::this_thread::sleep_for(250ms);
-        }
-        return shot;
+        return e2e::ShotWhen(display, condition, dump, std::chrono::steady_clock::now() + kAnswer);
     }
 };
 
@@ -134,11 +83,13 @@ TEST(EditListE2e, TypedTextIsFilteredAndADoubleClickWakesTheWorker)
     // the pane the first line's description.
     std::string dump;
     auto drawn = [&](const XwdImage& shot) {
-        const int text = Count(shot, Rect{list.left + 4, list.top + 4, list.right - 24, list.bottom - 4},
-                               [](std::uint32_t p) { return p != kWindowBackground && !Dark(p); });
+        const int text =
+            CountPixels(shot, Rect{list.left + 4, list.top + 4, list.right - 24, list.bottom - 4},
+                        [](std::uint32_t p) { return p != kWindowBackground && !Dark(p); });
         // Inside the pane's frame.
         const Rect inside{pane.left + 6, pane.top + 6, pane.right - 6, pane.bottom - 6};
-        const int description = Count(shot, inside, [](std::uint32_t p) { return p != kWindowBackground; });
+        const int description =
+            CountPixels(shot, inside, [](std::uint32_t p) { return p != kWindowBackground; });
         return text > 100 && description > 50;
     };
     const auto before = session.ShotWhen(drawn, &dump);
@@ -146,9 +97,7 @@ TEST(EditListE2e, TypedTextIsFilteredAndADoubleClickWakesTheWorker)
     ASSERT_TRUE(before && drawn(*before)) << "the list box or its pane is not drawn on " << session.display;
 
     // Type into the edit box as a user: click into it, type, press Return.
-    const std::string x = std::to_string((edit.left + edit.right) / 2);
-    const std::string y = std::to_string((edit.top + edit.bottom) / 2);
-    ASSERT_TRUE(Xdotool(session.display, {"mousemove", x, y, "click", "1"}));
+    ASSERT_TRUE(Click(session.display, (edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2));
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(Xdotool(session.display, {"type", "--delay", "40", "hello world"}));
     ASSERT_TRUE(Xdotool(session.display, {"key", "Return"}));
@@ -160,7 +109,8 @@ TEST(EditListE2e, TypedTextIsFilteredAndADoubleClickWakesTheWorker)
 
     // The typed text is on the screen: dark letters on the edit box's light face.
     auto typed = [&](const XwdImage& shot) {
-        return Count(shot, Rect{edit.left + 3, edit.top + 3, edit.right - 3, edit.bottom - 3}, Dark) > 40;
+        return CountPixels(shot, Rect{edit.left + 3, edit.top + 3, edit.right - 3, edit.bottom - 3}, Dark) >
+               40;
     };
     const auto afterTyping = session.ShotWhen(typed, &dump);
     EXPECT_TRUE(afterTyping && typed(*afterTyping)) << "no typed text in the edit box";
@@ -188,7 +138,7 @@ TEST(EditListE2e, TypedTextIsFilteredAndADoubleClickWakesTheWorker)
     const Rect second{list.left + 4, list.top + 2 + session.lineHeight + 2, list.right - 24,
                       list.top + 2 + 2 * session.lineHeight - 2};
     auto notBackground = [](std::uint32_t p) { return p != kWindowBackground; };
-    EXPECT_GT(Count(*after, second, notBackground),
+    EXPECT_GT(CountPixels(*after, second, notBackground),
               (second.right - second.left) * (second.bottom - second.top) / 2)
         << "the second line is not highlighted";
     int changed = 0;
@@ -197,8 +147,7 @@ TEST(EditListE2e, TypedTextIsFilteredAndADoubleClickWakesTheWorker)
             changed += before->Pixel(px, py) != after->Pixel(px, py);
     EXPECT_GT(changed, 50) << "the pane still shows the first line's description";
 
-    session.demo.Stop();
-    session.server.Stop();
+    session.desktop.Stop();
 }
 
 TEST(EditListE2e, NoScrollBarListHasNone)
@@ -214,13 +163,13 @@ TEST(EditListE2e, NoScrollBarListHasNone)
         const int area = (edge.right - edge.left) * (edge.bottom - edge.top);
         std::string dump;
         auto background = [&](const XwdImage& shot) {
-            return Count(shot, edge, [](std::uint32_t p) { return p == kWindowBackground; });
+            return CountPixels(shot, edge, [](std::uint32_t p) { return p == kWindowBackground; });
         };
         // Wait until the list is drawn (its lines' text), then read the edge.
         const auto shot = session.ShotWhen(
             [&](const XwdImage& s) {
-                return Count(s, Rect{list.left + 4, list.top + 4, list.left + 60, list.bottom - 4},
-                             [](std::uint32_t p) { return p != kWindowBackground && !Dark(p); }) > 100;
+                return CountPixels(s, Rect{list.left + 4, list.top + 4, list.left + 60, list.bottom - 4},
+                                   [](std::uint32_t p) { return p != kWindowBackground && !Dark(p); }) > 100;
             },
             &dump);
         ASSERT_TRUE(shot) << options;
@@ -231,18 +180,9 @@ TEST(EditListE2e, NoScrollBarListHasNone)
             EXPECT_EQ(background(*shot), area) << "a scroll bar in a list made with noscrollbar";
         else
             EXPECT_LT(background(*shot), area / 4) << "no scroll bar in the default list";
-        session.demo.Stop();
-        session.server.Stop();
+        session.desktop.Stop();
     }
 }
 
 } // namespace
 } // namespace e2e
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc > 1)
-        e2e::g_sDemo = argv[1];
-    return RUN_ALL_TESTS();
-}

@@ -3,27 +3,21 @@
 // with xdotool as a user would, and checks that the worker woke and that the text it
 // wrote appears on the screen.
 
-#include "Process.h"
-#include "XwdImage.h"
+#include "DemoMain.h"
+#include "Desktop.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-const char* g_sDemo = nullptr;
-
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kFrameX = 200, kFrameY = 150, kFrameW = 420, kFrameH = 300;
 // Where event_demo writes its text, in client coordinates, and how large a box holds it.
 constexpr int kTextX = 20, kTextY = 20, kTextBoxW = 300, kTextBoxH = 24;
@@ -32,60 +26,34 @@ constexpr int kClickX = 200, kClickY = 200;
 constexpr std::uint32_t kTextColour = 0xFFFFFF;   // white on the window's dark blue
 constexpr std::uint32_t kMarkupColour = 0xFFFF00; // the {y} part of the text
 constexpr int kTextPixelsAtLeast = 40;
-constexpr auto kServerStart = 20s;
-constexpr auto kDemoReady = 30s;
-constexpr auto kShotTimeout = 20s;
 constexpr auto kWakeUp = 30s;
-
-std::optional<XwdImage> Screenshot(const std::string& display, std::string* dump)
-{
-    Process xwd;
-    if (!xwd.Start({"xwd", "-root", "-silent", "-display", display}, {}, 1))
-        return std::nullopt;
-    const bool complete = xwd.ReadAll(*dump, kShotTimeout);
-    const int status = xwd.Wait(kShotTimeout);
-    if (!complete || status != 0)
-        return std::nullopt;
-    return XwdImage::Parse(*dump);
-}
 
 int TextPixels(const XwdImage& shot, int left, int top, std::uint32_t colour = kTextColour)
 {
-    int count = 0;
-    for (int y = top + kTextY; y < top + kTextY + kTextBoxH; ++y)
-        for (int x = left + kTextX; x < left + kTextX + kTextBoxW; ++x)
-            count += shot.Pixel(x, y) == colour;
-    return count;
+    return CountPixels(
+        shot, Rect{left + kTextX, top + kTextY, left + kTextX + kTextBoxW, top + kTextY + kTextBoxH}, colour);
 }
 
 TEST(EventE2e, AClickWakesTheWaitingWorker)
 {
-    ASSERT_NE(g_sDemo, nullptr) << "usage: event_e2e_test PATH-TO-event_demo";
+    ASSERT_NE(DemoPath(), nullptr) << "usage: event_e2e_test PATH-TO-event_demo";
 
-    Process server;
-    std::string display;
-    ASSERT_TRUE(StartXServer(server, kScreenWidth, kScreenHeight, display, kServerStart))
-        << "Xvfb did not start";
-
-    Process demo;
-    const std::string frame = std::to_string(kFrameX) + "," + std::to_string(kFrameY) + "," +
-                              std::to_string(kFrameW) + "," + std::to_string(kFrameH);
-    ASSERT_TRUE(demo.Start({g_sDemo, "--frame", frame, "--seconds", "90"},
-                           {"DISPLAY=" + display, "QV_PRESENTER=sdl"}, 1));
+    Desktop desktop;
     std::string line;
-    ASSERT_TRUE(demo.ReadLine(line, kDemoReady)) << "event_demo did not start waiting";
-    std::istringstream in(line);
-    std::string word;
-    int left = 0, top = 0, right = 0, bottom = 0;
-    ASSERT_TRUE((in >> word >> left >> top >> right >> bottom) && word == "WAITING") << line;
+    ASSERT_EQ(desktop.Start(DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH), &line), "")
+        << "event_demo did not start waiting";
+    const std::string& display = desktop.display;
+    Process& demo = desktop.program;
+    Rect area;
+    ASSERT_TRUE(ReadArea(line, "WAITING", area)) << line;
+    const int left = area.left, top = area.top, right = area.right, bottom = area.bottom;
     EXPECT_EQ(right - left > kClickX && bottom - top > kClickY, true) << line;
 
     // Before the click the window shows no text where the worker will write.
     std::string dump;
     const auto deadline = std::chrono::steady_clock::now() + kWakeUp;
-    std::optional<XwdImage> before;
-    while (!before && std::chrono::steady_clock::now() < deadline)
-        before = Screenshot(display, &dump);
+    const auto before = ShotWhen(
+        display, [](const XwdImage&) { return true; }, &dump, deadline);
     ASSERT_TRUE(before) << "no screenshot";
     EXPECT_EQ(TextPixels(*before, left, top), 0);
 
@@ -93,15 +61,12 @@ TEST(EventE2e, AClickWakesTheWaitingWorker)
     bool woke = false;
     while (!woke && std::chrono::steady_clock::now() < deadline)
     {
-        Process click;
-        ASSERT_TRUE(click.Start({"xdotool", "mousemove", std::to_string(left + kClickX),
-                                 std::to_string(top + kClickY), "click", "1"},
-                                {"DISPLAY=" + display}, -1));
-        EXPECT_EQ(click.Wait(10s), 0) << "xdotool";
+        ASSERT_TRUE(Click(display, left + kClickX, top + kClickY)) << "xdotool";
         woke = demo.ReadLine(line, 2s);
     }
     ASSERT_TRUE(woke) << "the worker did not wake";
     std::istringstream wokeLine(line);
+    std::string word;
     int mouseX = -1, mouseY = -1;
     ASSERT_TRUE((wokeLine >> word >> mouseX >> mouseY) && word == "WOKE") << line;
     EXPECT_EQ(mouseX, kClickX);
@@ -109,33 +74,21 @@ TEST(EventE2e, AClickWakesTheWaitingWorker)
 
     // And the screen shows what it wrote, its markup rendered.
     int pixels = 0, markupPixels = 0;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (const auto after = Screenshot(display, &dump))
-        {
-            pixels = TextPixels(*after, left, top);
-            markupPixels = TextPixels(*after, left, top, kMarkupColour);
-            if (pixels >= kTextPixelsAtLeast && markupPixels >= kTextPixelsAtLeast)
-                break;
-        }
-        std::this_thread::sleep_for(250ms);
-    }
+    ShotWhen(
+        display,
+        [&](const XwdImage& after) {
+            pixels = TextPixels(after, left, top);
+            markupPixels = TextPixels(after, left, top, kMarkupColour);
+            return pixels >= kTextPixelsAtLeast && markupPixels >= kTextPixelsAtLeast;
+        },
+        &dump, deadline);
     EXPECT_GE(pixels, kTextPixelsAtLeast) << "screen " << display;
     EXPECT_GE(markupPixels, kTextPixelsAtLeast) << "screen " << display;
     // The last screenshot stays beside the test for a look (convert it to PNG).
     std::ofstream("event_e2e_after.xwd", std::ios::binary) << dump;
 
-    demo.Stop();
-    server.Stop();
+    desktop.Stop();
 }
 
 } // namespace
 } // namespace e2e
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc > 1)
-        e2e::g_sDemo = argv[1];
-    return RUN_ALL_TESTS();
-}

@@ -4,29 +4,15 @@
 //
 //   window_demo --frame X,Y,W,H --child X,Y,W,H [--seconds N]
 
+#include "DemoOptions.h"
 #include "platform/Win32.h"
 #include "toolkit/windows/WindowManager.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 
 namespace {
-
-constexpr const char* kVersion = "window_demo 0.1";
-constexpr platform::UINT_PTR kLifetimeTimer = 1;
-constexpr int kDefaultSeconds = 60;
-
-struct Box
-{
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-bool ParseBox(const char* text, Box& box)
-{
-    return text && std::sscanf(text, "%d,%d,%d,%d", &box.x, &box.y, &box.w, &box.h) == 4;
-}
 
 void PrintRect(const char* name, const platform::RECT& r)
 {
@@ -34,71 +20,23 @@ void PrintRect(const char* name, const platform::RECT& r)
                 static_cast<long>(r.right), static_cast<long>(r.bottom));
 }
 
-platform::RECT ClientOnScreen(platform::HWND window)
-{
-    platform::RECT client{};
-    platform::GetClientRect(window, &client);
-    platform::POINT origin{};
-    platform::ClientToScreen(window, &origin);
-    return platform::RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
-}
-
-void LifetimeOver(platform::HWND, platform::UINT, platform::UINT_PTR, platform::DWORD)
-{
-    platform::PostQuitMessage(0);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    Box frame{100, 80, 400, 300};
-    Box child{20, 30, 200, 120};
-    int seconds = kDefaultSeconds;
-    for (int i = 1; i < argc; ++i)
-    {
-        const char* arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!std::strcmp(arg, "--help"))
-        {
-            std::printf("usage: window_demo [--frame X,Y,W,H] [--child X,Y,W,H] [--seconds N]\n"
-                        "Opens a first window and a child window and prints where they are.\n");
-            return 0;
-        }
-        if (!std::strcmp(arg, "--version"))
-        {
-            std::printf("%s\n", kVersion);
-            return 0;
-        }
-        if (!std::strcmp(arg, "--frame") && ParseBox(value, frame))
-        {
-            ++i;
-        }
-        else if (!std::strcmp(arg, "--child") && ParseBox(value, child))
-        {
-            ++i;
-        }
-        else if (!std::strcmp(arg, "--seconds") && value)
-        {
-            seconds = std::atoi(value);
-            ++i;
-        }
-        else
-        {
-            std::fprintf(stderr, "window_demo: bad argument '%s' (try --help)\n", arg);
-            return 2;
-        }
-    }
+    e2e::Box child{20, 30, 200, 120};
+    e2e::DemoOptions options("window_demo",
+                             "usage: window_demo [--frame X,Y,W,H] [--child X,Y,W,H] [--seconds N]\n"
+                             "Opens a first window and a child window and prints where they are.\n");
+    options.extra.push_back({"--child", [&](const char* value) { return e2e::ParseBox(value, child); }});
+    if (const int status = options.Parse(argc, argv); status >= 0)
+        return status;
 
     platform::UseRealDisplay();
     toolkit::WindowManager manager;
-    const int first = manager.OpenFrame(frame.x, frame.y, frame.w, frame.h, "Tessera window test", "");
+    const int first = e2e::OpenFirstWindow(manager, options, "Tessera window test");
     if (first == 0)
-    {
-        std::fprintf(stderr, "window_demo: cannot open the first window\n");
         return 1;
-    }
-    platform::SetTimer(nullptr, kLifetimeTimer, static_cast<platform::UINT>(seconds) * 1000, &LifetimeOver);
 
     std::thread worker([&] {
         const int id =
@@ -116,21 +54,14 @@ int main(int argc, char** argv)
         platform::GetWindowRect(childWindow, &childRect);
         std::printf("READY");
         PrintRect("frame", frameRect);
-        PrintRect("client", ClientOnScreen(firstWindow));
+        PrintRect("client", e2e::ClientOnScreen(firstWindow));
         PrintRect("child", childRect);
-        PrintRect("childclient", ClientOnScreen(childWindow));
-        std::printf(" background %06x childbackground %06x\n",
-                    manager.LookupUserWindow(first)->m_rgbBackground,
-                    manager.LookupUserWindow(id)->m_rgbBackground);
-        std::fflush(stdout);
+        PrintRect("childclient", e2e::ClientOnScreen(childWindow));
+        e2e::Say(" background %06x childbackground %06x\n", manager.LookupUserWindow(first)->m_rgbBackground,
+                 manager.LookupUserWindow(id)->m_rgbBackground);
     });
 
-    platform::MSG message{};
-    while (platform::GetMessageA(&message, nullptr, 0, 0) > 0)
-    {
-        platform::TranslateMessage(&message);
-        platform::DispatchMessageA(&message);
-    }
+    e2e::RunMessageLoop();
     worker.join();
     return 0;
 }

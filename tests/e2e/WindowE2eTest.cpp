@@ -3,8 +3,8 @@
 // screenshot of the whole X screen with xwd and checks where the windows are, how large
 // they are and what colour their backgrounds have.
 
-#include "Process.h"
-#include "XwdImage.h"
+#include "DemoMain.h"
+#include "Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* g_sDemo = nullptr;
-
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kFrameX = 150, kFrameY = 100, kFrameW = 420, kFrameH = 320;
 constexpr int kChildX = 30, kChildY = 40, kChildW = 200, kChildH = 120;
-constexpr auto kServerStart = 20s;
-constexpr auto kDemoReady = 30s;
 constexpr auto kShotTimeout = 20s;
 constexpr auto kPictureSettles = 30s;
-
-struct Rect
-{
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
 
 struct Report
 {
@@ -116,23 +104,17 @@ std::string CheckEdges(const XwdImage& shot, const Rect& r, std::uint32_t root)
 
 TEST(WindowE2e, WindowsAppearOnARealDisplayWhereAndHowTheyWereAsked)
 {
-    ASSERT_NE(g_sDemo, nullptr) << "usage: window_e2e_test PATH-TO-window_demo";
+    ASSERT_NE(DemoPath(), nullptr) << "usage: window_e2e_test PATH-TO-window_demo";
 
-    // The X server picks a free display itself and tells us its number when it is ready.
-    Process server;
-    std::string display;
-    ASSERT_TRUE(StartXServer(server, kScreenWidth, kScreenHeight, display, kServerStart))
-        << "Xvfb did not start";
-
-    Process demo;
-    const std::string frame = std::to_string(kFrameX) + "," + std::to_string(kFrameY) + "," +
-                              std::to_string(kFrameW) + "," + std::to_string(kFrameH);
-    const std::string child = std::to_string(kChildX) + "," + std::to_string(kChildY) + "," +
-                              std::to_string(kChildW) + "," + std::to_string(kChildH);
-    ASSERT_TRUE(demo.Start({g_sDemo, "--frame", frame, "--child", child, "--seconds", "90"},
-                           {"DISPLAY=" + display, "QV_PRESENTER=sdl"}, 1));
+    // Xvfb on a free display, the demo on it; its first line reports the windows.
+    Desktop desktop;
     std::string line;
-    ASSERT_TRUE(demo.ReadLine(line, kDemoReady)) << "window_demo did not report its windows";
+    ASSERT_EQ(desktop.Start(DemoCommand(DemoPath(), kFrameX, kFrameY, kFrameW, kFrameH,
+                                        {"--child", FrameArgument(kChildX, kChildY, kChildW, kChildH)}),
+                            &line),
+              "")
+        << "window_demo did not report its windows";
+    const std::string& display = desktop.display;
     Report report;
     ASSERT_TRUE(ParseReport(line, report)) << line;
 
@@ -157,16 +139,11 @@ TEST(WindowE2e, WindowsAppearOnARealDisplayWhereAndHowTheyWereAsked)
     const auto deadline = std::chrono::steady_clock::now() + kPictureSettles;
     while (std::chrono::steady_clock::now() < deadline)
     {
-        Process xwd;
-        ASSERT_TRUE(xwd.Start({"xwd", "-root", "-silent", "-display", display}, {}, 1));
-        std::string dump;
-        const bool complete = xwd.ReadAll(dump, kShotTimeout);
-        const int status = xwd.Wait(kShotTimeout);
-        std::string error;
-        const auto shot = complete && status == 0 ? XwdImage::Parse(dump, &error) : std::nullopt;
+        std::string dump, error;
+        const auto shot = Screenshot(display, &dump, kShotTimeout, &error);
         if (!shot)
         {
-            problem = "xwd failed: " + (error.empty() ? "status " + std::to_string(status) : error);
+            problem = "xwd failed: " + error;
         }
         else
         {
@@ -187,8 +164,7 @@ TEST(WindowE2e, WindowsAppearOnARealDisplayWhereAndHowTheyWereAsked)
     }
     EXPECT_EQ(problem, "") << "screen " << display;
 
-    demo.Stop();
-    server.Stop();
+    desktop.Stop();
 }
 
 TEST(XwdImage, RefusesBrokenDumps)
@@ -223,11 +199,3 @@ TEST(XwdImage, RefusesBrokenDumps)
 
 } // namespace
 } // namespace e2e
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc > 1)
-        e2e::g_sDemo = argv[1];
-    return RUN_ALL_TESTS();
-}
