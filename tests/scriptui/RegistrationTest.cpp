@@ -47,7 +47,10 @@ TEST(ScriptUiRegistration, EveryUserInterfaceSignatureHasAHandlerOfItsArgumentBy
         const vm::BuiltinRegistry::Entry* entry = registry.find(sig.number);
         if (!userInterface)
         {
-            EXPECT_TRUE(!entry || sig.number == -2 || sig.number == -13) << sig.signature;
+            // Outside the range only Write, Writeln (into the current window) and
+            // KeyPressed (the window's key buffer) are taken over by a window host.
+            EXPECT_TRUE(!entry || sig.number == -2 || sig.number == -13 || sig.number == -514)
+                << sig.signature;
             continue;
         }
         ASSERT_NE(entry, nullptr) << sig.signature;
