@@ -160,21 +160,11 @@ int WindowManager::CreateButton(int windowId, int x, int y, int width, int heigh
     if (!owner || !owner->m_pUserWindow || width > kMaxExtent || height > kMaxExtent)
         return 0;
     Request request;
-    request.m_iType = RequestType::Button;
-    request.m_iCreationFlags = kControlCreationFlags;
-    request.m_iX = x;
-    request.m_iY = y;
-    request.m_iWidth = std::max(width, -kMaxExtent);
-    request.m_iHeight = std::max(height, -kMaxExtent);
+    FillControlRequest(request, RequestType::Button, *owner, x, y, std::max(width, -kMaxExtent),
+                       std::max(height, -kMaxExtent), options);
     request.m_sTitle = caption ? caption : "";
-    request.m_sOptions = options ? options : "";
     request.m_sName = ControlName(options).value_or("");
-    request.m_hParent = owner->m_hWnd;
-    request.m_pParentEntry = owner;
-    if (!SendRequest(RequestSelector::Create, reinterpret_cast<LPARAM>(&request)) ||
-        request.m_bCreationFailed)
-        return 0;
-    return request.m_iNewId;
+    return SendCreation(request);
 }
 
 void WindowManager::MakeButton(Request& request)

@@ -44,22 +44,13 @@ int WindowManager::CreateEditBox(int windowId, int x, int y, int width, int heig
     if (!owner || !owner->m_pUserWindow)
         return 0;
     Request request;
-    request.m_iType = RequestType::EditBox;
-    request.m_iCreationFlags = kControlCreationFlags;
-    request.m_iX = x;
-    request.m_iY = y;
-    request.m_iWidth = std::clamp(width, 0, kMaxExtent);
-    request.m_iHeight = std::clamp(height, 0, kMaxExtent);
-    request.m_sOptions = options ? options : "";
+    FillControlRequest(request, RequestType::EditBox, *owner, x, y, std::clamp(width, 0, kMaxExtent),
+                       std::clamp(height, 0, kMaxExtent), options);
     request.m_sName = ControlName(options).value_or("");
-    request.m_hParent = owner->m_hWnd;
-    request.m_pParentEntry = owner;
-    if (!SendRequest(RequestSelector::Create, reinterpret_cast<LPARAM>(&request)) ||
-        request.m_bCreationFailed)
-        return 0;
-    if (RegistryEntry* entry = Lookup(request.m_iNewId))
+    const int id = SendCreation(request);
+    if (RegistryEntry* entry = id ? Lookup(id) : nullptr)
         SetForegroundWindow(entry->m_hWnd);
-    return request.m_iNewId;
+    return id;
 }
 
 void WindowManager::MakeEditBox(Request& request)

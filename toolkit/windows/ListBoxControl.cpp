@@ -87,20 +87,10 @@ int WindowManager::CreateListBox(int windowId, int x, int y, int width, int heig
     if (!owner || !owner->m_pUserWindow)
         return 0;
     Request request;
-    request.m_iType = RequestType::ListBox;
-    request.m_iCreationFlags = kControlCreationFlags;
-    request.m_iX = x;
-    request.m_iY = y;
-    request.m_iWidth = std::clamp(width, 0, kMaxExtent);
-    request.m_iHeight = std::clamp(height, 0, kMaxExtent);
-    request.m_sOptions = options ? options : "";
-    request.m_hParent = owner->m_hWnd;
-    request.m_pParentEntry = owner;
+    FillControlRequest(request, RequestType::ListBox, *owner, x, y, std::clamp(width, 0, kMaxExtent),
+                       std::clamp(height, 0, kMaxExtent), options);
     SetLastControl(request.m_iX, request.m_iY, request.m_iWidth, request.m_iHeight);
-    if (!SendRequest(RequestSelector::Create, reinterpret_cast<LPARAM>(&request)) ||
-        request.m_bCreationFailed)
-        return 0;
-    return request.m_iNewId;
+    return SendCreation(request);
 }
 
 void WindowManager::MakeListBox(Request& request)

@@ -134,6 +134,28 @@ int WindowManager::CreateImage(int width, int height)
     return request.m_iNewId;
 }
 
+void WindowManager::FillControlRequest(Request& request, RequestType type, RegistryEntry& owner, int x, int y,
+                                       int width, int height, const char* options)
+{
+    request.m_iType = type;
+    request.m_iCreationFlags = kControlCreationFlags;
+    request.m_iX = x;
+    request.m_iY = y;
+    request.m_iWidth = width;
+    request.m_iHeight = height;
+    request.m_sOptions = options ? options : "";
+    request.m_hParent = owner.m_hWnd;
+    request.m_pParentEntry = &owner;
+}
+
+int WindowManager::SendCreation(Request& request)
+{
+    if (!SendRequest(RequestSelector::Create, reinterpret_cast<LPARAM>(&request)) ||
+        request.m_bCreationFailed)
+        return 0;
+    return request.m_iNewId;
+}
+
 int WindowManager::CreateScrollBar(int windowId, int x, int y, int width, int height, const char* options)
 {
     RegistryEntry* owner = m_registry.Lookup(windowId, ObjectKind::UserWindow);
@@ -146,19 +168,9 @@ int WindowManager::CreateScrollBar(int windowId, int x, int y, int width, int he
         Diagnostic(kNeedOrientationMessage);
         return 0;
     }
-    request.m_iType = RequestType::ScrollBar;
-    request.m_iCreationFlags = kControlCreationFlags;
-    request.m_iX = x;
-    request.m_iY = y;
-    request.m_iWidth = std::clamp(width, 0, kMaxExtent);
-    request.m_iHeight = std::clamp(height, 0, kMaxExtent);
-    request.m_sOptions = options ? options : "";
-    request.m_hParent = owner->m_hWnd;
-    request.m_pParentEntry = owner;
-    if (!SendRequest(RequestSelector::Create, reinterpret_cast<LPARAM>(&request)) ||
-        request.m_bCreationFailed)
-        return 0;
-    return request.m_iNewId;
+    FillControlRequest(request, RequestType::ScrollBar, *owner, x, y, std::clamp(width, 0, kMaxExtent),
+                       std::clamp(height, 0, kMaxExtent), options);
+    return SendCreation(request);
 }
 
 void WindowManager::CarryOut(Request& request)

@@ -276,6 +276,12 @@ private:
     std::atomic<int> m_iLastControlWidth{0}, m_iLastControlHeight{0};
 
     bool SendRequest(RequestSelector selector, platform::LPARAM parameter);
+    // What every control's creation request holds alike: its kind, the creation flags, the
+    // owner window, the rectangle (sizes as the control takes them) and the options text.
+    static void FillControlRequest(Request& request, RequestType type, RegistryEntry& owner, int x, int y,
+                                   int width, int height, const char* options);
+    // Sends a creation request to the user-interface thread: the new id, or 0 when it failed.
+    int SendCreation(Request& request);
     platform::LRESULT HandleRequest(platform::WPARAM selector, platform::LPARAM parameter);
 
     // The user-interface thread's side of a create request, by request type.
