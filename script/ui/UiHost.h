@@ -52,9 +52,11 @@ struct UiHost
     // then, setting `manager` and `hostWindow`), by CreateWindow when there is
     // no current window (with the script's size and title), and when a call
     // needs the current window and there is none. Size 0 and title "" ask for
-    // the host's choice. Answers the window's id, or 0. Unset: calls without a
-    // window answer 0.
-    std::function<int(int width, int height, const std::string& title)> openWindow;
+    // the host's choice; the options are the window options of the script's
+    // CreateWindow (empty otherwise). Answers the window's id, or 0. Unset: calls
+    // without a window answer 0.
+    std::function<int(int width, int height, const std::string& title, const std::string& options)>
+        openWindow;
     // The message box behind MessageBox; null: the platform's dialog.
     toolkit::WindowManager::DialogFunction messageBox = nullptr;
     // The line-input dialog behind Dialog.GetInputLine: 1 with `line` filled when

@@ -93,7 +93,7 @@ inline void Add(vm::BuiltinRegistry& registry, UiHost& ui, int32_t number, const
                  [&ui, number, offsets, handler = std::move(handler)](vm::BuiltinCall& call) {
                      call.r0 = 0; // every call answers 0 unless it says otherwise
                      if (!ui.manager && ui.openWindow && number != kCreateWindow)
-                         ui.openWindow(0, 0, std::string());
+                         ui.openWindow(0, 0, std::string(), std::string());
                      if (!ui.manager && number != kCreateWindow)
                          return;
                      Args args(call, offsets);
@@ -117,7 +117,7 @@ inline int CurrentWindow(UiHost& ui)
         return current;
     if (!ui.openWindow)
         return 0;
-    const int opened = ui.openWindow(0, 0, std::string());
+    const int opened = ui.openWindow(0, 0, std::string(), std::string());
     if (opened != 0)
         manager.SetCurrentWindow(opened);
     return manager.LookupUserWindow(opened) ? opened : 0;

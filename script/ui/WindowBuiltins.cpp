@@ -102,8 +102,9 @@ void RegisterWindowBuiltins(vm::BuiltinRegistry& r, UiHost& ui)
         const std::string title = a.Text(4), options = a.Text(5);
         if (!ui.manager || (!ExistingCurrentWindow(ui) && ui.openWindow))
         {
-            // The host's first window: the script's size and title.
-            const int id = ui.openWindow ? ui.openWindow(Coord(a.Int(2)), Coord(a.Int(3)), title) : 0;
+            // The host's first window: the script's size, title and options.
+            const int id =
+                ui.openWindow ? ui.openWindow(Coord(a.Int(2)), Coord(a.Int(3)), title, options) : 0;
             if (id != 0 && ui.manager)
                 Manager(ui).SetCurrentWindow(id);
             c.ReturnInt(id);

@@ -311,8 +311,8 @@ TEST_F(DrawingScriptTest, TheFirstUserInterfaceCallOpensTheHostsWindow)
 {
     ui.manager = nullptr;
     std::vector<std::string> opened;
-    ui.openWindow = [&](int width, int height, const std::string& title) {
-        opened.push_back(std::to_string(width) + "x" + std::to_string(height) + " " + title);
+    ui.openWindow = [&](int width, int height, const std::string& title, const std::string& options) {
+        opened.push_back(std::to_string(width) + "x" + std::to_string(height) + " " + title + options);
         ui.manager = m_pManager.get();
         return m_iFirstId;
     };
@@ -326,11 +326,13 @@ TEST_F(DrawingScriptTest, TheFirstUserInterfaceCallOpensTheHostsWindow)
     EXPECT_EQ(opened[0], "0x0 ");
 
     ui.manager = nullptr;
-    ASSERT_EQ(RunStatements("w := CreateWindow(5, 5, 300, 200, \"Mine\", \"\"); Rectangle(0, 0, 3, 3, 255);",
-                            "var w : Integer;"),
+    ASSERT_EQ(RunStatements(
+                  "w := CreateWindow(5, 5, 300, 200, \"Mine\", \" nocaption\"); Rectangle(0, 0, 3, 3, 255);",
+                  "var w : Integer;"),
               "Ok.");
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1], "300x200 Mine") << "CreateWindow gives the first window its size and title";
+    EXPECT_EQ(opened[1], "300x200 Mine nocaption")
+        << "CreateWindow gives the first window its size, title and options";
     EXPECT_EQ(At(1, 1), kRed);
 
     // Without a window system and no way to start one, every call answers 0.

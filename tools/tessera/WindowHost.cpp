@@ -15,15 +15,16 @@ namespace {
 
 // Where the first window opens on the screen.
 constexpr int kWindowX = 40, kWindowY = 40;
+// The diagnostics window of --debug-window: to the right of the first window.
+constexpr int kDebugWindowGap = 20, kDebugWindowWidth = 520, kDebugWindowHeight = 400;
 
 } // namespace
 
 WindowHost::WindowHost(WindowSettings settings) : m_settings(std::move(settings))
 {
     if (!m_settings.noWindow)
-        m_ui.openWindow = [this](int width, int height, const std::string& title) {
-            return Open(width, height, title);
-        };
+        m_ui.openWindow = [this](int width, int height, const std::string& title,
+                                 const std::string& options) { return Open(width, height, title, options); };
 }
 
 WindowHost::~WindowHost()
@@ -35,21 +36,26 @@ WindowHost::~WindowHost()
     }
 }
 
-int WindowHost::Open(int width, int height, const std::string& title)
+int WindowHost::Open(int width, int height, const std::string& title, const std::string& options)
 {
     if (m_started)
         return m_ui.manager && m_ui.manager->LookupUserWindow(m_firstWindow) ? m_firstWindow : 0;
     m_started = true;
     const int w = width > 0 ? width : m_settings.width;
     const int h = height > 0 ? height : m_settings.height;
-    m_thread =
-        std::thread([this, w, h, name = title.empty() ? m_settings.title : title] { UiThread(w, h, name); });
+    // --frameless takes the caption and the border off whatever the script asks for.
+    std::string frame = options;
+    if (m_settings.frameless)
+        frame += " noborder nocaption";
+    m_thread = std::thread([this, w, h, name = title.empty() ? m_settings.title : title, frame] {
+        UiThread(w, h, name, frame);
+    });
     std::unique_lock lock(m_lock);
     m_changed.wait(lock, [this] { return m_ready; });
     return m_firstWindow;
 }
 
-void WindowHost::UiThread(int width, int height, std::string title)
+void WindowHost::UiThread(int width, int height, std::string title, std::string options)
 {
     // The presenter is chosen on the thread that will drive it.
     if (m_settings.headless)
@@ -57,10 +63,18 @@ void WindowHost::UiThread(int width, int height, std::string title)
     else
         platform::UseRealDisplay();
     auto manager = std::make_unique<toolkit::WindowManager>();
-    const int id = manager->OpenFrame(kWindowX, kWindowY, width, height, title.c_str(),
-                                      m_settings.frameless ? "noborder notitle nocaption" : "");
+    const int id = manager->OpenFrame(kWindowX, kWindowY, width, height, title.c_str(), options.c_str());
     if (id != 0)
         toolkit::SetCloseCallback(*manager, id, &WindowHost::Closed, this, true);
+    if (id != 0 && m_settings.debugWindow)
+    {
+        const int diagnostics =
+            manager->CreateWindow(0, kWindowX + width + kDebugWindowGap, kWindowY, kDebugWindowWidth,
+                                  kDebugWindowHeight, "Diagnostics", "textonly");
+        if (diagnostics != 0)
+            manager->SetDebugWindow(diagnostics);
+        manager->SetCurrentWindow(id); // the script draws into its own window, not this one
+    }
     {
         std::lock_guard lock(m_lock);
         m_uiThreadId = platform::GetCurrentThreadId();

@@ -23,6 +23,7 @@ struct WindowSettings
     std::string screenshot; // PNG of the first window after the run
     int width = 640, height = 480;
     std::string title;
+    bool debugWindow = false; // a text window beside the first one that shows the toolkit's diagnostics
     bool frameless = false;   // the first window without caption and border: all of it is the script's
     bool waitForClose = true; // on a display, wait after the run until the user closes the window
 };
@@ -45,8 +46,8 @@ public:
     bool Finish(std::string& error);
 
 private:
-    int Open(int width, int height, const std::string& title);
-    void UiThread(int width, int height, std::string title);
+    int Open(int width, int height, const std::string& title, const std::string& options);
+    void UiThread(int width, int height, std::string title, std::string options);
     static void Closed(void* self);
 
     WindowSettings m_settings;

@@ -47,6 +47,7 @@ const char* const kUsage =
     "  --size WxH             run: size of the first window (default 640x480)\n"
     "  --no-window            run: no windows; user-interface calls are not available\n"
     "  --frameless            run: the first window has no caption and no border\n"
+    "  --debug-window         run: the toolkit's diagnostics go to a window of their own\n"
     "  --help                 show this text\n"
     "  --version              show the version\n"
     "\n"
@@ -342,9 +343,11 @@ int TakeWindowOption(const std::vector<std::string>& words, size_t& i, tessera::
 {
     {
         const std::string& word = words[i];
-        if (word == "--messages" || word == "--headless" || word == "--no-window" || word == "--frameless")
+        if (word == "--messages" || word == "--headless" || word == "--no-window" || word == "--frameless" ||
+            word == "--debug-window")
         {
             windows.frameless = windows.frameless || word == "--frameless";
+            windows.debugWindow = windows.debugWindow || word == "--debug-window";
             messages = messages || word == "--messages";
             windows.headless = windows.headless || word == "--headless";
             windows.noWindow = windows.noWindow || word == "--no-window";
