@@ -1,7 +1,8 @@
 // The product as the build makes it: the screensaver program QuietVistas.scr
 // (tessera with its script embedded) runs headless for two seconds and ends
-// by itself, its picture is a night landscape and not an empty window, and the
-// installer's banner is a 700 x 110 JPEG.
+// by itself, its picture is a night landscape and not an empty window, the
+// installer's banner is a 700 x 110 JPEG, and the setup program that carries all of it
+// installs the product.
 #include "tests/scripts/RunProgram.h"
 
 #include <cairo.h>
@@ -123,6 +124,37 @@ TEST(QuietVistas, TheTextsAreThere)
     const std::string welcome{std::istreambuf_iterator<char>(txt), std::istreambuf_iterator<char>()};
     EXPECT_NE(welcome.find("QuietVistas"), std::string::npos);
     EXPECT_NE(welcome.find("\r\n\r\n"), std::string::npos) << "paragraphs in CR LF lines";
+}
+
+std::string Bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(QuietVistas, TheSetupProgramInstallsTheProductThatThenRuns)
+{
+    const fs::path prefix = kOut / "setup-prefix";
+    fs::remove_all(prefix);
+    const auto setup =
+        testrun::RunProgram((kContent / "QuietVistasSetup").string(),
+                            {"--silent", "--prefix", prefix.string()}, {"QV_WINVER="}, "", 120);
+    ASSERT_EQ(setup.exitCode, 0) << setup.err;
+
+    const fs::path product = prefix / "drive_c/Program Files/QuietVistas Software/QuietVistas";
+    EXPECT_EQ(Bytes(product / "QuietVistas.scr"), Bytes(kContent / "QuietVistas.scr"));
+    EXPECT_EQ(Bytes(product / "Read me.rtf"), Bytes(kContent / "readme.rtf"));
+    EXPECT_EQ(Bytes(prefix / "drive_c/WINDOWS/system32/QuietVistas.scr"),
+              Bytes(kContent / "QuietVistas.scr"));
+    const std::string registry = Bytes(prefix / "user.reg");
+    EXPECT_NE(registry.find("\"Scene\"=\"Night over the hills\""), std::string::npos) << registry;
+    EXPECT_NE(registry.find("\"InstallationID\"="), std::string::npos) << registry;
+
+    // The installed screensaver runs where it was put.
+    const auto saver =
+        testrun::RunProgram((product / "QuietVistas.scr").string(), {"--window", "--seconds", "1"},
+                            {"QV_PRESENTER=headless", "TESSERA_OPTIONS=--headless"}, "", 60);
+    EXPECT_EQ(saver.exitCode, 0) << saver.err;
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "PlatformTestSupport.h"
 
 using namespace platform;
@@ -150,9 +152,10 @@ std::string Build(const BmpSpec& s, bool topDown, std::vector<uint32_t>* expecte
     return f;
 }
 
+// A file of this process alone: the tests of this file run in parallel processes.
 std::string TempPath(const char* name)
 {
-    return testing::TempDir() + "/qv_bitmap_" + name + ".bmp";
+    return testing::TempDir() + "/qv_bitmap_" + std::to_string(::getpid()) + "_" + name + ".bmp";
 }
 
 HBITMAP LoadBytes(const std::string& bytes, UINT flags = 0, int cx = 0, int cy = 0)
