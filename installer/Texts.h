@@ -149,7 +149,7 @@ inline constexpr ScrambledText kMainWindowOptions{""};
 inline constexpr ScrambledText kMainFont{"Arial,10"};
 inline constexpr ScrambledText kHeadingFont{"Arial,22"};
 inline constexpr ScrambledText kTextWindowFont{"Arial,10"};
-inline constexpr ScrambledText kTextWindowOptions{"child textonly"};
+inline constexpr ScrambledText kTextWindowOptions{"child textonly notitle"};
 inline constexpr ScrambledText kInstallLabel{"Install"};
 inline constexpr ScrambledText kCancelLabel{"Cancel"};
 inline constexpr ScrambledText kLineAboveButtons{
