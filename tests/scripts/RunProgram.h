@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -22,9 +23,11 @@ struct ProgramRun
     std::string out, err;
 };
 
+// `addressLimit` (bytes; 0 for none) caps the child's address space, to see how the program
+// meets running out of memory.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                              const std::vector<std::string>& environment = {}, const std::string& folder = "",
-                             int seconds = 60)
+                             int seconds = 60, rlim_t addressLimit = 0)
 {
     ProgramRun run;
     int outPipe[2], errPipe[2];
@@ -39,6 +42,11 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
         ::close(errPipe[0]);
         if (!folder.empty() && ::chdir(folder.c_str()) != 0)
             ::_exit(126);
+        if (addressLimit != 0)
+        {
+            const rlimit limit{addressLimit, addressLimit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         for (const std::string& entry : environment)
             ::putenv(const_cast<char*>(entry.c_str()));
         std::vector<std::string> copy = args;

@@ -3,6 +3,8 @@
 // line, a NUL byte, and memory running out. Each run is a child process with
 // a deadline (killed when it passes), so a fault that hangs or eats memory
 // fails the test instead of stalling it.
+#include "RunProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,104 +28,13 @@
 
 namespace {
 
-struct ChildRun
-{
-    int exitCode = -1; // -1 when killed by a signal
-    int signal = 0;
-    bool timedOut = false;
-    std::string out, err;
-};
+using ChildRun = testrun::ProgramRun;
 
 // Runs tessera with `args`, its address space limited to `addressLimit` bytes
 // (0: no limit), killed after `seconds`.
 ChildRun RunTessera(const std::vector<std::string>& args, rlim_t addressLimit = 0, int seconds = 20)
 {
-    int outPipe[2], errPipe[2];
-    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0)
-    {
-        ADD_FAILURE() << "pipe";
-        return {};
-    }
-    pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        ::dup2(outPipe[1], 1);
-        ::dup2(errPipe[1], 2);
-        ::close(outPipe[0]);
-        ::close(errPipe[0]);
-        if (addressLimit != 0)
-        {
-            rlimit lim{addressLimit, addressLimit};
-            ::setrlimit(RLIMIT_AS, &lim);
-        }
-        std::vector<char*> argv;
-        std::string program = QV_TESSERA;
-        argv.push_back(program.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy)
-        {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    ChildRun run;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    int open = 2;
-    while (open > 0)
-    {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                          std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-        {
-            run.timedOut = true;
-            ::kill(pid, SIGKILL);
-            break;
-        }
-        if (::poll(fds, 2, int(left.count())) < 0)
-        {
-            continue;
-        }
-        for (int i = 0; i < 2; ++i)
-        {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
-            {
-                continue;
-            }
-            char buf[4096];
-            ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-            if (n <= 0)
-            {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-                continue;
-            }
-            (i == 0 ? run.out : run.err).append(buf, size_t(n));
-        }
-    }
-    for (pollfd& f : fds)
-    {
-        if (f.fd >= 0)
-        {
-            ::close(f.fd);
-        }
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status))
-    {
-        run.exitCode = WEXITSTATUS(status);
-    }
-    else if (WIFSIGNALED(status))
-    {
-        run.signal = WTERMSIG(status);
-    }
-    return run;
+    return testrun::RunProgram(QV_TESSERA, args, {}, "", seconds, addressLimit);
 }
 
 class Tessera : public ::testing::Test
