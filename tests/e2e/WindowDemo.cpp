@@ -57,8 +57,9 @@ int main(int argc, char** argv)
         PrintRect("client", e2e::ClientOnScreen(firstWindow));
         PrintRect("child", childRect);
         PrintRect("childclient", e2e::ClientOnScreen(childWindow));
-        e2e::Say(" background %06x childbackground %06x\n", manager.LookupUserWindow(first)->m_rgbBackground,
-                 manager.LookupUserWindow(id)->m_rgbBackground);
+        e2e::Say(" background %06x childbackground %06x\n",
+                 manager.LookupUserWindow(first)->m_rgbBackground.load(),
+                 manager.LookupUserWindow(id)->m_rgbBackground.load());
     });
 
     e2e::RunMessageLoop();

@@ -209,7 +209,7 @@ TEST_F(ApplicationTest, CallsForwardAndAnswerWhatTheOperationAnswers)
     EXPECT_EQ(second->Show(), 1);
     EXPECT_TRUE(platform::IsWindowVisible(second->WindowHandle()));
     EXPECT_EQ(second->SetBackgroundColour(0x00FF00), 1);
-    EXPECT_EQ(Manager().LookupUserWindow(second->Id())->m_rgbBackground, 0x00FF00u);
+    EXPECT_EQ(Manager().LookupUserWindow(second->Id())->m_rgbBackground.load(), 0x00FF00u);
 
     // A close callback runs when the window is closed.
     struct Closed

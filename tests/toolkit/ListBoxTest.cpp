@@ -115,7 +115,7 @@ TEST_F(ListBoxTest, OptionsGiveStylesFontAndColours)
                 EXPECT_EQ(brush, reinterpret_cast<LRESULT>(entry->m_pListBox->m_hBackgroundBrush));
                 EXPECT_NE(brush, 0);
                 EXPECT_EQ(GetTextColor(dc), owner.m_rgbText);
-                EXPECT_EQ(GetBkColor(dc), owner.m_rgbBackground);
+                EXPECT_EQ(GetBkColor(dc), owner.m_rgbBackground.load());
             }
             else
             {

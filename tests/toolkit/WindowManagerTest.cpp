@@ -227,13 +227,13 @@ TEST_F(WindowManagerTest, NewWindowsShowTheirBackground)
     const int dialog = Manager().CreateWindow(0, 200, 20, 120, 90, "Dialog", "asdialog");
     UserWindow* window = Manager().LookupUserWindow(plain);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->m_rgbBackground, 0x600000u);
+    EXPECT_EQ(window->m_rgbBackground.load(), 0x600000u);
     EXPECT_EQ(window->m_rgbText, 0xFFFFFFu);
     EXPECT_EQ(window->m_iDrawingMode, DrawingMode::FollowFocus);
     EXPECT_EQ(window->m_iPenX, 0);
     const POINT inside = ClientPointInWindow(Handle(plain), 5, 5);
     EXPECT_EQ(PixelColour(Handle(plain), inside.x, inside.y), 0x600000u);
-    EXPECT_EQ(Manager().LookupUserWindow(dialog)->m_rgbBackground, GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(Manager().LookupUserWindow(dialog)->m_rgbBackground.load(), GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(Manager().LookupUserWindow(dialog)->m_rgbText, GetSysColor(COLOR_BTNTEXT));
     const POINT dialogInside = ClientPointInWindow(Handle(dialog), 5, 5);
     EXPECT_EQ(PixelColour(Handle(dialog), dialogInside.x, dialogInside.y), GetSysColor(COLOR_BTNFACE));

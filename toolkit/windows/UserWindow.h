@@ -85,7 +85,8 @@ public:
     std::atomic<bool> m_bPaintPending{false};
     bool m_bFirstPaintDone = false;
 
-    ColourRef m_rgbBackground = kDefaultWindowBackground;
+    // Set by drawing calls on workers, read when the user-interface thread paints.
+    std::atomic<ColourRef> m_rgbBackground{kDefaultWindowBackground};
     platform::HBRUSH m_hBackgroundBrush = nullptr;
     ColourRef m_rgbText = kDefaultWindowText;
     bool m_bBackgroundGradient = false;
