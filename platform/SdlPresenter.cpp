@@ -9,6 +9,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -363,7 +366,23 @@ Presenter* MakeSdlPresenter()
     // environment (SDL_FRAMEBUFFER_ACCELERATION) still decides when it is set.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    {
+        // The windows then live off-screen; say why, or a user sees nothing at all.
+        std::fprintf(stderr, "display: the display could not be opened (%s); windows are drawn off-screen\n",
+                     SDL_GetError());
         return nullptr;
+    }
+    // Without a display SDL falls back to a driver that shows nothing; unless
+    // the environment asked for one of those, that is no display either.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !std::getenv("SDL_VIDEODRIVER"))
+    {
+        SDL_Quit();
+        std::fprintf(stderr, "display: the display could not be opened; windows are drawn off-screen\n");
+        return nullptr;
+    }
     return new SdlPresenter;
 }
 

@@ -170,20 +170,68 @@ void Process::Stop()
     }
 }
 
-bool StartXServer(Process& server, int width, int height, std::string& display,
-                  std::chrono::milliseconds timeout)
+namespace {
+
+// The screen size that the server on the display answers with, or "" when no
+// client could connect.
+std::string DisplayGeometry(const std::string& display)
+{
+    Process probe;
+    std::string answer;
+    if (!probe.Start({"xdotool", "getdisplaygeometry"}, {"DISPLAY=" + display}, 1))
+        return "";
+    const bool read = probe.ReadAll(answer, std::chrono::seconds(5));
+    if (!read || probe.Wait(std::chrono::seconds(5)) != 0)
+        return "";
+    while (!answer.empty() && answer.back() == '\n')
+        answer.pop_back();
+    return answer;
+}
+
+bool TryStartXServer(Process& server, const std::string& screen, const std::string& geometry,
+                     std::string& display, Clock::time_point deadline)
 {
     constexpr int kDisplayFd = 3;
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     if (!server.Start({"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-screen", "0", screen, "-br",
                        "-nolisten", "tcp"},
                       {}, kDisplayFd))
         return false;
     std::string number;
-    if (!server.ReadLine(number, timeout))
+    if (!server.ReadLine(number,
+                         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())))
         return false;
     display = ":" + number;
-    return true;
+    // A server that has named its display may still not serve it (one that finds
+    // the display taken after all gives up, and the server of a test running
+    // beside this one may then hold that number). Ready means: a client connects,
+    // the screen is of our size, and our own server still runs.
+    while (Clock::now() < deadline)
+    {
+        const bool ours = DisplayGeometry(display) == geometry;
+        if (server.Wait(std::chrono::milliseconds(0)) != -1)
+            return false; // our server is gone
+        if (ours)
+            return true;
+        usleep(50'000);
+    }
+    return false;
+}
+
+} // namespace
+
+bool StartXServer(Process& server, int width, int height, std::string& display,
+                  std::chrono::milliseconds timeout)
+{
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string geometry = std::to_string(width) + " " + std::to_string(height);
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline)
+    {
+        if (TryStartXServer(server, screen, geometry, display, deadline))
+            return true;
+        server.Stop();
+    }
+    return false;
 }
 
 } // namespace e2e
