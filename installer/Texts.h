@@ -158,10 +158,31 @@ inline constexpr ScrambledText kHeading{"Welcome to QuietVistas"};
 inline constexpr ScrambledText kBannerEntry{"banner.jpg"};
 inline constexpr ScrambledText kWelcomeEntry{"welcome.txt"};
 inline constexpr ScrambledText kEventList{"Button"};
-inline constexpr ScrambledText kProgressOptions{"child"};
+inline constexpr ScrambledText kProgressOptions{"nosizing"};
 inline constexpr ScrambledText kProgressText{"Installing QuietVistas ..."};
 inline constexpr ScrambledText kNoDisplay{
     "quietvistas-setup: no display to show the setup in (DISPLAY is not set); run with --silent"};
-inline constexpr ScrambledText kInstalledMessage{"QuietVistas is installed. Enjoy the views!"};
+inline constexpr ScrambledText kFinishOptions{"nosizing"};
+inline constexpr ScrambledText kFinishLine1{"{bold}QuietVistas is installed.{/}"};
+inline constexpr ScrambledText kFinishLine2{
+    "The screensaver is in your Start menu, and in the system folder where the display settings find it."};
+inline constexpr ScrambledText kFinishLine3{
+    "It starts after the idle time you choose there, and a key or the mouse ends it."};
+inline constexpr ScrambledText kFinishLine4{"What the buttons below do:"};
+inline constexpr ScrambledText kFinishLine5{
+    "Use as screensaver makes QuietVistas your screensaver now. Read me opens the notes on the views."};
+inline constexpr ScrambledText kFinishLine6{
+    "Start QuietVistas shows the views at once; press a key or move the mouse to end them."};
+inline constexpr ScrambledText kFinishLine7{"Exit closes Setup. Enjoy the views!"};
+inline constexpr ScrambledText kSettingLabel{"Use as screensaver"};
+inline constexpr ScrambledText kReadMeLabel{"Read me"};
+inline constexpr ScrambledText kProductLabel{"Start QuietVistas"};
+inline constexpr ScrambledText kExitLabel{"Exit"};
+inline constexpr ScrambledText kSettingDone{"QuietVistas is now your screensaver."};
+inline constexpr ScrambledText kSettingFailed{
+    "The screensaver setting could not be saved. You can still choose QuietVistas in the display settings."};
+inline constexpr ScrambledText kReadMeProgram{"WRITE.EXE"};
+inline constexpr ScrambledText kReadMeDocument{"readme.rtf"};
+inline constexpr ScrambledText kHostFrameClass{"QuietVistasSetupHost"};
 
 } // namespace installer

@@ -1,8 +1,7 @@
 #pragma once
-// The windowed install: the main user window (700 x 525, centred), the install
-// worker running the install sequence, and the screens it shows (the welcome
-// screen, the progress window). The finish screen is not built yet: the end
-// of the install is a message box.
+// The windowed install: the hidden host frame, the main user window (700 x 525,
+// centred), the install worker running the install sequence, and the screens
+// it shows (the welcome screen, the progress window, the finish screen).
 
 #include "installer/InstallSession.h"
 

@@ -1,7 +1,7 @@
 // The product as the build makes it: the screensaver program QuietVistas.scr
 // (tessera with its script embedded) runs headless for two seconds and ends
 // by itself, its picture is a night landscape and not an empty window, the
-// installer's banner is a 700 x 110 JPEG, and the setup program that carries all of it
+// installer's banner is a 700 x 96 JPEG, and the setup program that carries all of it
 // installs the product.
 #include "tests/scripts/RunProgram.h"
 
@@ -88,7 +88,7 @@ TEST(QuietVistas, RunsHeadlessForTwoSecondsAndDrawsANightLandscape)
 }
 
 // The JPEG's frame header (SOF0 .. SOF2) holds its height and width.
-TEST(QuietVistas, TheBannerIsA700By110Jpeg)
+TEST(QuietVistas, TheBannerIsA700By96Jpeg)
 {
     std::ifstream in(kContent / "banner.jpg", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -111,7 +111,7 @@ TEST(QuietVistas, TheBannerIsA700By110Jpeg)
         at += 2 + length;
     }
     EXPECT_EQ(width, 700);
-    EXPECT_EQ(height, 110);
+    EXPECT_EQ(height, 96);
 }
 
 TEST(QuietVistas, TheTextsAreThere)
@@ -143,7 +143,7 @@ TEST(QuietVistas, TheSetupProgramInstallsTheProductThatThenRuns)
 
     const fs::path product = prefix / "drive_c/Program Files/QuietVistas Software/QuietVistas";
     EXPECT_EQ(Bytes(product / "QuietVistas.scr"), Bytes(kContent / "QuietVistas.scr"));
-    EXPECT_EQ(Bytes(product / "Read me.rtf"), Bytes(kContent / "readme.rtf"));
+    EXPECT_EQ(Bytes(product / "readme.rtf"), Bytes(kContent / "readme.rtf"));
     EXPECT_EQ(Bytes(prefix / "drive_c/WINDOWS/system32/QuietVistas.scr"),
               Bytes(kContent / "QuietVistas.scr"));
     const std::string registry = Bytes(prefix / "user.reg");
