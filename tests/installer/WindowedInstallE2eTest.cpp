@@ -1,6 +1,7 @@
 // The windowed install as a user meets it: quietvistas-setup on a real X
-// server (Xvfb), its welcome screen checked on a screenshot, its buttons
-// clicked with xdotool, its message boxes answered with the keyboard.
+// server (Xvfb), its three screens checked on screenshots (kept beside the
+// test as installer_*.xwd), its buttons clicked with xdotool, its message
+// boxes answered with the keyboard.
 
 #include "tests/installer/InstallerTestSupport.h"
 #include "tests/installer/JpegSupport.h"
@@ -11,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace installer_test;
@@ -22,25 +26,36 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
-// The main window is 700 x 525, centred: at (162, 121) on this screen. Its
-// client area starts below the caption; the buttons sit 45 pixels above its
-// bottom. The points below are the middles of the two buttons and a point of
-// the banner, as the welcome screen lays them out.
-constexpr int kWindowX = 162, kWindowY = 121;
+// The main window is 700 x 525, centred: its frame at (162, 121) on this
+// screen, its 694 x 500 client area at (165, 143). The buttons of the welcome
+// screen sit 45 pixels above the client's bottom.
+constexpr int kWindowX = 162, kClientX = 165, kClientY = 143;
 constexpr int kInstallX = 223, kCancelX = 324, kButtonsY = 609;
 constexpr int kBannerX = 512, kBannerY = 190;
-// The banner's colour (a plain JPEG of it decodes within a few steps).
+// The progress window, 300 x 150, centred over the main window's client
+// area: its frame at (362, 318), its close box near the frame's top right.
+constexpr int kProgressX = 362, kProgressY = 318, kProgressCloseX = 650, kProgressCloseY = 328;
+// The finish screen, 700 x 550 over the main window: its client area at
+// (165, 140); its four stacked buttons centred at x 532 from y 504, 34 apart.
+constexpr int kFinishClientX = 165, kFinishClientY = 140;
+constexpr int kFinishButtonX = 532, kSettingY = 504, kReadMeY = 538, kProductY = 572, kExitY = 606;
+// The banner's colour (a plain JPEG of it decodes within a few steps), and
+// the progress bar's: red 0x80, green 0x80, blue 0xFF.
 constexpr int kBannerRed = 40, kBannerGreen = 160, kBannerBlue = 90;
 
-std::optional<e2e::XwdImage> Screenshot(const std::string& display)
+const std::string kArtefacts = std::string(QV_BINARY_DIR) + "/tests/installer/";
+
+std::optional<e2e::XwdImage> Screenshot(const std::string& display, std::string* dump = nullptr)
 {
     e2e::Process xwd;
-    std::string dump;
+    std::string bytes;
     if (!xwd.Start({"xwd", "-root", "-silent", "-display", display}, {}, 1))
         return std::nullopt;
-    if (!xwd.ReadAll(dump, 20s) || xwd.Wait(20s) != 0)
+    if (!xwd.ReadAll(bytes, 20s) || xwd.Wait(20s) != 0)
         return std::nullopt;
-    return e2e::XwdImage::Parse(dump);
+    if (dump)
+        *dump = bytes;
+    return e2e::XwdImage::Parse(bytes);
 }
 
 bool Near(uint32_t pixel, int r, int g, int b)
@@ -50,17 +65,31 @@ bool Near(uint32_t pixel, int r, int g, int b)
            close(int(pixel & 0xFF), b);
 }
 
-// Waits until test(screenshot) holds; false after the deadline.
+bool IsBanner(uint32_t pixel)
+{
+    return Near(pixel, kBannerRed, kBannerGreen, kBannerBlue);
+}
+
+// Waits until test(screenshot) holds; false after the deadline. With a name,
+// the screenshot that passed is kept as an artefact.
 template <typename Test>
-bool WaitForScreen(const std::string& display, Test test, std::chrono::seconds deadline = 30s)
+bool WaitForScreen(const std::string& display, Test test, const std::string& keepAs = "",
+                   std::chrono::seconds deadline = 30s)
 {
     auto end = std::chrono::steady_clock::now() + deadline;
+    std::string dump;
     while (std::chrono::steady_clock::now() < end)
     {
-        if (auto shot = Screenshot(display); shot && test(*shot))
+        if (auto shot = Screenshot(display, &dump); shot && test(*shot))
+        {
+            if (!keepAs.empty())
+                std::ofstream(kArtefacts + keepAs, std::ios::binary) << dump;
             return true;
-        std::this_thread::sleep_for(200ms);
+        }
+        std::this_thread::sleep_for(100ms);
     }
+    // What the screen showed instead.
+    std::ofstream(kArtefacts + "installer_unexpected.xwd", std::ios::binary) << dump;
     return false;
 }
 
@@ -72,6 +101,62 @@ void Xdotool(const std::string& display, std::vector<std::string> args)
     ASSERT_EQ(tool.Wait(20s), 0);
 }
 
+void ClickAt(const std::string& display, int x, int y)
+{
+    Xdotool(display, {"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+// A message box is up in the middle of the screen: a row of its grey face
+// where the screens have none (the welcome screen's text window, the finish
+// screen's and the progress window's background, the empty desktop).
+bool MessageBoxShown(const e2e::XwdImage& shot)
+{
+    for (int y = 300; y < 540; y += 2)
+    {
+        int grey = 0;
+        for (int x = 300; x < 720; ++x)
+            grey += Near(shot.Pixel(x, y), 212, 208, 200) ? 1 : 0;
+        if (grey >= 150)
+            return true;
+    }
+    return false;
+}
+
+bool WelcomeShown(const e2e::XwdImage& shot)
+{
+    return IsBanner(shot.Pixel(kClientX, kClientY)) && IsBanner(shot.Pixel(kBannerX, kBannerY)) &&
+           !IsBanner(shot.Pixel(kClientX - 1, kClientY - 1));
+}
+
+// The finish screen: its banner from its client area's corner, and under it
+// the window's own background (not the grey of the welcome screen).
+bool FinishShown(const e2e::XwdImage& shot)
+{
+    return IsBanner(shot.Pixel(kFinishClientX, kFinishClientY)) && IsBanner(shot.Pixel(kBannerX, 150)) &&
+           !IsBanner(shot.Pixel(kFinishClientX - 1, kFinishClientY - 1)) &&
+           !Near(shot.Pixel(kWindowX + 10, kButtonsY), 212, 208, 200) && !MessageBoxShown(shot);
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::vector<uint8_t> bytes = package_test::ReadWholeFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The value of "name"= in the registry file's text ("" when it is not there).
+std::string RegistryValue(const std::string& registry, const std::string& name)
+{
+    std::string key = "\"" + name + "\"=";
+    size_t at = registry.find(key);
+    if (at == std::string::npos)
+        return "";
+    size_t end = registry.find('\n', at);
+    std::string value = registry.substr(at + key.size(), end - at - key.size());
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
+        value.pop_back();
+    return value;
+}
+
 class WindowedInstall : public ::testing::Test
 {
 protected:
@@ -79,80 +164,209 @@ protected:
     {
         ASSERT_TRUE(e2e::StartXServer(server, kScreenWidth, kScreenHeight, display, 20s))
             << "Xvfb did not start";
+    }
+    // A setup program of the sample product with a banner and a welcome text;
+    // its product program is a script that notes each start, and its read-me
+    // is installed as readme.rtf, where the finish screen's button looks.
+    void MakeSetup(const std::string& extraManifest = "", Files extraFiles = {}, int needInstallMB = 1)
+    {
         std::string welcome = "Welcome to the test product.\r\n\r\nSecond line.";
         Files files = SampleFiles();
-        files["files/banner.jpg"] = EncodeSolidJpeg(700, 100, kBannerRed, kBannerGreen, kBannerBlue);
+        std::string product = "#!/bin/sh\necho started >> \"$QV_TEST_MARKER\"\n";
+        files["files/qv.scr"] = std::vector<uint8_t>(product.begin(), product.end());
+        files["files/banner.jpg"] = EncodeSolidJpeg(700, 96, kBannerRed, kBannerGreen, kBannerBlue);
         files["files/welcome.txt"] = std::vector<uint8_t>(welcome.begin(), welcome.end());
+        for (auto& [name, bytes] : extraFiles)
+            files[name] = std::move(bytes);
+        std::string manifest = SampleManifest();
+        manifest.replace(manifest.find("Read me.first.rtf"), 17, "readme.rtf");
+        const std::string need = "key NeedInstallMB = 1\n";
+        manifest.replace(manifest.find(need), need.size(),
+                         "key NeedInstallMB = " + std::to_string(needInstallMB) + "\n");
         setup = MakeSetupProgram(dir,
-                                 SampleManifest() + "file banner.jpg = files/banner.jpg\n"
-                                                    "file welcome.txt = files/welcome.txt\n",
+                                 manifest +
+                                     "file banner.jpg = files/banner.jpg\n"
+                                     "file welcome.txt = files/welcome.txt\n" +
+                                     extraManifest,
                                  files);
         ASSERT_FALSE(setup.empty());
+        productBytes = files["files/qv.scr"];
     }
     void Start(std::vector<std::string> environment = {})
     {
+        // A recording xdg-open first on the program's PATH.
+        std::filesystem::create_directories(dir.file("bin"));
+        const std::string opener = dir.file("bin/xdg-open");
+        std::ofstream(opener) << "#!/bin/sh\necho \"$PWD|$*\" >> \"" << dir.file("opened") << "\"\n";
+        ::chmod(opener.c_str(), 0755);
+        environment.push_back("PATH=" + dir.file("bin") + ":" + std::getenv("PATH"));
+        environment.push_back("QV_TEST_MARKER=" + dir.file("started"));
         environment.push_back("DISPLAY=" + display);
         environment.push_back("QV_PRESENTER=sdl");
+        program.Stop();
         ASSERT_TRUE(program.Start({setup, "--prefix", dir.file("prefix")}, environment, 1));
     }
-    // The welcome screen is up: its banner at the top of the centred window.
-    void WaitForWelcome()
+    void WaitForWelcome(const std::string& keepAs = "")
     {
-        ASSERT_TRUE(WaitForScreen(display, [](const e2e::XwdImage& shot) {
-            return Near(shot.Pixel(kBannerX, kBannerY), kBannerRed, kBannerGreen, kBannerBlue) &&
-                   !Near(shot.Pixel(kWindowX - 2, kBannerY), kBannerRed, kBannerGreen, kBannerBlue);
-        })) << "no welcome screen with its banner";
+        ASSERT_TRUE(WaitForScreen(display, WelcomeShown, keepAs)) << "no welcome screen with its banner";
     }
-    std::string ProductFile() const
+    std::string ProductFolder() const
     {
-        return dir.file("prefix/drive_c/Program Files/QuietVistas Software/QuietVistas/QuietVistas.scr");
+        return dir.file("prefix/drive_c/Program Files/QuietVistas Software/QuietVistas/");
+    }
+    int Lines(const std::string& name) const
+    {
+        std::string text = std::filesystem::exists(dir.file(name)) ? ReadText(dir.file(name)) : "";
+        return int(std::count(text.begin(), text.end(), '\n'));
     }
 
     package_test::TempDir dir;
     e2e::Process server;
     std::string display;
     std::string setup;
+    std::vector<uint8_t> productBytes;
     e2e::Process program;
 };
 
-TEST_F(WindowedInstall, InstallButtonInstallsAndTheEndIsAnnounced)
+TEST_F(WindowedInstall, InstallThenEveryButtonOfTheFinishScreen)
 {
+    MakeSetup();
+    Start();
+    WaitForWelcome("installer_welcome.xwd");
+    ClickAt(display, kInstallX, kButtonsY);
+    ASSERT_TRUE(WaitForScreen(display, FinishShown, "installer_finish.xwd")) << "no finish screen";
+    EXPECT_EQ(package_test::ReadWholeFile(ProductFolder() + "QuietVistas.scr"), productBytes);
+    const std::string registry = dir.file("prefix/user.reg");
+    const std::string identifier = RegistryValue(ReadText(registry), "InstallationID");
+    EXPECT_EQ(identifier.size(), 34u) << identifier; // 32 characters in quotes
+
+    // The system setting, answered by its message box.
+    ClickAt(display, kFinishButtonX, kSettingY);
+    ASSERT_TRUE(WaitForScreen(display, MessageBoxShown)) << "no message box for the setting";
+    Xdotool(display, {"key", "Return"});
+    EXPECT_EQ(RegistryValue(ReadText(registry), "SCRNSAVE.EXE"),
+              "\"C:\\\\WINDOWS\\\\system32\\\\QuietVistas.scr\"");
+    ASSERT_TRUE(WaitForScreen(display, FinishShown)) << "the message box stayed";
+
+    // The read-me and the product, each twice: the buttons serve any number of times.
+    for (int time = 1; time <= 2; ++time)
+    {
+        ClickAt(display, kFinishButtonX, kReadMeY);
+        ClickAt(display, kFinishButtonX, kProductY);
+        for (int wait = 0; wait < 100 && (Lines("opened") < time || Lines("started") < time); ++wait)
+            std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(Lines("opened"), time);
+        EXPECT_EQ(Lines("started"), time);
+    }
+    // The read-me opens with the desktop's choice, in the product folder.
+    std::string folder = ProductFolder();
+    folder.pop_back();
+    EXPECT_EQ(ReadText(dir.file("opened")).substr(0, ReadText(dir.file("opened")).find('\n')),
+              folder + "|" + ProductFolder() + "readme.rtf");
+
+    ClickAt(display, kFinishButtonX, kExitY);
+    EXPECT_EQ(program.Wait(30s), 0);
+
+    // A second run: the identifier stays, the folder values are written again.
+    std::string text = ReadText(registry);
+    text.replace(text.find("\"InstallFolder\"="), 16, "\"InstallFolder\"=\"elsewhere\"\r\n\"Unused\"=");
+    std::ofstream(registry, std::ios::binary) << text;
     Start();
     WaitForWelcome();
-    Xdotool(display, {"mousemove", std::to_string(kInstallX), std::to_string(kButtonsY), "click", "1"});
-    // The main window goes (the progress window comes and goes); the message
-    // box that ends the install shows in the middle of the empty screen.
-    ASSERT_TRUE(WaitForScreen(display, [](const e2e::XwdImage& shot) {
-        return !Near(shot.Pixel(kBannerX, kBannerY), kBannerRed, kBannerGreen, kBannerBlue) &&
-               !Near(shot.Pixel(kScreenWidth / 2, kScreenHeight / 2), 0, 0, 0) &&
-               Near(shot.Pixel(kWindowX + 5, kButtonsY), 0, 0, 0);
-    })) << "no message box at the end";
-    EXPECT_TRUE(std::filesystem::exists(ProductFile()));
-    Xdotool(display, {"key", "Return"});
+    ClickAt(display, kInstallX, kButtonsY);
+    ASSERT_TRUE(WaitForScreen(display, FinishShown)) << "no finish screen the second time";
+    ClickAt(display, kFinishButtonX, kExitY);
     EXPECT_EQ(program.Wait(30s), 0);
-    EXPECT_EQ(package_test::ReadWholeFile(ProductFile()), SampleFiles().at("files/qv.scr"));
+    text = ReadText(registry);
+    EXPECT_EQ(RegistryValue(text, "InstallationID"), identifier);
+    EXPECT_EQ(RegistryValue(text, "InstallFolder"),
+              "\"C:\\\\Program Files\\\\QuietVistas Software\\\\QuietVistas\"");
+}
+
+TEST_F(WindowedInstall, ClosingTheProgressWindowEndsTheProgram)
+{
+    // 200 MB take long enough to see the progress window and close it.
+    MakeSetup("key APPLICATIONDATA Entry = huge.bin\n"
+              "key APPLICATIONDATA Target = huge.bin\n"
+              "file huge.bin = files/huge.bin\n",
+              {{"files/huge.bin", SampleBytes(200u << 20, 9)}}, 210);
+    Start();
+    WaitForWelcome();
+    ClickAt(display, kInstallX, kButtonsY);
+    // The bar has started to grow at the bottom left of the progress window
+    // (and has not reached half its length: time enough to close the window).
+    ASSERT_TRUE(WaitForScreen(
+        display,
+        [](const e2e::XwdImage& shot) {
+            return !IsBanner(shot.Pixel(kBannerX, kBannerY)) &&
+                   Near(shot.Pixel(kProgressX + 8, kProgressY + 150 - 20), 0x80, 0x80, 0xFF) &&
+                   !Near(shot.Pixel(kProgressX + 150, kProgressY + 150 - 20), 0x80, 0x80, 0xFF);
+        },
+        "installer_progress.xwd"))
+        << "no progress bar";
+    ClickAt(display, kProgressCloseX, kProgressCloseY);
+    EXPECT_NE(program.Wait(30s), -1) << "the program went on";
+    // Whatever was being written stays under its temporary name.
+    EXPECT_FALSE(std::filesystem::exists(ProductFolder() + "huge.bin") &&
+                 std::filesystem::file_size(ProductFolder() + "huge.bin") != (200u << 20));
 }
 
 TEST_F(WindowedInstall, CancelEndsWithoutInstalling)
 {
+    MakeSetup();
     Start();
     WaitForWelcome();
-    Xdotool(display, {"mousemove", std::to_string(kCancelX), std::to_string(kButtonsY), "click", "1"});
+    ClickAt(display, kCancelX, kButtonsY);
     EXPECT_EQ(program.Wait(30s), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("prefix/drive_c/Program Files/QuietVistas Software")));
 }
 
-TEST_F(WindowedInstall, NoToTheVersionQuestionEndsBeforeAnyOtherWindow)
+// Each failure shows its message box; answered, the program ends with its
+// status and nothing of the product is written.
+TEST_F(WindowedInstall, RefusalsAndFaultsEndWithTheirMessage)
 {
-    Start({"QV_WINVER=win98"});
-    // The question's box in the middle of the screen, then No.
-    ASSERT_TRUE(WaitForScreen(display, [](const e2e::XwdImage& shot) {
-        return !Near(shot.Pixel(kScreenWidth / 2, kScreenHeight / 2), 0, 0, 0) &&
-               !Near(shot.Pixel(kBannerX, kBannerY), kBannerRed, kBannerGreen, kBannerBlue);
-    })) << "no version question";
-    Xdotool(display, {"key", "n"});
-    EXPECT_EQ(program.Wait(30s), 1);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("prefix/drive_c/Program Files/QuietVistas Software")));
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> environment;
+        int needInstallMB;
+        bool damage;
+        bool welcomeFirst;
+        std::string key;
+        int status;
+    };
+    const Case cases[] = {
+        {"Windows 98 answered No", {"QV_WINVER=win98"}, 1, false, false, "n", 1},
+        {"Windows 7 answered No", {"QV_WINVER=6.1"}, 1, false, false, "n", 1},
+        {"one changed byte", {}, 1, true, false, "Return", 3},
+        {"more than the disk holds", {}, 900000000, false, true, "Return", 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.file("prefix"));
+        MakeSetup("", {}, c.needInstallMB);
+        if (c.damage)
+        {
+            // A byte in the middle of the package, which lies right before
+            // the program's 16-byte trailer.
+            std::vector<uint8_t> bytes = package_test::ReadWholeFile(setup);
+            const size_t packageLength = package_test::ReadWholeFile(dir.file("setup.voz")).size();
+            bytes[bytes.size() - 16 - packageLength / 2] ^= 0x01;
+            package_test::WriteWholeFile(setup, bytes);
+            std::filesystem::permissions(setup, std::filesystem::perms::owner_all);
+        }
+        Start(c.environment);
+        if (c.welcomeFirst)
+        {
+            WaitForWelcome();
+            ClickAt(display, kInstallX, kButtonsY);
+        }
+        ASSERT_TRUE(WaitForScreen(display, MessageBoxShown)) << "no message box";
+        Xdotool(display, {"key", c.key});
+        EXPECT_EQ(program.Wait(30s), c.status);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("prefix/drive_c/Program Files/QuietVistas Software")));
+    }
 }
 
 } // namespace
