@@ -150,6 +150,11 @@ int Process::Wait(std::chrono::milliseconds timeout)
     }
 }
 
+bool Process::Signal(int signal) const
+{
+    return m_pid > 0 && kill(-m_pid, signal) == 0;
+}
+
 void Process::Stop()
 {
     if (m_pid > 0)

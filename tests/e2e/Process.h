@@ -35,6 +35,8 @@ public:
     void Stop();
 
     bool Running() const { return m_pid > 0; }
+    // Sends a signal to the program's process group (SIGSTOP holds it, SIGCONT lets it go on).
+    bool Signal(int signal) const;
 
 private:
     pid_t m_pid = -1;

@@ -61,9 +61,9 @@ TEST(Texts, NoneIsReadableInTheBuiltProgram)
     // Short texts, and words the platform's and the toolkit's own tables hold
     // (the registry's standard keys, control classes, dialog buttons, event
     // names), can occur for other reasons.
-    const std::set<std::string> shared = {"Software", "Control Panel", "Desktop", "Groups", "Entry",
-                                          "Target",   "DWORD",         "STRING",  "--help", "--version",
-                                          "Install",  "Cancel",        "Button"};
+    const std::set<std::string> shared = {"Software", "Control Panel", "Desktop", "Groups",  "Entry",
+                                          "Target",   "DWORD",         "STRING",  "--help",  "--version",
+                                          "Install",  "Cancel",        "Button",  "nosizing"};
     size_t checked = 0;
     for (const char* scrambled : AllScrambledTexts())
     {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -293,18 +294,33 @@ TEST_F(WindowedInstall, ClosingTheProgressWindowEndsTheProgram)
     Start();
     WaitForWelcome();
     ClickAt(display, kInstallX, kButtonsY);
-    // The bar has started to grow at the bottom left of the progress window
-    // (and has not reached half its length: time enough to close the window).
-    ASSERT_TRUE(WaitForScreen(
-        display,
-        [](const e2e::XwdImage& shot) {
-            return !IsBanner(shot.Pixel(kBannerX, kBannerY)) &&
-                   Near(shot.Pixel(kProgressX + 8, kProgressY + 150 - 20), 0x80, 0x80, 0xFF) &&
-                   !Near(shot.Pixel(kProgressX + 150, kProgressY + 150 - 20), 0x80, 0x80, 0xFF);
-        },
-        "installer_progress.xwd"))
-        << "no progress bar";
+    // The progress window comes (its own dark background where the main
+    // window's banner was).
+    const int barY = kProgressY + 150 - 20;
+    ASSERT_TRUE(WaitForScreen(display, [](const e2e::XwdImage& shot) {
+        uint32_t inside = shot.Pixel(kProgressX + 20, kProgressY + 40);
+        return !IsBanner(shot.Pixel(kBannerX, kBannerY)) && (inside & 0xFF) > 0x40 &&
+               (inside >> 16 & 0xFF) < 0x20;
+    })) << "no progress window";
+    // The program is let go on in short steps until its bar shows, and held
+    // there: it still has most of its bytes to write when the close comes.
+    std::string dump;
+    std::optional<e2e::XwdImage> shot;
+    for (int step = 0; step < 500; ++step)
+    {
+        ASSERT_TRUE(program.Signal(SIGSTOP));
+        shot = Screenshot(display, &dump);
+        ASSERT_TRUE(shot.has_value());
+        if (Near(shot->Pixel(kProgressX + 8, barY), 0x80, 0x80, 0xFF))
+            break;
+        ASSERT_TRUE(program.Signal(SIGCONT));
+        std::this_thread::sleep_for(10ms);
+    }
+    std::ofstream(kArtefacts + "installer_progress.xwd", std::ios::binary) << dump;
+    EXPECT_TRUE(Near(shot->Pixel(kProgressX + 8, barY), 0x80, 0x80, 0xFF));
+    EXPECT_FALSE(Near(shot->Pixel(kProgressX + 264, barY), 0x80, 0x80, 0xFF));
     ClickAt(display, kProgressCloseX, kProgressCloseY);
+    ASSERT_TRUE(program.Signal(SIGCONT));
     EXPECT_NE(program.Wait(30s), -1) << "the program went on";
     // Whatever was being written stays under its temporary name.
     EXPECT_FALSE(std::filesystem::exists(ProductFolder() + "huge.bin") &&
