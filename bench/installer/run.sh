@@ -98,10 +98,11 @@ welcome_part() {
 banner_part() {
     echo
     echo "== banner: installer picture path against djpeg ($banner, $(stat -c %s "$banner") bytes)"
-    local out draw32
+    local out draw32 best32
     out=$("$build/bench/installer/bench_banner" "$product_setup" "${BANNER_REPEATS:-2000}")
     echo "$out" | sed 1d
     draw32=$(echo "$out" | sed -n 's/^draw at 32 bits: median \([0-9.]*\) us.*/\1/p')
+    best32=$(echo "$out" | sed -n 's/^draw at 32 bits: .*best \([0-9.]*\) us.*/\1/p')
     # djpeg's own decode: a run that decodes less a run that only starts
     # (-version), both whole processes, medians of many runs.
     hyperfine --style basic -N --warmup 20 --runs "${DJPEG_RUNS:-300}" --export-json "$work/djpeg.json" \
@@ -112,8 +113,15 @@ banner_part() {
     decode=$(python3 -c 'import sys; print(float(sys.argv[1]) - float(sys.argv[2]))' "$whole" "$start")
     echo "djpeg to /dev/null: median $(us "$whole") us a process, $(us "$start") us of it starting" \
         "(djpeg -version): decode $(us "$decode") us"
-    echo "installer draw (32 bits) / djpeg decode = $(ratio "$draw32" "$(us "$decode")")"
-    echo "installer draw (32 bits) / djpeg whole process = $(ratio "$draw32" "$(us "$whole")")"
+    # The best times: on a busy machine the steadier pair.
+    local whole_best start_best decode_best
+    whole_best=$(field "$work/djpeg.json" 0 min)
+    start_best=$(field "$work/djpeg.json" 1 min)
+    decode_best=$(python3 -c 'import sys; print(float(sys.argv[1]) - float(sys.argv[2]))' "$whole_best" "$start_best")
+    echo "djpeg best times: $(us "$whole_best") us a process, $(us "$start_best") us starting: decode $(us "$decode_best") us"
+    echo "installer draw (32 bits) / djpeg decode = $(ratio "$draw32" "$(us "$decode")") (medians)," \
+        "$(ratio "$best32" "$(us "$decode_best")") (best times)"
+    echo "installer draw (32 bits) / djpeg whole process = $(ratio "$draw32" "$(us "$whole")") (medians)"
 }
 
 for part in $parts; do
