@@ -12,6 +12,8 @@
 #include "platform/WinError.h"
 #include "platform/WindowsPath.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -141,23 +143,33 @@ InstallOutcome InstallSession::FileStep()
                 ? FormatText(Text(kJoin2), m_folders[kSlotSystem].c_str(), file.target.c_str())
                 : FormatText(Text(kJoin2), productFolder.c_str(), file.target.c_str());
 
-        std::vector<uint8_t> bytes;
-        try
-        {
-            bytes.resize(size_t(file.size));
-        }
-        catch (const std::bad_alloc&)
-        {
+        // Every byte of the buffer is written below, so it is not cleared first.
+        const size_t size = size_t(file.size);
+        std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]);
+        if (!bytes)
             return Abort(InstallOutcome::FileError, Text(kOutOfMemory));
+        const bool plain = !file.entry.empty() && file.entry[0] == '#';
+        // A package in memory (the setup program's own) is deciphered
+        // straight from its stored bytes into the file's buffer; any other
+        // is read into the buffer and deciphered there.
+        if (const uint8_t* stored = m_reader->EntryView(file.position, file.size))
+        {
+            if (plain)
+                std::copy(stored, stored + size, bytes.get());
+            else
+                package::DecipherEntryInto(bytes.get(), stored, size, uint32_t(file.position), 0);
         }
-        if (m_reader->SeekToEntry(file.position) != package::kVozOk ||
-            m_reader->Read(bytes.data(), bytes.size()) != package::kVozOk)
-            return Abort(InstallOutcome::DamagedPackage, Text(kPackageError));
+        else
+        {
+            if (m_reader->SeekToEntry(file.position) != package::kVozOk ||
+                m_reader->Read(bytes.get(), size) != package::kVozOk)
+                return Abort(InstallOutcome::DamagedPackage, Text(kPackageError));
+            if (!plain)
+                package::DecipherEntry(bytes.get(), size, uint32_t(file.position), 0);
+        }
         m_reader->Close();
-        if (file.entry.empty() || file.entry[0] != '#')
-            package::DecipherEntry(bytes.data(), bytes.size(), uint32_t(file.position), 0);
 
-        InstallOutcome outcome = WriteFile(destination, bytes.data(), bytes.size(), done, total);
+        InstallOutcome outcome = WriteFile(destination, bytes.get(), size, done, total);
         if (outcome != InstallOutcome::Installed)
             return outcome;
 

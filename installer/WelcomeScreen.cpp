@@ -4,6 +4,8 @@
 #include "package/BlockCipher.h"
 #include "platform/Win32.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,6 +60,14 @@ void WelcomeScreen::Build()
     m_main.Show();
     PrintWelcomeText();
     m_main.ForceRefresh();
+
+    // For the start-up benchmark (bench/installer): QV_WELCOME_MARK's text
+    // goes to standard error once the screen is up. Nothing else reads it.
+    if (const char* mark = std::getenv("QV_WELCOME_MARK"))
+    {
+        std::fprintf(stderr, "%s\n", mark);
+        std::fflush(stderr);
+    }
 }
 
 void WelcomeScreen::PrintWelcomeText()
