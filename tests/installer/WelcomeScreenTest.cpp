@@ -94,16 +94,17 @@ TEST_F(WelcomeScreenTest, BothButtonsClickedBeforeThePollInstall)
     ASSERT_TRUE(held) << "the worker never waited for its buttons";
     std::vector<const toolkit::RegistryEntry*> buttons = Buttons();
     ASSERT_EQ(buttons.size(), 2u);
+    // Each click lands before the next is made, and the second is no double click.
+    auto pressed = [](const toolkit::RegistryEntry* button) {
+        for (int wait = 0; wait < 1000 && !button->m_pButton->m_iPressed.load(); ++wait)
+            std::this_thread::sleep_for(10ms);
+        return button->m_pButton->m_iPressed.load() == 1;
+    };
     Click(*buttons[1]);
+    EXPECT_TRUE(pressed(buttons[1]));
+    std::this_thread::sleep_for(600ms);
     Click(*buttons[0]);
-    for (int wait = 0; wait < 500; ++wait)
-    {
-        if (buttons[0]->m_pButton->m_iPressed.load() && buttons[1]->m_pButton->m_iPressed.load())
-            break;
-        std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_EQ(buttons[0]->m_pButton->m_iPressed.load(), 1);
-    EXPECT_EQ(buttons[1]->m_pButton->m_iPressed.load(), 1);
+    EXPECT_TRUE(pressed(buttons[0]));
     platform::ResumeThread(worker.load());
 
     auto answer = choice.get_future();
