@@ -117,13 +117,12 @@ unsigned InstallWorker(void* argument)
     EndWorker(context);
 }
 
-// Centred on the display; at 0 on a display too small for the window.
-int Centred(int display, int window)
-{
-    return std::max(0, (display - window) / 2);
-}
-
 } // namespace
+
+WindowOrigin MainWindowOrigin(int displayWidth, int displayHeight)
+{
+    return {std::max(0, (displayWidth - kMainWidth) / 2), std::max(0, (displayHeight - kMainHeight) / 2)};
+}
 
 int RunWindowedInstall(InstallOptions options)
 {
@@ -144,11 +143,10 @@ int RunWindowedInstall(InstallOptions options)
     platform::DEVMODEA mode{};
     mode.dmSize = sizeof mode;
     platform::EnumDisplaySettingsA(nullptr, platform::ENUM_CURRENT_SETTINGS, &mode);
-    const int displayWidth = int(mode.dmPelsWidth), displayHeight = int(mode.dmPelsHeight);
+    const WindowOrigin origin = MainWindowOrigin(int(mode.dmPelsWidth), int(mode.dmPelsHeight));
     std::string title = Text(kTitle);
-    std::unique_ptr<toolkit::WindowObject> mainWindow =
-        application.CreateWindow(Centred(displayWidth, kMainWidth), Centred(displayHeight, kMainHeight),
-                                 kMainWidth, kMainHeight, title.c_str(), Text(kMainWindowOptions));
+    std::unique_ptr<toolkit::WindowObject> mainWindow = application.CreateWindow(
+        origin.x, origin.y, kMainWidth, kMainHeight, title.c_str(), Text(kMainWindowOptions));
     if (!mainWindow)
         return int(InstallOutcome::FileError);
 

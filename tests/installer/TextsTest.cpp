@@ -9,6 +9,7 @@
 #include "installer/NameRules.h"
 #include "installer/Texts.h"
 #include "installer/VersionCheck.h"
+#include "installer/WindowedInstall.h"
 #include "package/CipherConstants.h"
 #include "package/StringCipher.h"
 #include "platform/Random.h"
@@ -75,6 +76,21 @@ TEST(Texts, NoneIsReadableInTheBuiltProgram)
         EXPECT_TRUE(found == program.end()) << "readable in the program: " << text;
     }
     EXPECT_GT(checked, 50u);
+}
+
+TEST(MainWindow, CentredOnTheDisplayAndAtZeroOnASmallerOne)
+{
+    struct Case
+    {
+        int width, height, x, y;
+    };
+    for (const Case& c : {Case{1024, 768, 162, 121}, Case{700, 525, 0, 0}, Case{1920, 1080, 610, 277},
+                          Case{640, 480, 0, 0}, Case{800, 500, 50, 0}})
+    {
+        installer::WindowOrigin origin = installer::MainWindowOrigin(c.width, c.height);
+        EXPECT_EQ(origin.x, c.x) << c.width << " x " << c.height;
+        EXPECT_EQ(origin.y, c.y) << c.width << " x " << c.height;
+    }
 }
 
 TEST(Identifier, ThirtyTwoCharactersTwoPerValue)
