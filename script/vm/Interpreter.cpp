@@ -273,6 +273,10 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
     labels[kFuseLocalImmSubPush] = &&L_fuseLocalImmSubPush;
     labels[kFusePopReturn] = &&L_fusePopReturn;
     labels[kFuseGlobalAddStore] = &&L_fuseGlobalAddStore;
+    labels[kFuseGlobalAboveJzSigned] = &&L_fuseGlobalAboveJzSigned;
+    labels[kFuseImmScmplt] = &&L_fuseImmScmplt;
+    labels[kFuseLocalImmScmplt] = &&L_fuseLocalImmScmplt;
+    labels[kFuseForStepSigned] = &&L_fuseForStepSigned;
 
 #define DISPATCH() goto* labels[ip->handler]
 #define NEXT(words)                                                                                          \
@@ -337,45 +341,63 @@ L_op_movr:
 L_op_gmovr:
     FIRST(ip->a) = ScriptMemory::kGlobalBase + ip->b;
     NEXT(3);
-L_op_fadd : {
-    uint32_t* d = FP(ip->a);
-    *d = AsBits(AsFloat(*d) + AsFloat(REG(ip->b)));
-    NEXT(3);
-}
-L_op_fsub : {
-    uint32_t* d = FP(ip->a);
-    *d = AsBits(AsFloat(*d) - AsFloat(REG(ip->b)));
-    NEXT(3);
-}
-L_op_fmul : {
-    uint32_t* d = FP(ip->a);
-    *d = AsBits(AsFloat(*d) * AsFloat(REG(ip->b)));
-    NEXT(3);
-}
-L_op_fdiv : {
-    uint32_t* d = FP(ip->a);
-    *d = AsBits(AsFloat(*d) / AsFloat(REG(ip->b)));
-    NEXT(3);
-}
+// ---- Two-register operators: d := d OP s, one shape per family (the
+// comparisons and bitwise operators also set the flag from the result).
+#define OP_ADD(x, y) ((x) + (y))
+#define OP_SUB(x, y) ((x) - (y))
+#define OP_MUL(x, y) ((x) * (y))
+#define OP_XOR(x, y) ((x) ^ (y))
+#define OP_AND(x, y) ((x) & (y))
+#define OP_OR(x, y) ((x) | (y))
+#define OP_FADD(x, y) AsBits(AsFloat(x) + AsFloat(y))
+#define OP_FSUB(x, y) AsBits(AsFloat(x) - AsFloat(y))
+#define OP_FMUL(x, y) AsBits(AsFloat(x) * AsFloat(y))
+#define OP_FDIV(x, y) AsBits(AsFloat(x) / AsFloat(y))
+#define CMP_EQ(x, y) uint32_t((x) == (y))
+#define CMP_NE(x, y) uint32_t((x) != (y))
+#define CMP_LT(x, y) uint32_t((x) < (y))
+#define CMP_GT(x, y) uint32_t((x) > (y))
+#define CMP_SLT(x, y) uint32_t(int32_t(x) < int32_t(y))
+#define CMP_SGT(x, y) uint32_t(int32_t(x) > int32_t(y))
+#define CMP_FGT(x, y) uint32_t(AsFloat(x) > AsFloat(y))
+#define BINARY(name, OP)                                                                                     \
+    L_##name:                                                                                                \
+    {                                                                                                        \
+        uint32_t* d = FP(ip->a);                                                                             \
+        *d = OP(*d, REG(ip->b));                                                                             \
+        NEXT(3);                                                                                             \
+    }
+#define BINARY_FLAG(name, OP)                                                                                \
+    L_##name:                                                                                                \
+    {                                                                                                        \
+        uint32_t* d = FP(ip->a);                                                                             \
+        *d = OP(*d, REG(ip->b));                                                                             \
+        SETFLAG(*d);                                                                                         \
+        NEXT(3);                                                                                             \
+    }
+    BINARY(op_add, OP_ADD)
+    BINARY(op_sub, OP_SUB)
+    BINARY(op_mul, OP_MUL)
+    BINARY(op_fadd, OP_FADD)
+    BINARY(op_fsub, OP_FSUB)
+    BINARY(op_fmul, OP_FMUL)
+    BINARY(op_fdiv, OP_FDIV)
+    BINARY_FLAG(op_xor, OP_XOR)
+    BINARY_FLAG(op_and, OP_AND)
+    BINARY_FLAG(op_or, OP_OR)
+    BINARY_FLAG(op_cmpeq, CMP_EQ)
+    BINARY_FLAG(op_cmpneq, CMP_NE)
+    BINARY_FLAG(op_cmplt, CMP_LT)
+    BINARY_FLAG(op_cmpgt, CMP_GT)
+    BINARY_FLAG(op_scmplt, CMP_SLT)
+    BINARY_FLAG(op_scmpgt, CMP_SGT)
+    BINARY_FLAG(op_fcmpgt, CMP_FGT)
+#undef BINARY
+#undef BINARY_FLAG
 L_op_fneg : {
     uint32_t* d = FP(ip->a);
     *d = AsBits(-AsFloat(*d));
     NEXT(2);
-}
-L_op_sub : {
-    uint32_t* d = FP(ip->a);
-    *d -= REG(ip->b);
-    NEXT(3);
-}
-L_op_add : {
-    uint32_t* d = FP(ip->a);
-    *d += REG(ip->b);
-    NEXT(3);
-}
-L_op_mul : {
-    uint32_t* d = FP(ip->a);
-    *d *= REG(ip->b);
-    NEXT(3);
 }
 L_op_div : {
     uint32_t* d = FP(ip->a);
@@ -386,24 +408,6 @@ L_op_div : {
     }
     int32_t v = int32_t(*d);
     *d = (v == INT_MIN && s == -1) ? uint32_t(INT_MIN) : uint32_t(v / s);
-    NEXT(3);
-}
-L_op_xor : {
-    uint32_t* d = FP(ip->a);
-    *d ^= REG(ip->b);
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_and : {
-    uint32_t* d = FP(ip->a);
-    *d &= REG(ip->b);
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_or : {
-    uint32_t* d = FP(ip->a);
-    *d |= REG(ip->b);
-    SETFLAG(*d);
     NEXT(3);
 }
 L_op_neg : {
@@ -426,36 +430,6 @@ L_op_not : {
     *d = *d == 0;
     SETFLAG(*d);
     NEXT(2);
-}
-L_op_cmpeq : {
-    uint32_t* d = FP(ip->a);
-    *d = *d == REG(ip->b);
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_cmpneq : {
-    uint32_t* d = FP(ip->a);
-    *d = *d != REG(ip->b);
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_cmplt : {
-    uint32_t* d = FP(ip->a);
-    *d = *d < REG(ip->b);
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_cmpgt : {
-    uint32_t* d = FP(ip->a);
-    *d = *d > REG(ip->b);
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_fcmpgt : {
-    uint32_t* d = FP(ip->a);
-    *d = AsFloat(*d) > AsFloat(REG(ip->b));
-    SETFLAG(*d);
-    NEXT(3);
 }
 L_op_subr:
     FIRST(ip->a) -= ip->b;
@@ -643,11 +617,11 @@ L_op_movrbpib : {
         uint32_t v_ = REG((I)->b);                                                                           \
         storeWord(a_, loadWord(a_) + v_);                                                                    \
     } while (0)
-#define B_CMP(I, OP)                                                                                         \
+#define B_CMP(I, CMP)                                                                                        \
     do                                                                                                       \
     {                                                                                                        \
         uint32_t* d_ = FP((I)->a);                                                                           \
-        *d_ = *d_ OP REG((I)->b);                                                                            \
+        *d_ = CMP(*d_, REG((I)->b));                                                                         \
         SETFLAG(*d_);                                                                                        \
     } while (0)
 #define B_sub(I)                                                                                             \
@@ -691,19 +665,6 @@ L_fuseAddToGlobal : {
     ip = i2;
     NEXT(i2->words);
 }
-L_fuseGlobalAboveJz : {
-    FUSED_ENTRY(4);
-    const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3;
-    B_gmovrmi(ip);
-    B_movr(i1);
-    B_CMP(i2, >);
-    ip = i3;
-    if (flag == 0)
-    {
-        JUMP(i3->a);
-    }
-    NEXT(i3->words);
-}
 L_fuseLoadGlobals : {
     FUSED_ENTRY(2);
     const Ins* i1 = ip + 3;
@@ -717,14 +678,6 @@ L_fuseImmSub : {
     const Ins* i1 = ip + 3;
     B_movr(ip);
     B_sub(i1);
-    ip = i1;
-    NEXT(i1->words);
-}
-L_fuseImmCmplt : {
-    FUSED_ENTRY(2);
-    const Ins* i1 = ip + 3;
-    B_movr(ip);
-    B_CMP(i1, <);
     ip = i1;
     NEXT(i1->words);
 }
@@ -745,15 +698,6 @@ L_fuseLocalImmSub : {
     B_movrbpi(ip);
     B_movr(i1);
     B_sub(i2);
-    ip = i2;
-    NEXT(i2->words);
-}
-L_fuseLocalImmCmplt : {
-    FUSED_ENTRY(3);
-    const Ins *i1 = ip + 3, *i2 = i1 + 3;
-    B_movrbpi(ip);
-    B_movr(i1);
-    B_CMP(i2, <);
     ip = i2;
     NEXT(i2->words);
 }
@@ -824,43 +768,92 @@ L_fusePopReturn : {
     }
     JUMP(index);
 }
-L_fuseForStep : {
-    // gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D', g'; movr D'', v'; cmpgt D', D''; jz t
-    // with the registers and globals the decoder checked (see DecodedCode.cpp).
-    FUSED_ENTRY(7);
-    const Ins *i1 = ip + 3, *i3 = ip + 9, *i4 = ip + 12, *i6 = ip + 18;
-    uint32_t x = CELL(ip->a), y = CELL(i1->a), z = CELL(i3->a), u = CELL(i4->a);
-    if (x >= aRoom)
-        BAD(ip->a);
-    aw[x] = ScriptMemory::kGlobalBase + ip->b;
-    if (y >= dRoom)
-        BAD(i1->a);
-    uint32_t step = i1->b;
-    dw[y] = step;
-    uint32_t counter;
-    std::memcpy(&counter, globals + ip->b, 4);
-    counter += step;
-    std::memcpy(globals + ip->b, &counter, 4);
-    if (z >= dRoom)
-        BAD(i3->a);
-    uint32_t value;
-    std::memcpy(&value, globals + i3->b, 4);
-    dw[z] = value;
-    if (u >= dRoom)
-        BAD(i4->a);
-    uint32_t limit = i4->b;
-    dw[u] = limit;
-    flag = value > limit;
-    dw[z] = flag;
-    aTop = int32_t(aBase + x);
-    dTop = int32_t(dBase + z);
-    ip = i6;
-    if (flag == 0)
-    {
-        JUMP(i6->a);
+// Compare-and-branch and compare-with-a-constant sequences, one shape for the
+// unsigned and the signed comparison.
+#define FUSED_GLOBAL_CMP_JZ(label, CMP)                                                                      \
+    label : {                                                                                                \
+        FUSED_ENTRY(4);                                                                                      \
+        const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3;                                                  \
+        B_gmovrmi(ip);                                                                                       \
+        B_movr(i1);                                                                                          \
+        B_CMP(i2, CMP);                                                                                      \
+        ip = i3;                                                                                             \
+        if (flag == 0)                                                                                       \
+        {                                                                                                    \
+            JUMP(i3->a);                                                                                     \
+        }                                                                                                    \
+        NEXT(i3->words);                                                                                     \
     }
-    NEXT(2);
-}
+#define FUSED_IMM_CMP(label, CMP)                                                                            \
+    label : {                                                                                                \
+        FUSED_ENTRY(2);                                                                                      \
+        const Ins* i1 = ip + 3;                                                                              \
+        B_movr(ip);                                                                                          \
+        B_CMP(i1, CMP);                                                                                      \
+        ip = i1;                                                                                             \
+        NEXT(i1->words);                                                                                     \
+    }
+#define FUSED_LOCAL_IMM_CMP(label, CMP)                                                                      \
+    label : {                                                                                                \
+        FUSED_ENTRY(3);                                                                                      \
+        const Ins *i1 = ip + 3, *i2 = i1 + 3;                                                                \
+        B_movrbpi(ip);                                                                                       \
+        B_movr(i1);                                                                                          \
+        B_CMP(i2, CMP);                                                                                      \
+        ip = i2;                                                                                             \
+        NEXT(i2->words);                                                                                     \
+    }
+// The FOR step on a global counter, with the registers and globals the decoder
+// checked (see DecodedCode.cpp):
+//   gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D', g'; movr D'', v'; CMP D', D''; jz t
+#define FUSED_FOR_STEP(label, CMP)                                                                           \
+    label : {                                                                                                \
+        FUSED_ENTRY(7);                                                                                      \
+        const Ins *i1 = ip + 3, *i3 = ip + 9, *i4 = ip + 12, *i6 = ip + 18;                                  \
+        uint32_t x = CELL(ip->a), y = CELL(i1->a), z = CELL(i3->a), u = CELL(i4->a);                         \
+        if (x >= aRoom)                                                                                      \
+            BAD(ip->a);                                                                                      \
+        aw[x] = ScriptMemory::kGlobalBase + ip->b;                                                           \
+        if (y >= dRoom)                                                                                      \
+            BAD(i1->a);                                                                                      \
+        uint32_t step = i1->b;                                                                               \
+        dw[y] = step;                                                                                        \
+        uint32_t counter;                                                                                    \
+        std::memcpy(&counter, globals + ip->b, 4);                                                           \
+        counter += step;                                                                                     \
+        std::memcpy(globals + ip->b, &counter, 4);                                                           \
+        if (z >= dRoom)                                                                                      \
+            BAD(i3->a);                                                                                      \
+        uint32_t value;                                                                                      \
+        std::memcpy(&value, globals + i3->b, 4);                                                             \
+        dw[z] = value;                                                                                       \
+        if (u >= dRoom)                                                                                      \
+            BAD(i4->a);                                                                                      \
+        uint32_t limit = i4->b;                                                                              \
+        dw[u] = limit;                                                                                       \
+        flag = CMP(value, limit);                                                                            \
+        dw[z] = flag;                                                                                        \
+        aTop = int32_t(aBase + x);                                                                           \
+        dTop = int32_t(dBase + z);                                                                           \
+        ip = i6;                                                                                             \
+        if (flag == 0)                                                                                       \
+        {                                                                                                    \
+            JUMP(i6->a);                                                                                     \
+        }                                                                                                    \
+        NEXT(2);                                                                                             \
+    }
+    FUSED_GLOBAL_CMP_JZ(L_fuseGlobalAboveJz, CMP_GT)
+    FUSED_GLOBAL_CMP_JZ(L_fuseGlobalAboveJzSigned, CMP_SGT)
+    FUSED_IMM_CMP(L_fuseImmCmplt, CMP_LT)
+    FUSED_IMM_CMP(L_fuseImmScmplt, CMP_SLT)
+    FUSED_LOCAL_IMM_CMP(L_fuseLocalImmCmplt, CMP_LT)
+    FUSED_LOCAL_IMM_CMP(L_fuseLocalImmScmplt, CMP_SLT)
+    FUSED_FOR_STEP(L_fuseForStep, CMP_GT)
+    FUSED_FOR_STEP(L_fuseForStepSigned, CMP_SGT)
+#undef FUSED_GLOBAL_CMP_JZ
+#undef FUSED_IMM_CMP
+#undef FUSED_LOCAL_IMM_CMP
+#undef FUSED_FOR_STEP
 L_fuseGlobalAddStore : {
     // gmovrmi D, g; gmovrmi D', g'; add D, D'; gmovr A, g''; movrir A, D (checked by the decoder)
     FUSED_ENTRY(5);
@@ -941,6 +934,23 @@ slow_path : {
 #undef BANK
 #undef CELL
 #undef SETFLAG
+#undef OP_ADD
+#undef OP_SUB
+#undef OP_MUL
+#undef OP_XOR
+#undef OP_AND
+#undef OP_OR
+#undef OP_FADD
+#undef OP_FSUB
+#undef OP_FMUL
+#undef OP_FDIV
+#undef CMP_EQ
+#undef CMP_NE
+#undef CMP_LT
+#undef CMP_GT
+#undef CMP_SLT
+#undef CMP_SGT
+#undef CMP_FGT
 #undef SP
 #undef BP
 #undef SYNC_WINDOWS

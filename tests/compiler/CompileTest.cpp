@@ -261,7 +261,7 @@ TEST(Compile, ForLoopShapeIncrementsTheVariableInPlace)
                                         "gmovrmi 0, 00h", "gmovrmi 1, 04h", "add 0, 1", "gmovr 16384, 00h",
                                         "movrir 16384, 0",                                       // body
                                         "gmovr 16384, 04h", "movr 0, 01h", "PlusEqual 16384, 0", // [&i] += 1
-                                        "gmovrmi 0, 04h", "movr 1, 03h", "cmpgt 0, 1", // test: i > 3
+                                        "gmovrmi 0, 04h", "movr 1, 03h", "scmpgt 0, 1", // test: i > 3, signed
                                         "jz 02ch", // back to the body while false
                                         "ret"}));
 }
