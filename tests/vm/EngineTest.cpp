@@ -152,11 +152,12 @@ TEST_F(EngineTest, KillSubProcessesFlagsSlotsOneToNineteen)
     engine.Run();
     EXPECT_EQ(engine.StatusText(), "Ok.");
     EXPECT_EQ(engine.GetInterpreter().Slot(0).killRequest.load(), 0);
-    for (int i = 1; i <= 19; ++i)
+    static_assert(vm::kLastKilledSlot == 19);
+    for (int i = 1; i <= vm::kLastKilledSlot; ++i)
     {
         EXPECT_EQ(engine.GetInterpreter().Slot(i).killRequest.load(), 1) << i;
     }
-    EXPECT_EQ(engine.GetInterpreter().Slot(20).killRequest.load(), 0);
+    EXPECT_EQ(engine.GetInterpreter().Slot(vm::kLastKilledSlot + 1).killRequest.load(), 0);
 }
 
 } // namespace
