@@ -74,7 +74,7 @@ public:
 private:
     CTree* ParseLevel(int minPrecedence);
     CTree* GetValue();
-    CTree* ReadCall(Function* f);
+    CTree* ReadCall(Function* f, bool self = false);
     CTree* RewriteAsCall(CTree* node, const char* builtin, CTree* x, CTree* y);
     void FixupNode(CTree*& node);
     void GenVarValue(Variable* v, uint32_t d);

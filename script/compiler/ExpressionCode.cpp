@@ -54,6 +54,47 @@ Opcode OpcodeFor(int kind)
     }
 }
 
+// Whether a value compares as an unsigned word, as C's usual conversions
+// would have it: pointers, aggregates (compared by address) and the unsigned
+// base types do, and so does arithmetic with an unsigned operand on either
+// side (the tree keeps the left operand's type, C would widen to unsigned).
+bool ComparesUnsigned(const CTree* n, const TypeList& types)
+{
+    if (!n || n->pointerDepth > 0 || !types.Valid(n->type))
+    {
+        return true;
+    }
+    switch (n->kind)
+    {
+    case nAdd:
+    case nSub:
+    case nMul:
+    case nDiv:
+    case nMod:
+    case nAnd:
+    case nOr:
+    case nXor:
+        return ComparesUnsigned(n->left, types) || ComparesUnsigned(n->right, types);
+    case nNeg:
+        return ComparesUnsigned(n->left, types);
+    default:
+        break;
+    }
+    const TypeInfo& t = types.at(n->type);
+    return !t.isSigned || t.arrayDim > 0;
+}
+
+// < and > compare as signed numbers when both operands are signed.
+Opcode OrderingOpcode(const CTree* node, const TypeList& types)
+{
+    bool isSigned = !ComparesUnsigned(node->left, types) && !ComparesUnsigned(node->right, types);
+    if (node->kind == nGreaterThan)
+    {
+        return isSigned ? Opcode::op_scmpgt : Opcode::op_cmpgt;
+    }
+    return isSigned ? Opcode::op_scmplt : Opcode::op_cmplt;
+}
+
 uint32_t ElementSize(const Variable* v, const TypeList& types)
 {
     if (v->pointerDepth > 0 || !types.Valid(v->type))
@@ -283,6 +324,10 @@ void Expression::GenerateCode(CTree* node, uint32_t d, uint32_t a)
     if (node->right->type < 0)
     {
         FailWith(err, "Unknown type on Right.");
+    }
+    if (node->kind == nGreaterThan || node->kind == nLessThan)
+    {
+        op = OrderingOpcode(node, types);
     }
     GenerateCode(node->left, d, a);
     GenerateCode(node->right, d + 1, a);

@@ -176,6 +176,17 @@ CTree* Expression::GetValue()
         {
             FailWith(err, "Undeclared Var or Function or otherwise unrecognized text.");
         }
+        if (m_ctx.function && n->var == m_ctx.function->resultVar)
+        {
+            // Inside a function its name is the result variable; followed by
+            // "(" it calls the function itself (recursion).
+            bool call = NextToken(m_ctx.tok).m_iKind == tLParen;
+            m_ctx.tok.UngetToken();
+            if (call)
+            {
+                return ReadCall(m_ctx.function, true);
+            }
+        }
         return n;
     case tFunc:
         return ReadCall(static_cast<Function*>(t.m_pRef));
@@ -244,8 +255,9 @@ CTree* Expression::GetValue()
 }
 
 // call := function [ "(" [ expression { "," expression } ] ")" ]
-// The entry is the first of its name whose parameter count matches.
-CTree* Expression::ReadCall(Function* f)
+// The entry is the first of its name whose parameter count matches (a
+// function calling itself by name: itself, when the count matches).
+CTree* Expression::ReadCall(Function* f, bool self)
 {
     cError err("GetValue");
     if (!f)
@@ -300,7 +312,7 @@ CTree* Expression::ReadCall(Function* f)
     {
         m_ctx.tok.UngetToken();
     }
-    Function* g = m_ctx.program.Functions().FindByCount(upper, count);
+    Function* g = self && f->paramCount == count ? f : m_ctx.program.Functions().FindByCount(upper, count);
     if (!g)
     {
         FailWith(err, "Function takes different number of parameters than given.");

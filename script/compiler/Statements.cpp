@@ -534,7 +534,10 @@ void Statements::HandleIf()
 // FOR variable := start TO end [ STEP step ] DO statement
 //
 //   start assignment; jmp test; body: statement; [v] += step;
-//   test: v > end; jz body
+//   test: v > end (v < end for a negative constant step); jz body
+//
+// The test compares as signed numbers when the variable and the end value are
+// of signed types.
 void Statements::HandleFor()
 {
     cError err("HandleFor");
@@ -597,6 +600,12 @@ void Statements::HandleFor()
     if (t->m_iKind != tDo)
     {
         FailWith(err, "Expected DO");
+    }
+    // A negative constant step counts down: the loop then ends once the
+    // variable is below the end value.
+    if (test->kind == nGreaterThan && step->kind == nNum && int32_t(step->value) < 0)
+    {
+        test->kind = nLessThan;
     }
     CTree* incVar = ex.MakeNode(nVar);
     incVar->var = v;

@@ -39,7 +39,7 @@ enum class BuiltinStatus : int
     RangeError = 1,    // "Range Error on User Function"
     Stop = 2,          // the run ends with "Exit... not sure."
     SetMaxThreads = 4, // statusValue is the new maximum
-    KillThreads = 6,   // kill request to script threads 1 .. 19
+    KillThreads = 6,   // kill request to script threads 1 .. kLastKilledSlot (19)
     // The host thread running the engine is to end (StopScript): the run is
     // abandoned at once and its outcome is the handler's message.
     EndThread = 100,

@@ -50,6 +50,11 @@ enum FusedHandler : Handler
     kFusePopReturn,                              // popr BP; ret (returning from a call)
     kFuseForStep, // gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D, g; movr D', v'; cmpgt D, D'; jz t
     kFuseGlobalAddStore, // gmovrmi D, g; gmovrmi D', g'; add D, D'; gmovr A, g''; movrir A, D
+    // The same sequences with the signed comparison in place of the unsigned one.
+    kFuseGlobalAboveJzSigned, // gmovrmi D, g; movr D', v; scmpgt D, D'; jz t
+    kFuseImmScmplt,           // movr D', v; scmplt D, D'
+    kFuseLocalImmScmplt,      // movrbpi D, o; movr D', v; scmplt D, D'
+    kFuseForStepSigned, // gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D, g; movr D', v'; scmpgt D, D'; jz t
     kHandlerCount
 };
 

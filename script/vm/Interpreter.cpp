@@ -84,24 +84,6 @@ uint32_t* Interpreter::BadRegister(uint32_t reg, uint32_t dBase, uint32_t aBase)
     ThrowFault(buf);
 }
 
-void Interpreter::CheckClock()
-{
-    int64_t now = platform::ProcessMillis();
-    if (m_host.drawingHoldSince >= 0 && now - m_host.drawingHoldSince >= kRedrawIntervalMs)
-    {
-        m_host.drawingHoldSince = -1;
-    }
-    if (now - m_lastRedraw > kRedrawIntervalMs)
-    {
-        m_lastRedraw = now;
-        if (m_host.redraw)
-        {
-            m_host.redraw();
-        }
-        m_host.outputLines = 0;
-    }
-}
-
 RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack, uint32_t stackSize)
 {
     m_registry.RunStartHooks();
@@ -273,6 +255,10 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
     labels[kFuseLocalImmSubPush] = &&L_fuseLocalImmSubPush;
     labels[kFusePopReturn] = &&L_fusePopReturn;
     labels[kFuseGlobalAddStore] = &&L_fuseGlobalAddStore;
+    labels[kFuseGlobalAboveJzSigned] = &&L_fuseGlobalAboveJzSigned;
+    labels[kFuseImmScmplt] = &&L_fuseImmScmplt;
+    labels[kFuseLocalImmScmplt] = &&L_fuseLocalImmScmplt;
+    labels[kFuseForStepSigned] = &&L_fuseForStepSigned;
 
 #define DISPATCH() goto* labels[ip->handler]
 #define NEXT(words)                                                                                          \
@@ -292,18 +278,199 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         DISPATCH();                                                                                          \
     } while (0)
 
+// ---- Instruction bodies. Each effect is written once, as a B_ macro on an
+// instruction entry I (and one operator macro per family); the plain handlers
+// and the fused sequences further down are built from them.
+#define OP_ADD(x, y) ((x) + (y))
+#define OP_SUB(x, y) ((x) - (y))
+#define OP_MUL(x, y) ((x) * (y))
+#define OP_XOR(x, y) ((x) ^ (y))
+#define OP_AND(x, y) ((x) & (y))
+#define OP_OR(x, y) ((x) | (y))
+#define OP_ORL(x, y) uint32_t((x) != 0 || (y) != 0)
+#define OP_FADD(x, y) AsBits(AsFloat(x) + AsFloat(y))
+#define OP_FSUB(x, y) AsBits(AsFloat(x) - AsFloat(y))
+#define OP_FMUL(x, y) AsBits(AsFloat(x) * AsFloat(y))
+#define OP_FDIV(x, y) AsBits(AsFloat(x) / AsFloat(y))
+#define CMP_EQ(x, y) uint32_t((x) == (y))
+#define CMP_NE(x, y) uint32_t((x) != (y))
+#define CMP_LT(x, y) uint32_t((x) < (y))
+#define CMP_GT(x, y) uint32_t((x) > (y))
+#define CMP_SLT(x, y) uint32_t(int32_t(x) < int32_t(y))
+#define CMP_SGT(x, y) uint32_t(int32_t(x) > int32_t(y))
+#define CMP_FGT(x, y) uint32_t(AsFloat(x) > AsFloat(y))
+#define U_NEG(x) (0u - (x))
+#define U_FNEG(x) AsBits(-AsFloat(x))
+#define U_NOT(x) uint32_t((x) == 0)
+#define U_BOOL(x) uint32_t((x) != 0)
+// d := d OP s, and the same setting the flag from the result.
+#define B_BINARY(I, OP)                                                                                      \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t* d_ = FP((I)->a);                                                                           \
+        *d_ = OP(*d_, REG((I)->b));                                                                          \
+    } while (0)
+#define B_BINARY_FLAG(I, OP)                                                                                 \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t* d_ = FP((I)->a);                                                                           \
+        *d_ = OP(*d_, REG((I)->b));                                                                          \
+        SETFLAG(*d_);                                                                                        \
+    } while (0)
+// d := OP d, and the same setting the flag.
+#define B_UNARY(I, OP)                                                                                       \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t* d_ = FP((I)->a);                                                                           \
+        *d_ = OP(*d_);                                                                                       \
+    } while (0)
+#define B_UNARY_FLAG(I, OP)                                                                                  \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t* d_ = FP((I)->a);                                                                           \
+        *d_ = OP(*d_);                                                                                       \
+        SETFLAG(*d_);                                                                                        \
+    } while (0)
+#define B_movr(I) FIRST((I)->a) = (I)->b
+#define B_gmovr(I) FIRST((I)->a) = ScriptMemory::kGlobalBase + (I)->b
+#define B_addr(I) FIRST((I)->a) += (I)->b
+#define B_subr(I) FIRST((I)->a) -= (I)->b
+#define B_movrr(I)                                                                                           \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t* d_ = FP((I)->a);                                                                           \
+        *d_ = REG((I)->b);                                                                                   \
+    } while (0)
+#define B_gmovrmi(I)                                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t* d_ = FP((I)->a);                                                                           \
+        uint32_t g_ = (I)->b;                                                                                \
+        if (g_ <= kGlobalLimit)                                                                              \
+            std::memcpy(d_, globals + g_, 4);                                                                \
+        else                                                                                                 \
+            *d_ = loadWord(ScriptMemory::kGlobalBase + g_);                                                  \
+    } while (0)
+#define B_movrir(I)                                                                                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t a_ = FIRST((I)->a);                                                                         \
+        storeWord(a_, REG((I)->b));                                                                          \
+    } while (0)
+#define B_PlusEqual(I)                                                                                       \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t a_ = FIRST((I)->a);                                                                         \
+        uint32_t v_ = REG((I)->b);                                                                           \
+        storeWord(a_, loadWord(a_) + v_);                                                                    \
+    } while (0)
+#define B_movrbpi(I)                                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t* d_ = FP((I)->a);                                                                           \
+        *d_ = loadWord(BP + (I)->b);                                                                         \
+    } while (0)
+#define B_pushr(I)                                                                                           \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t* s_ = FP((I)->a);                                                                           \
+        SP -= 4;                                                                                             \
+        storeWord(SP, *s_);                                                                                  \
+    } while (0)
+#define B_popr(I)                                                                                            \
+    do                                                                                                       \
+    {                                                                                                        \
+        uint32_t* d_ = FP((I)->a);                                                                           \
+        uint32_t v_ = loadWord(SP);                                                                          \
+        *d_ = v_;                                                                                            \
+        SP += 4;                                                                                             \
+    } while (0)
+// ret from a call: the caller's register windows, then the return address.
+#define RETURN_FROM_CALL()                                                                                   \
+    do                                                                                                       \
+    {                                                                                                        \
+        depth--;                                                                                             \
+        dBase = cur->dBaseStack[depth];                                                                      \
+        aBase = cur->aBaseStack[depth];                                                                      \
+        dTop = int32_t(dBase) - 1;                                                                           \
+        aTop = int32_t(aBase) - 1;                                                                           \
+        SYNC_WINDOWS();                                                                                      \
+        uint32_t addr_ = loadWord(SP);                                                                       \
+        SP += 4;                                                                                             \
+        uint32_t index_ = m_code.IndexOf(addr_ - ScriptMemory::kCodeBase);                                   \
+        if (index_ == m_code.BadTarget())                                                                    \
+        {                                                                                                    \
+            BadReturn(addr_);                                                                                \
+        }                                                                                                    \
+        JUMP(index_);                                                                                        \
+    } while (0)
+// A plain handler: the body on this entry, then the next instruction.
+#define PLAIN(name, BODY, words)                                                                             \
+    L_##name : BODY(ip);                                                                                     \
+    NEXT(words);
+#define BINARY(name, OP)                                                                                     \
+    L_##name : B_BINARY(ip, OP);                                                                             \
+    NEXT(3);
+#define BINARY_FLAG(name, OP)                                                                                \
+    L_##name : B_BINARY_FLAG(ip, OP);                                                                        \
+    NEXT(3);
+
     DISPATCH();
 
+    BINARY(op_add, OP_ADD)
+    BINARY(op_sub, OP_SUB)
+    BINARY(op_mul, OP_MUL)
+    BINARY(op_fadd, OP_FADD)
+    BINARY(op_fsub, OP_FSUB)
+    BINARY(op_fmul, OP_FMUL)
+    BINARY(op_fdiv, OP_FDIV)
+    BINARY_FLAG(op_orl, OP_ORL)
+    BINARY_FLAG(op_xor, OP_XOR)
+    BINARY_FLAG(op_and, OP_AND)
+    BINARY_FLAG(op_or, OP_OR)
+    BINARY_FLAG(op_cmpeq, CMP_EQ)
+    BINARY_FLAG(op_cmpneq, CMP_NE)
+    BINARY_FLAG(op_cmplt, CMP_LT)
+    BINARY_FLAG(op_cmpgt, CMP_GT)
+    BINARY_FLAG(op_scmplt, CMP_SLT)
+    BINARY_FLAG(op_scmpgt, CMP_SGT)
+    BINARY_FLAG(op_fcmpgt, CMP_FGT)
+L_op_neg:
+    B_UNARY(ip, U_NEG);
+    NEXT(2);
+L_op_fneg:
+    B_UNARY(ip, U_FNEG);
+    NEXT(2);
+L_op_not:
+    B_UNARY_FLAG(ip, U_NOT);
+    NEXT(2);
+L_op_cmpbool:
+    B_UNARY_FLAG(ip, U_BOOL);
+    NEXT(2);
+    PLAIN(op_movr, B_movr, 3)
+    PLAIN(op_gmovr, B_gmovr, 3)
+    PLAIN(op_addr, B_addr, 3)
+    PLAIN(op_subr, B_subr, 3)
+    PLAIN(op_movrr, B_movrr, 3)
+    PLAIN(op_PlusEqual, B_PlusEqual, 3)
+    PLAIN(op_pushr, B_pushr, 2)
+    PLAIN(op_popr, B_popr, 2)
+L_op_gmovrmiw:
+L_op_gmovrmib:
+    PLAIN(op_gmovrmi, B_gmovrmi, 3)
+L_op_movrirw:
+L_op_movrirb:
+    PLAIN(op_movrir, B_movrir, 3)
+L_op_movrbpiw:
+L_op_movrbpib:
+    PLAIN(op_movrbpi, B_movrbpi, 3)
+#undef PLAIN
+#undef BINARY
+#undef BINARY_FLAG
 L_op_QuickCopy : {
     uint32_t d = FIRST(ip->a);
     mem.copy(d, REG(ip->b), ip->c);
     NEXT(4);
-}
-L_op_PlusEqual : {
-    uint32_t addr = FIRST(ip->a);
-    uint32_t v = REG(ip->b);
-    storeWord(addr, loadWord(addr) + v);
-    NEXT(3);
 }
 L_op_jmp:
     JUMP(ip->a);
@@ -319,64 +486,6 @@ L_op_jnz:
         JUMP(ip->a);
     }
     NEXT(2);
-L_op_orl : {
-    uint32_t* d = FP(ip->a);
-    *d = (*d != 0 || REG(ip->b) != 0) ? 1 : 0;
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_cmpbool : {
-    uint32_t* d = FP(ip->a);
-    *d = *d != 0;
-    SETFLAG(*d);
-    NEXT(2);
-}
-L_op_movr:
-    FIRST(ip->a) = ip->b;
-    NEXT(3);
-L_op_gmovr:
-    FIRST(ip->a) = ScriptMemory::kGlobalBase + ip->b;
-    NEXT(3);
-L_op_fadd : {
-    uint32_t* d = FP(ip->a);
-    *d = AsBits(AsFloat(*d) + AsFloat(REG(ip->b)));
-    NEXT(3);
-}
-L_op_fsub : {
-    uint32_t* d = FP(ip->a);
-    *d = AsBits(AsFloat(*d) - AsFloat(REG(ip->b)));
-    NEXT(3);
-}
-L_op_fmul : {
-    uint32_t* d = FP(ip->a);
-    *d = AsBits(AsFloat(*d) * AsFloat(REG(ip->b)));
-    NEXT(3);
-}
-L_op_fdiv : {
-    uint32_t* d = FP(ip->a);
-    *d = AsBits(AsFloat(*d) / AsFloat(REG(ip->b)));
-    NEXT(3);
-}
-L_op_fneg : {
-    uint32_t* d = FP(ip->a);
-    *d = AsBits(-AsFloat(*d));
-    NEXT(2);
-}
-L_op_sub : {
-    uint32_t* d = FP(ip->a);
-    *d -= REG(ip->b);
-    NEXT(3);
-}
-L_op_add : {
-    uint32_t* d = FP(ip->a);
-    *d += REG(ip->b);
-    NEXT(3);
-}
-L_op_mul : {
-    uint32_t* d = FP(ip->a);
-    *d *= REG(ip->b);
-    NEXT(3);
-}
 L_op_div : {
     uint32_t* d = FP(ip->a);
     int32_t s = int32_t(REG(ip->b));
@@ -388,29 +497,6 @@ L_op_div : {
     *d = (v == INT_MIN && s == -1) ? uint32_t(INT_MIN) : uint32_t(v / s);
     NEXT(3);
 }
-L_op_xor : {
-    uint32_t* d = FP(ip->a);
-    *d ^= REG(ip->b);
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_and : {
-    uint32_t* d = FP(ip->a);
-    *d &= REG(ip->b);
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_or : {
-    uint32_t* d = FP(ip->a);
-    *d |= REG(ip->b);
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_neg : {
-    uint32_t* d = FP(ip->a);
-    *d = 0u - *d;
-    NEXT(2);
-}
 L_op_mod : {
     uint32_t* d = FP(ip->a);
     uint32_t s = REG(ip->b);
@@ -420,61 +506,6 @@ L_op_mod : {
     }
     *d %= s;
     NEXT(3);
-}
-L_op_not : {
-    uint32_t* d = FP(ip->a);
-    *d = *d == 0;
-    SETFLAG(*d);
-    NEXT(2);
-}
-L_op_cmpeq : {
-    uint32_t* d = FP(ip->a);
-    *d = *d == REG(ip->b);
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_cmpneq : {
-    uint32_t* d = FP(ip->a);
-    *d = *d != REG(ip->b);
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_cmplt : {
-    uint32_t* d = FP(ip->a);
-    *d = *d < REG(ip->b);
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_cmpgt : {
-    uint32_t* d = FP(ip->a);
-    *d = *d > REG(ip->b);
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_fcmpgt : {
-    uint32_t* d = FP(ip->a);
-    *d = AsFloat(*d) > AsFloat(REG(ip->b));
-    SETFLAG(*d);
-    NEXT(3);
-}
-L_op_subr:
-    FIRST(ip->a) -= ip->b;
-    NEXT(3);
-L_op_addr:
-    FIRST(ip->a) += ip->b;
-    NEXT(3);
-L_op_pushr : {
-    uint32_t* s = FP(ip->a);
-    SP -= 4;
-    storeWord(SP, *s);
-    NEXT(2);
-}
-L_op_popr : {
-    uint32_t* d = FP(ip->a);
-    uint32_t v = loadWord(SP);
-    *d = v;
-    SP += 4;
-    NEXT(2);
 }
 L_op_call : {
     if (depth >= kMaxCallDepth)
@@ -532,20 +563,7 @@ L_op_callThr : {
 L_op_ret : {
     if (depth > 0)
     {
-        depth--;
-        dBase = cur->dBaseStack[depth];
-        aBase = cur->aBaseStack[depth];
-        dTop = int32_t(dBase) - 1;
-        aTop = int32_t(aBase) - 1;
-        SYNC_WINDOWS();
-        uint32_t addr = loadWord(SP);
-        SP += 4;
-        uint32_t index = m_code.IndexOf(addr - ScriptMemory::kCodeBase);
-        if (index == m_code.BadTarget())
-        {
-            BadReturn(addr);
-        }
-        JUMP(index);
+        RETURN_FROM_CALL();
     }
     if (cur->number == 0)
     {
@@ -566,41 +584,14 @@ L_op_movrsr:
 L_op_movrrs:
     FIRST(ip->a) = r0;
     NEXT(2);
-L_op_movrr : {
-    uint32_t* d = FP(ip->a);
-    *d = REG(ip->b);
-    NEXT(3);
-}
 L_op_movrmi : {
     uint32_t* d = FP(ip->a);
     *d = loadWord(ip->b);
     NEXT(3);
 }
-L_op_gmovrmi:
-L_op_gmovrmiw:
-L_op_gmovrmib : {
-    uint32_t* d = FP(ip->a);
-    uint32_t g = ip->b;
-    if (g <= kGlobalLimit)
-    {
-        std::memcpy(d, globals + g, 4);
-    }
-    else
-    {
-        *d = loadWord(ScriptMemory::kGlobalBase + g);
-    }
-    NEXT(3);
-}
 L_op_movrri : {
     uint32_t* d = FP(ip->a);
     *d = loadWord(REG(ip->b));
-    NEXT(3);
-}
-L_op_movrir:
-L_op_movrirw:
-L_op_movrirb : {
-    uint32_t addr = FIRST(ip->a);
-    storeWord(addr, REG(ip->b));
     NEXT(3);
 }
 L_op_lea_bp:
@@ -609,66 +600,8 @@ L_op_lea_bp:
 L_op_addsp:
     SP += ip->a;
     NEXT(2);
-L_op_movrbpi:
-L_op_movrbpiw:
-L_op_movrbpib : {
-    uint32_t* d = FP(ip->a);
-    *d = loadWord(BP + ip->b);
-    NEXT(3);
-}
 // ---- Fused sequences: the same effects as their instructions one after
 // the other, without dispatching in between.
-#define B_movr(I) FIRST((I)->a) = (I)->b
-#define B_gmovr(I) FIRST((I)->a) = ScriptMemory::kGlobalBase + (I)->b
-#define B_gmovrmi(I)                                                                                         \
-    do                                                                                                       \
-    {                                                                                                        \
-        uint32_t* d_ = FP((I)->a);                                                                           \
-        uint32_t g_ = (I)->b;                                                                                \
-        if (g_ <= kGlobalLimit)                                                                              \
-            std::memcpy(d_, globals + g_, 4);                                                                \
-        else                                                                                                 \
-            *d_ = loadWord(ScriptMemory::kGlobalBase + g_);                                                  \
-    } while (0)
-#define B_movrir(I)                                                                                          \
-    do                                                                                                       \
-    {                                                                                                        \
-        uint32_t a_ = FIRST((I)->a);                                                                         \
-        storeWord(a_, REG((I)->b));                                                                          \
-    } while (0)
-#define B_PlusEqual(I)                                                                                       \
-    do                                                                                                       \
-    {                                                                                                        \
-        uint32_t a_ = FIRST((I)->a);                                                                         \
-        uint32_t v_ = REG((I)->b);                                                                           \
-        storeWord(a_, loadWord(a_) + v_);                                                                    \
-    } while (0)
-#define B_CMP(I, OP)                                                                                         \
-    do                                                                                                       \
-    {                                                                                                        \
-        uint32_t* d_ = FP((I)->a);                                                                           \
-        *d_ = *d_ OP REG((I)->b);                                                                            \
-        SETFLAG(*d_);                                                                                        \
-    } while (0)
-#define B_sub(I)                                                                                             \
-    do                                                                                                       \
-    {                                                                                                        \
-        uint32_t* d_ = FP((I)->a);                                                                           \
-        *d_ -= REG((I)->b);                                                                                  \
-    } while (0)
-#define B_cmpbool(I)                                                                                         \
-    do                                                                                                       \
-    {                                                                                                        \
-        uint32_t* d_ = FP((I)->a);                                                                           \
-        *d_ = *d_ != 0;                                                                                      \
-        SETFLAG(*d_);                                                                                        \
-    } while (0)
-#define B_movrbpi(I)                                                                                         \
-    do                                                                                                       \
-    {                                                                                                        \
-        uint32_t* d_ = FP((I)->a);                                                                           \
-        *d_ = loadWord(BP + (I)->b);                                                                         \
-    } while (0)
 #define FUSED_ENTRY(n)                                                                                       \
     if (countdown <= (n)-1)                                                                                  \
         goto* labels[ip->plain];                                                                             \
@@ -691,19 +624,6 @@ L_fuseAddToGlobal : {
     ip = i2;
     NEXT(i2->words);
 }
-L_fuseGlobalAboveJz : {
-    FUSED_ENTRY(4);
-    const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3;
-    B_gmovrmi(ip);
-    B_movr(i1);
-    B_CMP(i2, >);
-    ip = i3;
-    if (flag == 0)
-    {
-        JUMP(i3->a);
-    }
-    NEXT(i3->words);
-}
 L_fuseLoadGlobals : {
     FUSED_ENTRY(2);
     const Ins* i1 = ip + 3;
@@ -716,22 +636,14 @@ L_fuseImmSub : {
     FUSED_ENTRY(2);
     const Ins* i1 = ip + 3;
     B_movr(ip);
-    B_sub(i1);
-    ip = i1;
-    NEXT(i1->words);
-}
-L_fuseImmCmplt : {
-    FUSED_ENTRY(2);
-    const Ins* i1 = ip + 3;
-    B_movr(ip);
-    B_CMP(i1, <);
+    B_BINARY(i1, OP_SUB);
     ip = i1;
     NEXT(i1->words);
 }
 L_fuseBoolJz : {
     FUSED_ENTRY(2);
     const Ins* i1 = ip + 2;
-    B_cmpbool(ip);
+    B_UNARY_FLAG(ip, U_BOOL);
     ip = i1;
     if (flag == 0)
     {
@@ -744,16 +656,7 @@ L_fuseLocalImmSub : {
     const Ins *i1 = ip + 3, *i2 = i1 + 3;
     B_movrbpi(ip);
     B_movr(i1);
-    B_sub(i2);
-    ip = i2;
-    NEXT(i2->words);
-}
-L_fuseLocalImmCmplt : {
-    FUSED_ENTRY(3);
-    const Ins *i1 = ip + 3, *i2 = i1 + 3;
-    B_movrbpi(ip);
-    B_movr(i1);
-    B_CMP(i2, <);
+    B_BINARY(i2, OP_SUB);
     ip = i2;
     NEXT(i2->words);
 }
@@ -768,16 +671,9 @@ L_fuseDropArgsResult : {
 L_fusePrologue : {
     FUSED_ENTRY(3);
     const Ins *i1 = ip + 2, *i2 = i1 + 3;
-    {
-        uint32_t* s_ = FP(ip->a);
-        SP -= 4;
-        storeWord(SP, *s_);
-    }
-    {
-        uint32_t* d_ = FP(i1->a);
-        *d_ = REG(i1->b);
-    }
-    FIRST(i2->a) += i2->b;
+    B_pushr(ip);
+    B_movrr(i1);
+    B_addr(i2);
     ip = i2;
     NEXT(i2->words);
 }
@@ -786,12 +682,8 @@ L_fuseLocalImmSubPush : {
     const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3;
     B_movrbpi(ip);
     B_movr(i1);
-    B_sub(i2);
-    {
-        uint32_t* s_ = FP(i3->a);
-        SP -= 4;
-        storeWord(SP, *s_);
-    }
+    B_BINARY(i2, OP_SUB);
+    B_pushr(i3);
     ip = i3;
     NEXT(2);
 }
@@ -803,64 +695,95 @@ L_fusePopReturn : {
         goto* labels[ip->plain];
     }
     FUSED_ENTRY(2);
-    {
-        uint32_t* d_ = FP(ip->a);
-        uint32_t v_ = loadWord(SP);
-        *d_ = v_;
-        SP += 4;
-    }
-    depth--;
-    dBase = cur->dBaseStack[depth];
-    aBase = cur->aBaseStack[depth];
-    dTop = int32_t(dBase) - 1;
-    aTop = int32_t(aBase) - 1;
-    SYNC_WINDOWS();
-    uint32_t addr = loadWord(SP);
-    SP += 4;
-    uint32_t index = m_code.IndexOf(addr - ScriptMemory::kCodeBase);
-    if (index == m_code.BadTarget())
-    {
-        BadReturn(addr);
-    }
-    JUMP(index);
+    B_popr(ip);
+    RETURN_FROM_CALL();
 }
-L_fuseForStep : {
-    // gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D', g'; movr D'', v'; cmpgt D', D''; jz t
-    // with the registers and globals the decoder checked (see DecodedCode.cpp).
-    FUSED_ENTRY(7);
-    const Ins *i1 = ip + 3, *i3 = ip + 9, *i4 = ip + 12, *i6 = ip + 18;
-    uint32_t x = CELL(ip->a), y = CELL(i1->a), z = CELL(i3->a), u = CELL(i4->a);
-    if (x >= aRoom)
-        BAD(ip->a);
-    aw[x] = ScriptMemory::kGlobalBase + ip->b;
-    if (y >= dRoom)
-        BAD(i1->a);
-    uint32_t step = i1->b;
-    dw[y] = step;
-    uint32_t counter;
-    std::memcpy(&counter, globals + ip->b, 4);
-    counter += step;
-    std::memcpy(globals + ip->b, &counter, 4);
-    if (z >= dRoom)
-        BAD(i3->a);
-    uint32_t value;
-    std::memcpy(&value, globals + i3->b, 4);
-    dw[z] = value;
-    if (u >= dRoom)
-        BAD(i4->a);
-    uint32_t limit = i4->b;
-    dw[u] = limit;
-    flag = value > limit;
-    dw[z] = flag;
-    aTop = int32_t(aBase + x);
-    dTop = int32_t(dBase + z);
-    ip = i6;
-    if (flag == 0)
-    {
-        JUMP(i6->a);
+// Compare-and-branch and compare-with-a-constant sequences, one shape for the
+// unsigned and the signed comparison.
+#define FUSED_GLOBAL_CMP_JZ(label, CMP)                                                                      \
+    label : {                                                                                                \
+        FUSED_ENTRY(4);                                                                                      \
+        const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3;                                                  \
+        B_gmovrmi(ip);                                                                                       \
+        B_movr(i1);                                                                                          \
+        B_BINARY_FLAG(i2, CMP);                                                                              \
+        ip = i3;                                                                                             \
+        if (flag == 0)                                                                                       \
+        {                                                                                                    \
+            JUMP(i3->a);                                                                                     \
+        }                                                                                                    \
+        NEXT(i3->words);                                                                                     \
     }
-    NEXT(2);
-}
+#define FUSED_IMM_CMP(label, CMP)                                                                            \
+    label : {                                                                                                \
+        FUSED_ENTRY(2);                                                                                      \
+        const Ins* i1 = ip + 3;                                                                              \
+        B_movr(ip);                                                                                          \
+        B_BINARY_FLAG(i1, CMP);                                                                              \
+        ip = i1;                                                                                             \
+        NEXT(i1->words);                                                                                     \
+    }
+#define FUSED_LOCAL_IMM_CMP(label, CMP)                                                                      \
+    label : {                                                                                                \
+        FUSED_ENTRY(3);                                                                                      \
+        const Ins *i1 = ip + 3, *i2 = i1 + 3;                                                                \
+        B_movrbpi(ip);                                                                                       \
+        B_movr(i1);                                                                                          \
+        B_BINARY_FLAG(i2, CMP);                                                                              \
+        ip = i2;                                                                                             \
+        NEXT(i2->words);                                                                                     \
+    }
+// The FOR step on a global counter, with the registers and globals the decoder
+// checked (see DecodedCode.cpp):
+//   gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D', g'; movr D'', v'; CMP D', D''; jz t
+#define FUSED_FOR_STEP(label, CMP)                                                                           \
+    label : {                                                                                                \
+        FUSED_ENTRY(7);                                                                                      \
+        const Ins *i1 = ip + 3, *i3 = ip + 9, *i4 = ip + 12, *i6 = ip + 18;                                  \
+        uint32_t x = CELL(ip->a), y = CELL(i1->a), z = CELL(i3->a), u = CELL(i4->a);                         \
+        if (x >= aRoom)                                                                                      \
+            BAD(ip->a);                                                                                      \
+        aw[x] = ScriptMemory::kGlobalBase + ip->b;                                                           \
+        if (y >= dRoom)                                                                                      \
+            BAD(i1->a);                                                                                      \
+        uint32_t step = i1->b;                                                                               \
+        dw[y] = step;                                                                                        \
+        uint32_t counter;                                                                                    \
+        std::memcpy(&counter, globals + ip->b, 4);                                                           \
+        counter += step;                                                                                     \
+        std::memcpy(globals + ip->b, &counter, 4);                                                           \
+        if (z >= dRoom)                                                                                      \
+            BAD(i3->a);                                                                                      \
+        uint32_t value;                                                                                      \
+        std::memcpy(&value, globals + i3->b, 4);                                                             \
+        dw[z] = value;                                                                                       \
+        if (u >= dRoom)                                                                                      \
+            BAD(i4->a);                                                                                      \
+        uint32_t limit = i4->b;                                                                              \
+        dw[u] = limit;                                                                                       \
+        flag = CMP(value, limit);                                                                            \
+        dw[z] = flag;                                                                                        \
+        aTop = int32_t(aBase + x);                                                                           \
+        dTop = int32_t(dBase + z);                                                                           \
+        ip = i6;                                                                                             \
+        if (flag == 0)                                                                                       \
+        {                                                                                                    \
+            JUMP(i6->a);                                                                                     \
+        }                                                                                                    \
+        NEXT(2);                                                                                             \
+    }
+    FUSED_GLOBAL_CMP_JZ(L_fuseGlobalAboveJz, CMP_GT)
+    FUSED_GLOBAL_CMP_JZ(L_fuseGlobalAboveJzSigned, CMP_SGT)
+    FUSED_IMM_CMP(L_fuseImmCmplt, CMP_LT)
+    FUSED_IMM_CMP(L_fuseImmScmplt, CMP_SLT)
+    FUSED_LOCAL_IMM_CMP(L_fuseLocalImmCmplt, CMP_LT)
+    FUSED_LOCAL_IMM_CMP(L_fuseLocalImmScmplt, CMP_SLT)
+    FUSED_FOR_STEP(L_fuseForStep, CMP_GT)
+    FUSED_FOR_STEP(L_fuseForStepSigned, CMP_SGT)
+#undef FUSED_GLOBAL_CMP_JZ
+#undef FUSED_IMM_CMP
+#undef FUSED_LOCAL_IMM_CMP
+#undef FUSED_FOR_STEP
 L_fuseGlobalAddStore : {
     // gmovrmi D, g; gmovrmi D', g'; add D, D'; gmovr A, g''; movrir A, D (checked by the decoder)
     FUSED_ENTRY(5);
@@ -891,9 +814,16 @@ L_fuseGlobalAddStore : {
 #undef B_gmovrmi
 #undef B_movrir
 #undef B_PlusEqual
-#undef B_CMP
-#undef B_sub
-#undef B_cmpbool
+#undef B_BINARY
+#undef B_BINARY_FLAG
+#undef B_UNARY
+#undef B_UNARY_FLAG
+#undef B_addr
+#undef B_subr
+#undef B_movrr
+#undef B_pushr
+#undef B_popr
+#undef RETURN_FROM_CALL
 #undef B_movrbpi
 #undef FUSED_ENTRY
 
@@ -941,6 +871,28 @@ slow_path : {
 #undef BANK
 #undef CELL
 #undef SETFLAG
+#undef OP_ADD
+#undef OP_SUB
+#undef OP_MUL
+#undef OP_XOR
+#undef OP_AND
+#undef OP_OR
+#undef OP_FADD
+#undef OP_FSUB
+#undef OP_FMUL
+#undef OP_FDIV
+#undef CMP_EQ
+#undef CMP_NE
+#undef CMP_LT
+#undef CMP_GT
+#undef CMP_SLT
+#undef CMP_SGT
+#undef CMP_FGT
+#undef OP_ORL
+#undef U_NEG
+#undef U_FNEG
+#undef U_NOT
+#undef U_BOOL
 #undef SP
 #undef BP
 #undef SYNC_WINDOWS

@@ -43,7 +43,7 @@ Interpreter::Action Interpreter::CallBuiltin(int32_t number)
         SetMaxThreads(call.statusValue);
         break;
     case BuiltinStatus::KillThreads:
-        for (int i = 1; i <= 19; ++i)
+        for (int i = 1; i <= kLastKilledSlot; ++i)
         {
             m_slots[i]->killRequest.store(1);
         }

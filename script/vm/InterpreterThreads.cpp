@@ -1,8 +1,9 @@
-// Script threads of the interpreter: the slots, choosing the next one to run, starting
-// and ending threads.
+// Script threads of the interpreter: the slots, the clock of the slow path,
+// choosing the next one to run, starting and ending threads.
 
 #include "script/vm/Interpreter.h"
 
+#include "platform/ProcessClock.h"
 #include "script/compiler/Error.h"
 #include "script/vm/ThreadSettings.h"
 
@@ -60,6 +61,27 @@ void Interpreter::FinishRun()
         m_slots[i]->stack.reset();
         m_slots[i]->active = false;
         m_memory.UnmapStack(i);
+    }
+}
+
+// The clock the slow path of the loop reads (and a blocking request after it
+// ends): the drawing hold ends and the host's windows are redrawn at the
+// redraw interval.
+void Interpreter::CheckClock()
+{
+    int64_t now = platform::ProcessMillis();
+    if (m_host.drawingHoldSince >= 0 && now - m_host.drawingHoldSince >= kRedrawIntervalMs)
+    {
+        m_host.drawingHoldSince = -1;
+    }
+    if (now - m_lastRedraw > kRedrawIntervalMs)
+    {
+        m_lastRedraw = now;
+        if (m_host.redraw)
+        {
+            m_host.redraw();
+        }
+        m_host.outputLines = 0;
     }
 }
 

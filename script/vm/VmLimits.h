@@ -18,6 +18,11 @@ constexpr int kInitialisedSlots = 22;
 constexpr int kScheduledSlots = 21;
 // Default (and largest) number of script threads besides the main program.
 constexpr int kDefaultMaxThreads = 20;
+// Last slot KillSubProcesses sends its kill request to: slots 1 .. 19, one
+// short of the last thread slot (20). That is the engine's established
+// behaviour, which scripts see (a twentieth script thread is never asked to
+// end), so it is kept rather than widened to kDefaultMaxThreads.
+constexpr int kLastKilledSlot = kDefaultMaxThreads - 1;
 // Instructions a thread runs before the scheduler moves to the next one.
 constexpr int kTimeSlice = 100;
 // The main program's stack, supplied by the engine.

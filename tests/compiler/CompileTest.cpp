@@ -172,7 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"BEGIN x := Writeln(); END;", -2, "Could not assign variable (on right)"},
         FailCase{"BEGIN 5 := 3; END;", -2, "Cannot assign to a number"},
         FailCase{"VAR a : int; BEGIN a + 1 := 3; END;", -2, "Cannot make an assignment to this type"},
-        FailCase{"BEGIN \"abc\" := 3; END;", -2, "Cannot make an assignment to this type"}));
+        FailCase{"BEGIN \"abc\" := 3; END;", -2, "Cannot make an assignment to this type"},
+        FailCase{"FUNCTION F(n : int) : int; BEGIN F := F(1, 2); END; BEGIN END;", -2,
+                 "Function takes different number of parameters than given."}));
 
 TEST(Compile, FunctionWithoutParenthesesHasNoParameters)
 {
@@ -261,7 +263,7 @@ TEST(Compile, ForLoopShapeIncrementsTheVariableInPlace)
                                         "gmovrmi 0, 00h", "gmovrmi 1, 04h", "add 0, 1", "gmovr 16384, 00h",
                                         "movrir 16384, 0",                                       // body
                                         "gmovr 16384, 04h", "movr 0, 01h", "PlusEqual 16384, 0", // [&i] += 1
-                                        "gmovrmi 0, 04h", "movr 1, 03h", "cmpgt 0, 1", // test: i > 3
+                                        "gmovrmi 0, 04h", "movr 1, 03h", "scmpgt 0, 1", // test: i > 3, signed
                                         "jz 02ch", // back to the body while false
                                         "ret"}));
 }
@@ -328,6 +330,33 @@ TEST(Compile, ResolutionByArgumentCountAndOverloadedUserFunctions)
         std::snprintf(buf, sizeof buf, "call 0%xh", uint32_t(n));
         EXPECT_NE(text.find(buf), std::string::npos) << n;
     }
+}
+
+// Inside a function with a result its name followed by "(" calls the
+// function (itself, or the overload with that many parameters); the name alone
+// stays the result variable.
+TEST(Compile, AFunctionCallsItselfByItsNameWithParentheses)
+{
+    auto r = Compile(
+        "FUNCTION G(a : int) : int; BEGIN G := a; END;\n"
+        "OVERLOAD FUNCTION G(a : int, b : int) : int; BEGIN G := b; G := G + G(a) + G(a, b - 1); END;\n"
+        "BEGIN x := G(1, 2); END;");
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    const auto& fl = r.program->Functions();
+    const script::Function* g1 = fl.FindByCount("G", 1);
+    const script::Function* g2 = fl.FindByCount("G", 2);
+    ASSERT_TRUE(g1 && g2);
+    std::string body =
+        cctest::Joined(cctest::Listing(*r.program, uint32_t(g2->target), r.program->Image().EntryOffset()));
+    char buf[64];
+    for (const script::Function* g : {g1, g2})
+    {
+        std::snprintf(buf, sizeof buf, "call 0%xh\naddsp 0%xh", uint32_t(g->target), g->paramArea - 4);
+        EXPECT_NE(body.find(buf), std::string::npos) << body;
+    }
+    // The result variable is stored, then read back before the calls.
+    std::snprintf(buf, sizeof buf, "movrbpi 0, 0%xh", uint32_t(g2->resultVar->offset));
+    EXPECT_NE(body.find(buf), std::string::npos) << body;
 }
 
 TEST(Compile, LocalInitialValuesRunAfterThePrologue)

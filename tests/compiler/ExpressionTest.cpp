@@ -79,12 +79,46 @@ TEST(Expression, ComparisonsBindTighterThanAndOr)
     auto code = CodeOf("IF a > 1 AND b > 2 THEN a := 0;");
     std::vector<std::string> cond(code.begin(), code.begin() + 9);
     EXPECT_EQ(cond,
-              (std::vector<std::string>{"gmovrmi 0, 00h", "movr 1, 01h", "cmpgt 0, 1", "gmovrmi 1, 04h",
-                                        "movr 2, 02h", "cmpgt 1, 2", "and 0, 1", "cmpbool 0", "jz 088h"}));
+              (std::vector<std::string>{"gmovrmi 0, 00h", "movr 1, 01h", "scmpgt 0, 1", "gmovrmi 1, 04h",
+                                        "movr 2, 02h", "scmpgt 1, 2", "and 0, 1", "cmpbool 0", "jz 088h"}));
     code = CodeOf("IF a < 1 OR b == 2 THEN a := 0;");
-    EXPECT_EQ(code[2], "cmplt 0, 1");
+    EXPECT_EQ(code[2], "scmplt 0, 1");
     EXPECT_EQ(code[5], "cmpeq 1, 2");
     EXPECT_EQ(code[6], "or 0, 1");
+}
+
+// < and > compare as signed numbers only when both operands are of signed
+// types; pointers, unsigned types and arithmetic with an unsigned operand make
+// the comparison unsigned (the usual C conversions).
+TEST(Expression, OrderingIsSignedOnlyWhenBothSidesAreSigned)
+{
+    struct Case
+    {
+        const char* expression;
+        const char* opcode;
+    } cases[] = {
+        {"n < 0", "scmplt"}, {"n > m", "scmpgt"},    {"0 > n", "scmpgt"},     {"-n > 1", "scmpgt"},
+        {"c < n", "scmplt"}, {"h > w", "scmpgt"},    {"l < n", "scmplt"},     {"u > 0", "cmpgt"},
+        {"n > u", "cmpgt"},  {"u < n", "cmplt"},     {"uc < n", "cmplt"},     {"l > ul", "cmpgt"},
+        {"p > q", "cmpgt"},  {"n + u > 0", "cmpgt"}, {"n - 1 < m", "scmplt"}, {"n == m", "cmpeq"},
+    };
+    for (const Case& c : cases)
+    {
+        auto r =
+            Compile("VAR n, m : int; u : uint; uc : uchar; c : char; l : long; ul : ulong; h : WindowHandle;"
+                    " w : Color; p, q : *int; x : int;\nBEGIN IF " +
+                    std::string(c.expression) + " THEN x := 0; END;");
+        ASSERT_TRUE(r.Ok()) << c.expression << "\n" << r.errorText;
+        std::string found;
+        for (const std::string& line : MainListing(*r.program))
+        {
+            if (found.empty() && line.find("cmp") != std::string::npos)
+            {
+                found = line.substr(0, line.find(' '));
+            }
+        }
+        EXPECT_EQ(found, c.opcode) << c.expression;
+    }
 }
 
 TEST(Expression, LogicalAndOrGiveTruthValues)

@@ -15,10 +15,12 @@ TEST(Instruction, TableHasEveryAssignedOpcodeOnce)
             ++assigned;
         }
     }
-    // 0..69 minus the unassigned 9, 10, 52, 53.
-    EXPECT_EQ(assigned, 66);
-    EXPECT_FALSE(OpcodeInfoFor(9).assigned);
+    // 0..69 minus the unassigned 52, 53.
+    EXPECT_EQ(assigned, 68);
+    EXPECT_FALSE(OpcodeInfoFor(52).assigned);
     EXPECT_FALSE(OpcodeInfoFor(53).assigned);
+    EXPECT_STREQ(OpcodeInfoFor(uint32_t(Opcode::op_scmplt)).name, "scmplt");
+    EXPECT_EQ(OpcodeInfoFor(uint32_t(Opcode::op_scmpgt)).format, OperandFormat::RR);
     EXPECT_FALSE(OpcodeInfoFor(70).assigned);
     EXPECT_STREQ(OpcodeInfoFor(uint32_t(Opcode::op_QuickCopy)).name, "QuickCopy");
     EXPECT_EQ(uint32_t(Opcode::op_movrbpib), kLastExecutableOpcode);

@@ -6,7 +6,7 @@
 #   // args: WORD ...        words passed after the script
 #   // flags: --messages     options passed before the command
 #
-# Usage: cmake -DTESSERA=path -DSCRIPT=file.tes -P RunScript.cmake
+# Usage: cmake -DTESSERA=path -DSCRIPT=file.tes [-DEXTRA_FLAGS=--no-fusion] -P RunScript.cmake
 
 file(STRINGS ${SCRIPT} lines ENCODING UTF-8)
 set(expected "")
@@ -27,6 +27,10 @@ foreach(line IN LISTS lines)
     separate_arguments(flags UNIX_COMMAND "${CMAKE_MATCH_1}")
   endif()
 endforeach()
+
+if(EXTRA_FLAGS)
+  list(APPEND flags ${EXTRA_FLAGS})
+endif()
 
 execute_process(
   COMMAND ${TESSERA} ${flags} run ${SCRIPT} ${args}

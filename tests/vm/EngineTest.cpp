@@ -2,6 +2,7 @@
 // status texts and messages, on small scripts written by the tests.
 #include "script/compiler/Error.h"
 #include "script/vm/CWebDriver.h"
+#include "script/vm/DecodedCode.h"
 #include "script/vm/ThreadSettings.h"
 
 #include <gtest/gtest.h>
@@ -151,11 +152,12 @@ TEST_F(EngineTest, KillSubProcessesFlagsSlotsOneToNineteen)
     engine.Run();
     EXPECT_EQ(engine.StatusText(), "Ok.");
     EXPECT_EQ(engine.GetInterpreter().Slot(0).killRequest.load(), 0);
-    for (int i = 1; i <= 19; ++i)
+    static_assert(vm::kLastKilledSlot == 19);
+    for (int i = 1; i <= vm::kLastKilledSlot; ++i)
     {
         EXPECT_EQ(engine.GetInterpreter().Slot(i).killRequest.load(), 1) << i;
     }
-    EXPECT_EQ(engine.GetInterpreter().Slot(20).killRequest.load(), 0);
+    EXPECT_EQ(engine.GetInterpreter().Slot(vm::kLastKilledSlot + 1).killRequest.load(), 0);
 }
 
 } // namespace
@@ -187,7 +189,7 @@ Begin
   trace := "";
   counter(1);
   counter(2);
-  for i := 1 to 500 do s := s + i;
+  for i := -250 to 250 do s := s + i;
   repeat Yield(); until ThreadsActive() == 0;
   Writeln(trace + " " + s + " " + acc);
 End;
@@ -206,6 +208,60 @@ End;
     }
     EXPECT_EQ(outputs[0], outputs[1]);
     EXPECT_GT(outputs[0].size(), 12u) << outputs[0]; // the threads took turns several times
+}
+
+// The signed comparisons inside fused sequences (FOR step and test on a
+// global counter, compare with a constant on a global and on a local) give
+// the results the plain instructions give.
+TEST(FusionTest, SignedComparisonsAreTheSameFusedAndPlain)
+{
+    const char* source = R"(
+var i, n, below, trace : Integer;
+procedure Count(k : Integer);
+begin
+  if k < -2 then below := below + 1;
+end;
+Begin
+  trace := 0;
+  below := 0;
+  for i := -5 to 5 do
+  begin
+    n := i;
+    trace := trace + (n < -1);
+    Count(i);
+  end
+  Writeln(trace + " " + below + " " + i);
+End;
+)";
+    const vm::Handler signedFused[] = {vm::kFuseForStepSigned, vm::kFuseGlobalAboveJzSigned,
+                                       vm::kFuseImmScmplt, vm::kFuseLocalImmScmplt};
+    for (int fused = 0; fused < 2; ++fused)
+    {
+        script::SetMessageSink(nullptr);
+        vm::CWebDriver engine;
+        engine.Init(nullptr, nullptr, 0);
+        std::string output;
+        engine.Host().text = [&](std::string_view t) { output += t; };
+        engine.GetInterpreter().SetFusion(fused == 1);
+        ASSERT_EQ(engine.CompileText(source), 1) << engine.CompileErrorText();
+        if (fused == 1)
+        {
+            vm::DecodedCode code;
+            code.Decode(engine.Program()->Image());
+            for (vm::Handler h : signedFused)
+            {
+                bool present = false;
+                for (uint32_t w = 0; w < code.WordCount(); ++w)
+                {
+                    present |= code.begin()[w].handler == h;
+                }
+                EXPECT_TRUE(present) << "fused handler " << int(h) << " not used";
+            }
+        }
+        engine.Run();
+        EXPECT_EQ(engine.StatusText(), "Ok.");
+        EXPECT_EQ(output, "4 3 6\n") << (fused ? "fused" : "plain");
+    }
 }
 
 } // namespace

@@ -70,11 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
         BinaryCase{Opcode::op_mod, 7, 3, 1, -1}, BinaryCase{Opcode::op_mod, 0xFFFFFFFF, 10, 5, -1},
         BinaryCase{Opcode::op_cmplt, 0xFFFFFFFF, 1, 0, 0}, BinaryCase{Opcode::op_cmplt, 1, 0xFFFFFFFF, 1, 1},
         BinaryCase{Opcode::op_cmpgt, 0xFFFFFFFF, 1, 1, 1}, BinaryCase{Opcode::op_cmpeq, 3, 3, 1, 1},
-        BinaryCase{Opcode::op_cmpneq, 3, 3, 0, 0}, BinaryCase{Opcode::op_xor, 5, 5, 0, 0},
-        BinaryCase{Opcode::op_xor, 5, 3, 6, 1}, BinaryCase{Opcode::op_and, 6, 3, 2, 1},
-        BinaryCase{Opcode::op_and, 4, 3, 0, 0}, BinaryCase{Opcode::op_or, 4, 1, 5, 1},
-        BinaryCase{Opcode::op_orl, 0, 7, 1, 1}, BinaryCase{Opcode::op_orl, 0, 0, 0, 0},
-        BinaryCase{Opcode::op_movrr, 1, 9, 9, -1},
+        BinaryCase{Opcode::op_scmplt, 0xFFFFFFFF, 1, 1, 1},
+        BinaryCase{Opcode::op_scmplt, 1, 0xFFFFFFFF, 0, 0},
+        BinaryCase{Opcode::op_scmpgt, 0x80000000, 0x7FFFFFFF, 0, 0},
+        BinaryCase{Opcode::op_scmpgt, 0, 0x80000000, 1, 1}, BinaryCase{Opcode::op_cmpneq, 3, 3, 0, 0},
+        BinaryCase{Opcode::op_xor, 5, 5, 0, 0}, BinaryCase{Opcode::op_xor, 5, 3, 6, 1},
+        BinaryCase{Opcode::op_and, 6, 3, 2, 1}, BinaryCase{Opcode::op_and, 4, 3, 0, 0},
+        BinaryCase{Opcode::op_or, 4, 1, 5, 1}, BinaryCase{Opcode::op_orl, 0, 7, 1, 1},
+        BinaryCase{Opcode::op_orl, 0, 0, 0, 0}, BinaryCase{Opcode::op_movrr, 1, 9, 9, -1},
         BinaryCase{Opcode::op_fadd, Bits(1.5f), Bits(2.25f), Bits(3.75f), -1},
         BinaryCase{Opcode::op_fsub, Bits(1.5f), Bits(2.25f), Bits(-0.75f), -1},
         BinaryCase{Opcode::op_fmul, Bits(1.5f), Bits(2.0f), Bits(3.0f), -1},
@@ -335,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(VmFixture, UnknownAndReservedOpcodesEndWithSoftExit)
 {
-    for (uint32_t word : {99u, uint32_t(Opcode::op_cmple), 9u})
+    for (uint32_t word : {99u, uint32_t(Opcode::op_cmple), 52u})
     {
         image.TruncateCode(0);
         messages.clear();

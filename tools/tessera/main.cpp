@@ -48,6 +48,7 @@ const char* const kUsage =
     "  --no-window            run: no windows; user-interface calls are not available\n"
     "  --frameless            run: the first window has no caption and no border\n"
     "  --debug-window         run: the toolkit's diagnostics go to a window of their own\n"
+    "  --no-fusion            run: every instruction on its own handler (no fused sequences)\n"
     "  --help                 show this text\n"
     "  --version              show the version\n"
     "\n"
@@ -140,7 +141,7 @@ std::string BaseName(const std::string& path)
 // Console.GetArg(0).
 int RunScript(const std::string& script, const std::vector<std::string>& args,
               tessera::WindowSettings settings, const std::vector<tessera::EmbeddedFile>* embedded = nullptr,
-              const std::string& argv0 = "")
+              const std::string& argv0 = "", bool fusion = true)
 {
     settings.title = BaseName(script);
     tessera::WindowHost windows(settings);
@@ -155,6 +156,7 @@ int RunScript(const std::string& script, const std::vector<std::string>& args,
         scriptui::AttachUi(engine, windows.Ui());
     }
     engine.Host().text = WriteOut;
+    engine.GetInterpreter().SetFusion(fusion);
     engine.Host().commandLine.push_back(embedded ? argv0 : script);
     engine.Host().commandLine.insert(engine.Host().commandLine.end(), args.begin(), args.end());
     engine.SetSourceFile(script);
@@ -427,7 +429,16 @@ int Main(int argc, char** argv)
     std::vector<std::string> words(argv + 1, argv + argc);
     bool messages = false;
     tessera::WindowSettings windows;
-    auto takeOption = [&](size_t& i) { return TakeWindowOption(words, i, windows, messages); };
+    bool fusion = true;
+    auto takeOption = [&](size_t& i) {
+        if (words[i] == "--no-fusion")
+        {
+            fusion = false;
+            ++i;
+            return 1;
+        }
+        return TakeWindowOption(words, i, windows, messages);
+    };
     size_t i = 0;
     for (; i < words.size() && words[i].rfind("--", 0) == 0;)
     {
@@ -488,7 +499,7 @@ int Main(int argc, char** argv)
     auto work = [&] {
         if (command == "run")
         {
-            code = RunScript(target, rest, windows);
+            code = RunScript(target, rest, windows, nullptr, "", fusion);
         }
         else if (command == "check" || command == "list")
         {
