@@ -249,9 +249,12 @@ TEST_F(WindowedInstall, InstallThenEveryButtonOfTheFinishScreen)
               "\"C:\\\\WINDOWS\\\\system32\\\\QuietVistas.scr\"");
     ASSERT_TRUE(WaitForScreen(display, FinishShown)) << "the message box stayed";
 
-    // The read-me and the product, each twice: the buttons serve any number of times.
+    // The read-me and the product, each twice: the buttons serve any number of
+    // times (clicks on one button far enough apart to be no double click,
+    // which an owner-drawn button does not count as a press).
     for (int time = 1; time <= 2; ++time)
     {
+        std::this_thread::sleep_for(600ms);
         ClickAt(display, kFinishButtonX, kReadMeY);
         ClickAt(display, kFinishButtonX, kProductY);
         for (int wait = 0; wait < 100 && (Lines("opened") < time || Lines("started") < time); ++wait)
