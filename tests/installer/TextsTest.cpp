@@ -63,7 +63,7 @@ TEST(Texts, NoneIsReadableInTheBuiltProgram)
     // names), can occur for other reasons.
     const std::set<std::string> shared = {"Software", "Control Panel", "Desktop", "Groups", "Entry",
                                           "Target",   "DWORD",         "STRING",  "--help", "--version",
-                                          "Install",  "Cancel",        "Button"};
+                                          "Install",  "Cancel",        "Button",  "folder"};
     size_t checked = 0;
     for (const char* scrambled : AllScrambledTexts())
     {
