@@ -86,7 +86,7 @@ std::string InstallListing(package::CReadVOZ& reader, const PackagePlan& plan, u
         }
     }
     std::string uninstaller = FormatText(Text(kJoin2), product.c_str(), Text(kUninstallerName));
-    fileLine(Text(kOptionUninstall), uninstallerBytes, uninstaller);
+    fileLine(Text(kListUninstallerGroup), uninstallerBytes, uninstaller);
     out += Text(kListShortcutsHeading);
     out += shortcuts;
 

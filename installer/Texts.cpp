@@ -185,6 +185,7 @@ std::vector<const char*> AllScrambledTexts()
         kListSkipped.scrambled(),
         kListOwnText.scrambled(),
         kListIdentifier.scrambled(),
+        kListUninstallerGroup.scrambled(),
         kListSpaceHeading.scrambled(),
         kListDriveBytes.scrambled(),
         kListNeeds.scrambled(),

@@ -275,6 +275,7 @@ inline constexpr ScrambledText kListText{"  %s = \"%s\" (unless it exists)\n"};
 inline constexpr ScrambledText kListSkipped{"  %s: type %s is not written\n"};
 inline constexpr ScrambledText kListOwnText{"  %s = \"%s\"\n"};
 inline constexpr ScrambledText kListIdentifier{"  %s = a new installation identifier (unless it exists)\n"};
+inline constexpr ScrambledText kListUninstallerGroup{"(uninstaller)"};
 inline constexpr ScrambledText kListSpaceHeading{"\nspace needed:\n"};
 inline constexpr ScrambledText kListDriveBytes{"  drive %c: %llu bytes of files\n"};
 inline constexpr ScrambledText kListNeeds{

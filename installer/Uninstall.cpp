@@ -142,48 +142,64 @@ UninstallResult RunUninstall(UninstallFrontEnd& frontEnd, const UninstallOptions
     }
     frontEnd.BeginProgress();
 
-    std::vector<const RecordItem*> order;
-    for (auto it = record.items.rbegin(); it != record.items.rend(); ++it)
-        if (it->kind != RecordKind::Folder)
-            order.push_back(&*it);
+    // Files changed since the install are found first: while any stays, so
+    // do the record (listing what is left), the folders holding it and the
+    // product's registration, so that a later forced uninstall, or an install
+    // over it, still knows them.
+    std::vector<FileState> states(record.items.size(), FileState::AsInstalled);
+    bool keeping = false;
+    for (size_t i = 0; i < record.items.size(); ++i)
+        if (record.items[i].kind == RecordKind::File && !options.force)
+        {
+            states[i] = CheckFile(record.items[i]);
+            keeping = keeping || states[i] == FileState::Changed;
+        }
+    std::string registration = Text(kUninstallKey);
+    UninstallRecord left;
+    left.productFolder = record.productFolder;
+
+    std::vector<size_t> order;
+    for (size_t i = record.items.size(); i-- > 0;)
+        if (record.items[i].kind != RecordKind::Folder)
+            order.push_back(i);
     size_t firstFolder = order.size();
-    for (auto it = record.items.rbegin(); it != record.items.rend(); ++it)
-        if (it->kind == RecordKind::Folder)
-            order.push_back(&*it);
+    for (size_t i = record.items.size(); i-- > 0;)
+        if (record.items[i].kind == RecordKind::Folder)
+            order.push_back(i);
     unsigned total = unsigned(order.size()) + 1;
     unsigned done = 0;
     std::string recordPath = RecordPath(record.productFolder);
+    auto removeRecord = [&] {
+        if (!keeping)
+            RemoveFile(recordPath);
+        frontEnd.Progress(++done, total);
+    };
 
     auto note = [&](const char* format, const std::string& what) {
         std::string copy = format;
         frontEnd.Note(FormatText(copy.c_str(), what.c_str()));
     };
-    for (size_t i = 0; i < order.size(); ++i)
+    for (size_t n = 0; n < order.size(); ++n)
     {
-        if (i == firstFolder)
-        {
-            // The record goes before the folders, which it would keep.
-            RemoveFile(recordPath);
-            frontEnd.Progress(++done, total);
-        }
-        const RecordItem& item = *order[i];
+        if (n == firstFolder)
+            removeRecord(); // before the folders, which it would keep
+        const RecordItem& item = record.items[order[n]];
         std::string what = Describe(item);
         bool removed = false;
         std::string reason;
         switch (item.kind)
         {
-        case RecordKind::File: {
-            FileState state = options.force ? FileState::AsInstalled : CheckFile(item);
-            if (state == FileState::Changed)
+        case RecordKind::File:
+            if (states[order[n]] == FileState::Changed)
             {
                 result.kept.push_back(item.path);
+                left.items.push_back(item);
                 note(Text(kUninstallKeptChanged), what);
                 frontEnd.Progress(++done, total);
                 continue;
             }
             removed = RemoveFile(item.path);
             break;
-        }
         case RecordKind::Link:
         case RecordKind::Log:
             removed = RemoveFile(item.path);
@@ -192,6 +208,12 @@ UninstallResult RunUninstall(UninstallFrontEnd& frontEnd, const UninstallOptions
             removed = RemoveDesktopEntry(item.path, reason);
             break;
         case RecordKind::Value:
+            if (keeping && item.path == registration)
+            {
+                left.items.push_back(item);
+                frontEnd.Progress(++done, total);
+                continue;
+            }
             removed = RemoveValue(item);
             break;
         case RecordKind::Folder:
@@ -200,6 +222,7 @@ UninstallResult RunUninstall(UninstallFrontEnd& frontEnd, const UninstallOptions
                       platform::GetLastError() == platform::ERROR_PATH_NOT_FOUND;
             if (!removed && platform::GetLastError() == platform::ERROR_DIR_NOT_EMPTY)
             {
+                left.items.insert(left.items.begin(), item); // parents first, as made
                 note(Text(kUninstallKeptFolder), what);
                 frontEnd.Progress(++done, total);
                 continue;
@@ -212,10 +235,9 @@ UninstallResult RunUninstall(UninstallFrontEnd& frontEnd, const UninstallOptions
         frontEnd.Progress(++done, total);
     }
     if (firstFolder == order.size())
-    {
-        RemoveFile(recordPath);
-        frontEnd.Progress(++done, total);
-    }
+        removeRecord();
+    if (keeping)
+        WriteRecord(left);
     frontEnd.EndProgress();
 
     std::string text = Text(kUninstalledMessage);

@@ -6,8 +6,11 @@
 // registry values the install created, then the record itself and the folders
 // the install made, deepest first. A folder that still holds other files
 // stays; so does a file whose size or SHA-256 differs from what the install
-// wrote (the user changed it), unless forced. Items already gone count as
-// removed, so that running it again is harmless.
+// wrote (the user changed it), unless forced: while such files stay, the
+// record stays too, listing them, the folders that hold them and the
+// product's registration, so that a forced uninstall later (or an install
+// over them) still knows them. Items already gone count as removed, so that
+// running it again is harmless.
 
 #include <cstdint>
 #include <cstdio>
