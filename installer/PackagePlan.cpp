@@ -58,9 +58,6 @@ bool ParseMegabytes(const char* text, uint64_t& value)
 bool ReadPackagePlan(package::CReadVOZ& reader, PackagePlan& plan, std::string& reason)
 {
     plan = PackagePlan{};
-    // A package in memory shows whether each entry is all there; one read
-    // from a file is checked as it is read.
-    bool inMemory = reader.EntryView(0, 0) != nullptr;
     plan.specialCase = reader.FindFirst(Text(kSpecialCaseKey)) != nullptr;
 
     std::string groupKey = Text(kGroupListKey);
@@ -121,11 +118,6 @@ bool ReadPackagePlan(package::CReadVOZ& reader, PackagePlan& plan, std::string& 
             if (file.position < 0)
             {
                 reason = std::string(Text(kDamagedEntry)) + entry;
-                return false;
-            }
-            if (inMemory && !reader.EntryView(file.position, file.size))
-            {
-                reason = std::string(Text(kDamagedShortEntry)) + entry;
                 return false;
             }
             file.entry = std::move(entry);

@@ -195,7 +195,6 @@ std::vector<const char*> AllScrambledTexts()
         kDesktopOpener.scrambled(),
         kProgramIcon.scrambled(),
         kDocumentIcon.scrambled(),
-        kDamagedShortEntry.scrambled(),
         kSetupLockName.scrambled(),
         kWaitingForOther.scrambled(),
     };

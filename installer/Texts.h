@@ -292,7 +292,6 @@ inline constexpr ScrambledText kProgramIcon{"preferences-desktop-screensaver"};
 inline constexpr ScrambledText kDocumentIcon{"text-x-generic"};
 
 // Faults.
-inline constexpr ScrambledText kDamagedShortEntry{"An entry is shorter than the package's directory says: "};
 inline constexpr ScrambledText kSetupLockName{"quietvistas-setup-%s"};
 inline constexpr ScrambledText kWaitingForOther{
     "quietvistas-setup: another setup is running on this prefix; waiting for it to end"};
