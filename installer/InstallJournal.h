@@ -41,6 +41,8 @@ public:
     virtual void ShortcutMade(const std::string& linkPath, const std::string& target, bool saved) {}
     // A desktop menu entry outside the prefix (a host path).
     virtual void DesktopEntryMade(const std::string& hostPath, bool made) {}
+    // A registry key under HKEY_CURRENT_USER made by the install.
+    virtual void RegistryKeyMade(const std::string& key) {}
     // A registry value under HKEY_CURRENT_USER\key.
     virtual void RegistryValue(const std::string& key, const std::string& name, RegistryWrite what) {}
     // A message shown to the user, with the answer given ("OK", "Yes", "No").

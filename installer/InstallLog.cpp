@@ -132,6 +132,11 @@ void InstallLog::DesktopEntryMade(const std::string& hostPath, bool made)
     Line(FormatText(made ? Text(kLogDesktopEntry) : Text(kLogDesktopEntryFailed), hostPath.c_str()));
 }
 
+void InstallLog::RegistryKeyMade(const std::string& key)
+{
+    Line(FormatText(Text(kLogKeyMade), key.c_str()));
+}
+
 void InstallLog::RegistryValue(const std::string& key, const std::string& name, RegistryWrite what)
 {
     const char* format = what == RegistryWrite::Created    ? Text(kLogValueCreated)

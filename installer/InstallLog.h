@@ -37,6 +37,7 @@ public:
     void FileWritten(const std::string& path, uint64_t bytes, const std::string& sha256) override;
     void ShortcutMade(const std::string& linkPath, const std::string& target, bool saved) override;
     void DesktopEntryMade(const std::string& hostPath, bool made) override;
+    void RegistryKeyMade(const std::string& key) override;
     void RegistryValue(const std::string& key, const std::string& name, RegistryWrite what) override;
     void MessageShown(const std::string& text, unsigned flags, const std::string& answer) override;
     void Ended(InstallOutcome outcome) override;

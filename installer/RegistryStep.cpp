@@ -16,15 +16,17 @@ namespace {
 
 using platform::HKEY;
 
-// Opens name under parent with full access, or makes it.
-bool OpenOrCreate(HKEY parent, const char* name, HKEY& key)
+// Opens name under parent with full access, or makes it (made tells which).
+bool OpenOrCreate(HKEY parent, const char* name, HKEY& key, bool& made)
 {
+    made = false;
     if (platform::RegOpenKeyExA(parent, name, 0, platform::KEY_ALL_ACCESS, &key) == platform::ERROR_SUCCESS)
         return true;
     platform::DWORD disposition = 0;
-    return platform::RegCreateKeyExA(parent, name, 0, nullptr, platform::REG_OPTION_NON_VOLATILE,
+    made = platform::RegCreateKeyExA(parent, name, 0, nullptr, platform::REG_OPTION_NON_VOLATILE,
                                      platform::KEY_READ | platform::KEY_WRITE, nullptr, &key,
                                      &disposition) == platform::ERROR_SUCCESS;
+    return made;
 }
 
 // A value exists when it can be read; one larger than the query's buffer
@@ -62,8 +64,17 @@ InstallOutcome InstallSession::RegistryStep()
             platform::RegCloseKey(outer);
         platform::RegCloseKey(root);
     };
-    if (!OpenOrCreate(root, m_plan.outerFolder.c_str(), outer) ||
-        !OpenOrCreate(outer, m_plan.productFolder.c_str(), product))
+    bool outerMade = false;
+    bool productMade = false;
+    bool opened = OpenOrCreate(root, m_plan.outerFolder.c_str(), outer, outerMade);
+    std::string outerPath = FormatText(Text(kJoin2), Text(kRootKey), m_plan.outerFolder.c_str());
+    if (outerMade)
+        Tell([&](InstallJournal& j) { j.RegistryKeyMade(outerPath); });
+    opened = opened && OpenOrCreate(outer, m_plan.productFolder.c_str(), product, productMade);
+    std::string productPath = FormatText(Text(kJoin2), outerPath.c_str(), m_plan.productFolder.c_str());
+    if (productMade)
+        Tell([&](InstallJournal& j) { j.RegistryKeyMade(productPath); });
+    if (!opened)
     {
         closeAll();
         return Abort(InstallOutcome::RegistryError, Text(kRegistryError));

@@ -1,6 +1,13 @@
 #include "installer/Sha256.h"
 
+#include <atomic>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define QV_SHA256_X86 1
+#endif
 
 namespace installer {
 
@@ -24,6 +31,66 @@ inline uint32_t Rotr(uint32_t x, unsigned n)
     return (x >> n) | (x << (32 - n));
 }
 
+#ifdef QV_SHA256_X86
+bool ProcessorHasSha()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSE4_1) || !(c & bit_SSSE3))
+        return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d))
+        return false;
+    return (b & (1u << 29)) != 0; // SHA extensions
+}
+
+// The rounds with the SHA extensions: the state kept as ABEF and CDGH, four
+// rounds per two sha256rnds2, the schedule by sha256msg1/msg2.
+__attribute__((target("sha,sse4.1,ssse3"))) void ShaBlocks(uint32_t state[8], const uint8_t* data,
+                                                           size_t count)
+{
+    const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    __m128i tmp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
+    __m128i state1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));
+    tmp = _mm_shuffle_epi32(tmp, 0xB1);               // CDAB
+    state1 = _mm_shuffle_epi32(state1, 0x1B);         // EFGH
+    __m128i state0 = _mm_alignr_epi8(tmp, state1, 8); // ABEF
+    state1 = _mm_blend_epi16(state1, tmp, 0xF0);      // CDGH
+    for (; count > 0; --count, data += 64)
+    {
+        __m128i abef = state0;
+        __m128i cdgh = state1;
+        __m128i w[16];
+        for (int g = 0; g < 16; ++g)
+        {
+            if (g < 4)
+                w[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * g)),
+                                        byteSwap);
+            else
+                w[g] = _mm_sha256msg2_epu32(_mm_add_epi32(_mm_sha256msg1_epu32(w[g - 4], w[g - 3]),
+                                                          _mm_alignr_epi8(w[g - 1], w[g - 2], 4)),
+                                            w[g - 1]);
+            __m128i message =
+                _mm_add_epi32(w[g], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[4 * g])));
+            state1 = _mm_sha256rnds2_epu32(state1, state0, message);
+            message = _mm_shuffle_epi32(message, 0x0E);
+            state0 = _mm_sha256rnds2_epu32(state0, state1, message);
+        }
+        state0 = _mm_add_epi32(state0, abef);
+        state1 = _mm_add_epi32(state1, cdgh);
+    }
+    tmp = _mm_shuffle_epi32(state0, 0x1B);       // FEBA
+    state1 = _mm_shuffle_epi32(state1, 0xB1);    // DCHG
+    state0 = _mm_blend_epi16(tmp, state1, 0xF0); // DCBA
+    state1 = _mm_alignr_epi8(state1, tmp, 8);    // HGFE
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), state0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), state1);
+}
+#endif
+
+std::atomic<bool> g_useSha{true};
+
+// The rounds of one block, in portable code.
+void PortableBlock(uint32_t m_state[8], const uint8_t* p);
+
 } // namespace
 
 Sha256::Sha256()
@@ -31,7 +98,37 @@ Sha256::Sha256()
     std::memcpy(m_state, kInitial, sizeof m_state);
 }
 
-void Sha256::Block(const uint8_t* p)
+bool Sha256::HasShaInstructions()
+{
+#ifdef QV_SHA256_X86
+    static const bool has = ProcessorHasSha();
+    return has;
+#else
+    return false;
+#endif
+}
+
+void Sha256::UseShaInstructions(bool use)
+{
+    g_useSha = use;
+}
+
+void Sha256::Blocks(const uint8_t* data, size_t count)
+{
+#ifdef QV_SHA256_X86
+    if (g_useSha && HasShaInstructions())
+    {
+        ShaBlocks(m_state, data, count);
+        return;
+    }
+#endif
+    for (; count > 0; --count, data += 64)
+        PortableBlock(m_state, data);
+}
+
+namespace {
+
+void PortableBlock(uint32_t m_state[8], const uint8_t* p)
 {
     uint32_t w[64];
     for (int i = 0; i < 16; ++i)
@@ -72,6 +169,8 @@ void Sha256::Block(const uint8_t* p)
     m_state[7] += h;
 }
 
+} // namespace
+
 void Sha256::Add(const void* data, size_t length)
 {
     const auto* p = static_cast<const uint8_t*>(data);
@@ -85,11 +184,12 @@ void Sha256::Add(const void* data, size_t length)
         length -= take;
         if (m_buffered < 64)
             return;
-        Block(m_buffer);
+        Blocks(m_buffer, 1);
         m_buffered = 0;
     }
-    for (; length >= 64; p += 64, length -= 64)
-        Block(p);
+    Blocks(p, length / 64);
+    p += length / 64 * 64;
+    length %= 64;
     std::memcpy(m_buffer, p, length);
     m_buffered = length;
 }

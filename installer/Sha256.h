@@ -20,8 +20,13 @@ public:
     // The digest as 64 lower-case hex digits.
     std::string FinishHex();
 
+    // The processor's SHA instructions are used when it has them; false
+    // keeps to the portable rounds (for tests that compare the two).
+    static void UseShaInstructions(bool use);
+    static bool HasShaInstructions();
+
 private:
-    void Block(const uint8_t* block);
+    void Blocks(const uint8_t* data, size_t count);
 
     uint32_t m_state[8];
     uint8_t m_buffer[64];

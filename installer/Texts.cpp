@@ -150,6 +150,8 @@ std::vector<const char*> AllScrambledTexts()
         kRecordValue.scrambled(),
         kRecordDesktop.scrambled(),
         kRecordLog.scrambled(),
+        kRecordKey.scrambled(),
+        kLogKeyMade.scrambled(),
         kUninstallerName.scrambled(),
         kUninstallKey.scrambled(),
         kDisplayNameValue.scrambled(),

@@ -230,6 +230,8 @@ inline constexpr ScrambledText kRecordFolder{"folder"};
 inline constexpr ScrambledText kRecordValue{"value"};
 inline constexpr ScrambledText kRecordDesktop{"desktop"};
 inline constexpr ScrambledText kRecordLog{"log"};
+inline constexpr ScrambledText kRecordKey{"key"};
+inline constexpr ScrambledText kLogKeyMade{"registry key made: HKEY_CURRENT_USER\\%s"};
 inline constexpr ScrambledText kUninstallerName{"uninstall.exe"};
 inline constexpr ScrambledText kUninstallKey{
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuietVistas"};

@@ -101,6 +101,8 @@ std::string Describe(const RecordItem& item)
 {
     if (item.kind == RecordKind::Value)
         return "HKEY_CURRENT_USER\\" + item.path + "\\" + item.name;
+    if (item.kind == RecordKind::Key)
+        return "HKEY_CURRENT_USER\\" + item.path;
     return item.path;
 }
 
@@ -207,6 +209,24 @@ UninstallResult RunUninstall(UninstallFrontEnd& frontEnd, const UninstallOptions
         case RecordKind::Desktop:
             removed = RemoveDesktopEntry(item.path, reason);
             break;
+        case RecordKind::Key: {
+            if (keeping && item.path == registration)
+            {
+                left.items.push_back(item);
+                frontEnd.Progress(++done, total);
+                continue;
+            }
+            // Only a key left empty goes: the user's own values keep theirs.
+            platform::LONG gone = platform::SHDeleteEmptyKeyA(platform::HKEY_CURRENT_USER, item.path.c_str());
+            if (gone == platform::LONG(platform::ERROR_DIR_NOT_EMPTY))
+            {
+                frontEnd.Progress(++done, total);
+                continue;
+            }
+            removed =
+                gone == platform::ERROR_SUCCESS || gone == platform::LONG(platform::ERROR_FILE_NOT_FOUND);
+            break;
+        }
         case RecordKind::Value:
             if (keeping && item.path == registration)
             {

@@ -23,7 +23,8 @@ std::vector<KindWord> KindWords()
 {
     return {{RecordKind::Folder, Text(kRecordFolder)},   {RecordKind::File, Text(kRecordFile)},
             {RecordKind::Link, Text(kRecordLink)},       {RecordKind::Value, Text(kRecordValue)},
-            {RecordKind::Desktop, Text(kRecordDesktop)}, {RecordKind::Log, Text(kRecordLog)}};
+            {RecordKind::Desktop, Text(kRecordDesktop)}, {RecordKind::Log, Text(kRecordLog)},
+            {RecordKind::Key, Text(kRecordKey)}};
 }
 
 std::vector<std::string> SplitTabs(const std::string& line)
@@ -230,6 +231,11 @@ void UninstallRecorder::DesktopEntryMade(const std::string& hostPath, bool made)
 {
     if (made)
         m_record.Add({RecordKind::Desktop, hostPath, "", 0, ""});
+}
+
+void UninstallRecorder::RegistryKeyMade(const std::string& key)
+{
+    m_record.Add({RecordKind::Key, key, "", 0, ""});
 }
 
 void UninstallRecorder::RegistryValue(const std::string& key, const std::string& name, RegistryWrite what)

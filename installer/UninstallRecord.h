@@ -12,6 +12,7 @@
 //   value   <TAB> Software\Outer\Product <TAB> Name   a value it created
 //   desktop <TAB> /home/.../applications/x.desktop  a desktop menu entry
 //   log     <TAB> C:\...\Setup Log.txt          the install's own log
+//   key     <TAB> Software\Outer               a registry key it made
 //
 // Items stand in the order they were made. Values that existed before the
 // install, and folders that were there, are not in it. An install over an
@@ -33,7 +34,8 @@ enum class RecordKind
     Link,
     Value,
     Desktop,
-    Log
+    Log,
+    Key
 };
 
 struct RecordItem
@@ -81,6 +83,7 @@ public:
     void FileWritten(const std::string& path, uint64_t bytes, const std::string& sha256) override;
     void ShortcutMade(const std::string& linkPath, const std::string& target, bool saved) override;
     void DesktopEntryMade(const std::string& hostPath, bool made) override;
+    void RegistryKeyMade(const std::string& key) override;
     void RegistryValue(const std::string& key, const std::string& name, RegistryWrite what) override;
     void Ended(InstallOutcome outcome) override;
 

@@ -129,6 +129,8 @@ InstallOutcome InstallSession::RegisterUninstall()
                                   platform::REG_OPTION_NON_VOLATILE, platform::KEY_READ | platform::KEY_WRITE,
                                   nullptr, &key, &disposition) != platform::ERROR_SUCCESS)
         return Abort(InstallOutcome::RegistryError, Text(kRegistryError));
+    if (disposition == platform::REG_CREATED_NEW_KEY)
+        Tell([&](InstallJournal& j) { j.RegistryKeyMade(keyPath); });
     auto report = [&](const std::string& name, bool existed) {
         RegistryWrite what = existed ? RegistryWrite::Replaced : RegistryWrite::Created;
         Tell([&](InstallJournal& j) { j.RegistryValue(keyPath, name, what); });

@@ -125,20 +125,39 @@ protected:
     std::string setup;
 };
 
+// The published vectors, through the portable rounds and (where the
+// processor has them) the SHA instructions, which also agree on any bytes.
 TEST(Sha256, PublishedVectors)
 {
     using installer::Sha256Hex;
-    EXPECT_EQ(Sha256Hex("", 0), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Sha256Hex("abc", 3), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    std::string two = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"; // 56 bytes: padding spills
-    EXPECT_EQ(Sha256Hex(two.data(), two.size()),
-              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-    // A million "a" added in uneven pieces.
-    installer::Sha256 hash;
-    std::string a(1000000, 'a');
-    for (size_t at = 0, piece = 1; at < a.size(); at += piece, piece = piece * 7 % 1000 + 1)
-        hash.Add(a.data() + at, std::min(piece, a.size() - at));
-    EXPECT_EQ(hash.FinishHex(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    for (bool instructions : {false, true})
+    {
+        SCOPED_TRACE(instructions ? "SHA instructions" : "portable");
+        installer::Sha256::UseShaInstructions(instructions);
+        EXPECT_EQ(Sha256Hex("", 0), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+        EXPECT_EQ(Sha256Hex("abc", 3), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+        std::string two =
+            "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"; // 56 bytes: padding spills
+        EXPECT_EQ(Sha256Hex(two.data(), two.size()),
+                  "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+        // A million "a" added in uneven pieces.
+        installer::Sha256 hash;
+        std::string a(1000000, 'a');
+        for (size_t at = 0, piece = 1; at < a.size(); at += piece, piece = piece * 7 % 1000 + 1)
+            hash.Add(a.data() + at, std::min(piece, a.size() - at));
+        EXPECT_EQ(hash.FinishHex(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    }
+    installer::Sha256::UseShaInstructions(true);
+    if (!installer::Sha256::HasShaInstructions())
+        return;
+    for (size_t length : {1u, 63u, 64u, 65u, 1000u, 100000u})
+    {
+        std::vector<uint8_t> bytes = SampleBytes(length, uint32_t(length));
+        std::string fast = Sha256Hex(bytes.data(), bytes.size());
+        installer::Sha256::UseShaInstructions(false);
+        EXPECT_EQ(Sha256Hex(bytes.data(), bytes.size()), fast) << length;
+        installer::Sha256::UseShaInstructions(true);
+    }
 }
 
 // The log written with --log holds a line for every step; each file line's
@@ -247,6 +266,14 @@ TEST_F(Extras, UninstallLeavesThePrefixAsItWas)
                           {"DisplayName", "InstallLocation", "UninstallString", "EstimatedSize"})
                     .empty());
 
+    // The keys the install made are gone; the product's key, which was
+    // there, stays.
+    std::string text = ReadText(Prefix() + "/user.reg");
+    EXPECT_EQ(text.find("Uninstall\\QuietVistas"), std::string::npos) << text;
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\QuietVistas Software\\QuietVistas]"),
+              std::string::npos)
+        << text;
+
     std::vector<uint8_t> registry = ReadWholeFile(Prefix() + "/user.reg");
     r = Uninstall();
     EXPECT_EQ(r.exitCode, 1) << r.output;
@@ -285,6 +312,10 @@ TEST_F(Extras, ChangedFilesStayUnlessForced)
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_FALSE(std::filesystem::exists(DriveC() + "Program Files/QuietVistas Software")) << r.output;
     EXPECT_EQ(Uninstall().exitCode, 1);
+    // Nothing of the product is left in the registry: its keys were made by
+    // the install.
+    std::string text = ReadText(Prefix() + "/user.reg");
+    EXPECT_EQ(text.find("QuietVistas"), std::string::npos) << text;
 }
 
 // The copy of the program in the product folder uninstalls its own install
