@@ -73,7 +73,8 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, LONG* distanceToMoveHigh,
 DWORD GetFileAttributesA(LPCSTR fileName);
 
 // Removes a file (never a folder: ERROR_ACCESS_DENIED); ERROR_FILE_NOT_FOUND
-// when there is none. A symbolic link is removed itself, never followed.
+// when there is none. A symbolic link is refused (ERROR_ACCESS_DENIED), as for
+// every write.
 BOOL DeleteFileA(LPCSTR fileName);
 // Removes an empty folder: ERROR_DIR_NOT_EMPTY when it holds anything,
 // ERROR_FILE_NOT_FOUND when there is none, ERROR_DIRECTORY for a file.
