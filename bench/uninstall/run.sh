@@ -4,7 +4,7 @@
 #      fresh install; the uninstall reads every file back to check its SHA-256);
 #   2. the silent install with --log FILE against the install without it (whose
 #      log goes to Setup Log.txt in the product folder): what --log costs.
-# Whole processes, median of several runs (hyperfine).
+# Whole processes, the two sides alternating run by run, median of RUNS.
 #
 #   bench/uninstall/run.sh [BUILD_DIR] [WORK_DIR]
 #
@@ -16,7 +16,7 @@ cd "$(dirname "$0")/../.."
 
 build=${1:-build/release}
 work=${2:-$build/bench-uninstall}
-runs=${RUNS:-5}
+runs=${RUNS:-9}
 vozpack=$(realpath "$build/tools/vozpack/vozpack")
 stub=$(realpath "$build/installer/quietvistas-setup")
 files=${FILES:-150}
@@ -48,31 +48,45 @@ if [ ! -x "$setup" ] || [ ! -f "$work/.generated-$files-$file_kb" ]; then
   rm -f "$work"/.generated-* && touch "$work/.generated-$files-$file_kb"
 fi
 
-install="'$setup' --silent --prefix '$prefix' 2>/dev/null"
+# The setup program follows the stub it was made from.
+if [ "$stub" -nt "$setup" ]; then
+  "$vozpack" embed "$stub" "$work/bench.voz" -o "$setup"
+fi
+
 product="$prefix/drive_c/Program Files/Bench Software"
 links="$prefix/drive_c/Documents and Settings/All Users/Start Menu/Programs/Bench Software"
 
-echo "==> uninstall against rm -r (each after a fresh install)"
-hyperfine --runs "$runs" --export-json "$work/uninstall.json" \
-  --prepare "rm -rf '$prefix' && $install" \
-  -n "quietvistas-setup --uninstall --silent" "'$setup' --uninstall --silent --prefix '$prefix' 2>/dev/null" \
-  -n "rm -r (the same files and folders)" "rm -r '$product' '$links'"
+# Seconds taken by a command (its output dropped).
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo "scale=4; ($end - $start) / 1000000000" | bc
+}
+install() { "$setup" --silent --prefix "$prefix" "$@"; }
+median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
-echo "==> install with and without --log"
-hyperfine --runs "$runs" --export-json "$work/install.json" \
-  --prepare "rm -rf '$prefix' '$work/install.log'" \
-  -n "install (log in the product folder)" "$install" \
-  -n "install --log FILE" "'$setup' --silent --prefix '$prefix' --log '$work/install.log' 2>/dev/null"
+# The two sides of each comparison alternate, run by run, so that the load of
+# the shared machine falls on both alike.
+: > "$work/uninstall.txt" && : > "$work/rm.txt" && : > "$work/plain.txt" && : > "$work/log.txt"
+for i in $(seq 1 "$runs"); do
+  echo "==> run $i of $runs"
+  rm -rf "$prefix" && install >/dev/null 2>&1
+  seconds "$setup" --uninstall --silent --prefix "$prefix" >> "$work/uninstall.txt"
+  rm -rf "$prefix" && install >/dev/null 2>&1
+  seconds rm -r "$product" "$links" >> "$work/rm.txt"
+  rm -rf "$prefix"
+  seconds install >> "$work/plain.txt"
+  rm -rf "$prefix" "$work/install.log"
+  seconds install --log "$work/install.log" >> "$work/log.txt"
+done
+rm -rf "$prefix"
 
-python3 - "$work" <<'PY'
-import json, sys, statistics
-work = sys.argv[1]
-def medians(name):
-    data = json.load(open(f"{work}/{name}.json"))["results"]
-    return [statistics.median(r["times"]) for r in data]
-u, r = medians("uninstall")
-a, b = medians("install")
-print(f"uninstall {u:.3f} s, rm -r {r:.3f} s: ratio {u / r:.1f}")
-print(f"install {a:.3f} s, with --log {b:.3f} s: --log costs {100 * (b - a) / a:+.1f}%")
-PY
+u=$(median < "$work/uninstall.txt"); r=$(median < "$work/rm.txt")
+a=$(median < "$work/plain.txt"); b=$(median < "$work/log.txt")
+echo "uninstall (silent, $files files): median $u s; rm -r of the same: median $r s; ratio $(echo "scale=1; $u / $r" | bc)"
+echo "install: median $a s; with --log FILE: median $b s; --log costs $(echo "scale=1; 100 * ($b - $a) / $a" | bc)%"
+echo "(every run: uninstall $(tr '\n' ' ' < "$work/uninstall.txt")| rm $(tr '\n' ' ' < "$work/rm.txt"))"
+echo "(every run: install $(tr '\n' ' ' < "$work/plain.txt")| --log $(tr '\n' ' ' < "$work/log.txt"))"
 uptime

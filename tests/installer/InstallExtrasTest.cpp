@@ -415,4 +415,27 @@ TEST_F(Extras, ListShowsWhatTheInstallWrites)
     }
 }
 
+// The new options only where they mean something.
+TEST(ExtrasCommandLine, OptionsOutsideTheirActionAreRefused)
+{
+    TempDir dir;
+    for (std::vector<std::string> bad :
+         std::vector<std::vector<std::string>>{{"--force"},
+                                               {"--silent", "--force"},
+                                               {"--uninstall", "--list"},
+                                               {"--list", "--silent"},
+                                               {"--list", "--log", "x.log"},
+                                               {"--uninstall", "--desktop-entries"},
+                                               {"--silent", "--log"}})
+    {
+        bad.insert(bad.end(), {"--prefix", dir.file("prefix")});
+        RunResult r = RunProgram(SETUP_STUB_PATH, bad);
+        EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(bad) << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("prefix")));
+    RunResult help = RunProgram(SETUP_STUB_PATH, {"--help"});
+    for (const char* option : {"--log FILE", "--uninstall", "--force", "--list", "--desktop-entries"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+}
+
 } // namespace
