@@ -18,7 +18,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -38,6 +37,34 @@ std::vector<std::string> Lines(const std::string& text)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// The text of a log line after its time of day ("HH:MM:SS.mmm "); false
+// for a line without it.
+bool Untimed(const std::string& line, std::string& text)
+{
+    if (line.size() < 13 || line[2] != ':' || line[5] != ':' || line[8] != '.' || line[12] != ' ')
+        return false;
+    for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 9u, 10u, 11u})
+        if (line[i] < '0' || line[i] > '9')
+            return false;
+    text = line.substr(13);
+    return true;
+}
+
+// "file written: PATH (BYTES bytes, SHA-256 HEX)" taken apart.
+bool FileLine(const std::string& text, std::string& path, std::string& bytes, std::string& digest)
+{
+    const std::string head = "file written: ";
+    size_t open = text.rfind(" (");
+    size_t comma = text.find(" bytes, SHA-256 ", open == std::string::npos ? 0 : open);
+    if (text.rfind(head, 0) != 0 || open == std::string::npos || comma == std::string::npos ||
+        text.back() != ')')
+        return false;
+    path = text.substr(head.size(), open - head.size());
+    bytes = text.substr(open + 2, comma - open - 2);
+    digest = text.substr(comma + 16, text.size() - comma - 17);
+    return digest.size() == 64 && bytes.find_first_not_of("0123456789") == std::string::npos;
 }
 
 std::string ReadText(const std::string& path)
@@ -169,22 +196,19 @@ TEST_F(Extras, LogNamesEveryStepAndHashesMatchTheFiles)
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::vector<std::string> lines = Lines(ReadText(logPath));
     ASSERT_GT(lines.size(), 10u);
-    std::regex timed(R"(^\d\d:\d\d:\d\d\.\d\d\d (.*)$)");
-    std::regex fileLine(R"(^file written: (.*) \((\d+) bytes, SHA-256 ([0-9a-f]{64})\)$)");
     std::set<std::string> logged;
     std::map<std::string, int> kinds;
     for (const std::string& line : lines)
     {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, timed)) << line;
-        std::string text = m[1];
+        std::string text, path, size, digest;
+        ASSERT_TRUE(Untimed(line, text)) << line;
         kinds[text.substr(0, text.find(':'))]++;
-        if (std::regex_match(text, m, fileLine))
+        if (FileLine(text, path, size, digest))
         {
-            std::string host = Host(m[1]);
+            std::string host = Host(path);
             std::vector<uint8_t> bytes = ReadWholeFile(host);
-            EXPECT_EQ(std::to_string(bytes.size()), m[2].str()) << host;
-            EXPECT_EQ(installer::Sha256Hex(bytes.data(), bytes.size()), m[3].str()) << host;
+            EXPECT_EQ(std::to_string(bytes.size()), size) << host;
+            EXPECT_EQ(installer::Sha256Hex(bytes.data(), bytes.size()), digest) << host;
             logged.insert(host);
         }
     }
@@ -375,13 +399,18 @@ TEST_F(Extras, ListShowsWhatTheInstallWrites)
     RunResult list = Run({"--list"});
     ASSERT_EQ(list.exitCode, 0) << list.output;
     EXPECT_FALSE(std::filesystem::exists(Prefix()));
-    std::regex fileLine(R"(^  (\S+) +(\d+)  (C:\\.*)$)");
     std::map<std::string, std::pair<std::string, uint64_t>> listed; // host path -> group, size
     for (const std::string& line : Lines(list.output))
     {
-        std::smatch m;
-        if (std::regex_match(line, m, fileLine))
-            listed[Host(m[3])] = {m[1], std::stoull(m[2])};
+        // "  GROUP   BYTES  C:\..."
+        size_t destination = line.find("  C:\\");
+        if (line.rfind("  ", 0) != 0 || destination == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(0, destination));
+        std::string group;
+        uint64_t bytes = 0;
+        if (fields >> group >> bytes)
+            listed[Host(line.substr(destination + 2))] = {group, bytes};
     }
     EXPECT_EQ(listed[DriveC() + kProduct + "QuietVistas.scr"].first, "SHORTCUTFILES");
     EXPECT_EQ(listed[DriveC() + "WINDOWS/system32/qvhelper.dll"].first, "SYSTEMFILES");

@@ -19,7 +19,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -246,12 +245,11 @@ TEST_F(Faults, KillInTheMiddleLeavesNoCutFileAndASecondRunCompletes)
     {
         Child child(setup, {"--silent", "--prefix", Prefix()});
         std::string line;
-        std::regex percent(R"(installing: (\d+)%)");
         bool killed = false;
         while (!killed && child.ReadLine(line))
         {
-            std::smatch m;
-            if (std::regex_search(line, m, percent) && std::stoi(m[1]) >= 40)
+            size_t at = line.find("installing: ");
+            if (at != std::string::npos && std::atoi(line.c_str() + at + 12) >= 40)
             {
                 child.Kill();
                 killed = true;
@@ -265,16 +263,17 @@ TEST_F(Faults, KillInTheMiddleLeavesNoCutFileAndASecondRunCompletes)
     EXPECT_LT(whole, product.installed.size());
     // The log was written through: what it names is there.
     std::ifstream log(DriveC() + kProduct + "Setup Log.txt");
-    std::regex fileLine(R"(file written: C:\\Program Files\\QuietVistas Software\\QuietVistas\\(.*) \()");
+    const std::string written = "file written: C:\\Program Files\\QuietVistas Software\\QuietVistas\\";
     size_t logged = 0;
     for (std::string line; std::getline(log, line);)
     {
-        std::smatch m;
-        if (std::regex_search(line, m, fileLine))
-        {
-            ++logged;
-            EXPECT_TRUE(std::filesystem::exists(DriveC() + kProduct + m[1].str())) << line;
-        }
+        size_t at = line.find(written);
+        if (at == std::string::npos)
+            continue;
+        ++logged;
+        std::string name = line.substr(at + written.size());
+        name = name.substr(0, name.rfind(" ("));
+        EXPECT_TRUE(std::filesystem::exists(DriveC() + kProduct + name)) << line;
     }
     EXPECT_GT(logged, 0u);
 
