@@ -165,7 +165,8 @@ TEST_F(RegistryTest, EmptyKeysAreDeletedOthersStay)
     HKEY product = CreateProductKey();
     ASSERT_EQ(SetText(product, "Value", "v"), ERROR_SUCCESS);
     EXPECT_EQ(SHDeleteEmptyKeyA(HKEY_CURRENT_USER, "Software\\Outer"), ERROR_DIR_NOT_EMPTY); // a key below
-    EXPECT_EQ(SHDeleteEmptyKeyA(HKEY_CURRENT_USER, "Software\\Outer\\Product"), ERROR_DIR_NOT_EMPTY); // a value
+    EXPECT_EQ(SHDeleteEmptyKeyA(HKEY_CURRENT_USER, "Software\\Outer\\Product"),
+              ERROR_DIR_NOT_EMPTY); // a value
     EXPECT_EQ(RegDeleteValueA(product, "Value"), ERROR_SUCCESS);
     RegCloseKey(product);
     EXPECT_EQ(SHDeleteEmptyKeyA(HKEY_CURRENT_USER, "software\\outer\\PRODUCT"), ERROR_SUCCESS);
