@@ -173,6 +173,8 @@ void PortableBlock(uint32_t m_state[8], const uint8_t* p)
 
 void Sha256::Add(const void* data, size_t length)
 {
+    if (length == 0)
+        return;
     const auto* p = static_cast<const uint8_t*>(data);
     m_length += length;
     if (m_buffered > 0)
@@ -190,7 +192,8 @@ void Sha256::Add(const void* data, size_t length)
     Blocks(p, length / 64);
     p += length / 64 * 64;
     length %= 64;
-    std::memcpy(m_buffer, p, length);
+    if (length > 0)
+        std::memcpy(m_buffer, p, length);
     m_buffered = length;
 }
 
