@@ -9,6 +9,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     CommandLine line;
     bool silent = false;
     bool prefixGiven = false;
+    bool uninstall = false;
+    bool list = false;
     auto bad = [&line](std::string error) {
         line.action = CommandAction::Bad;
         line.error = std::move(error);
@@ -42,6 +44,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             line.prefix = arguments[++i];
             prefixGiven = true;
         }
+        else if (a == Text(kOptionLog))
+        {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                return bad(Text(kLogNeedsFile));
+            line.logFile = arguments[++i];
+        }
+        else if (a == Text(kOptionUninstall))
+        {
+            uninstall = true;
+        }
+        else if (a == Text(kOptionForce))
+        {
+            line.force = true;
+        }
+        else if (a == Text(kOptionList))
+        {
+            list = true;
+        }
+        else if (a == Text(kOptionDesktopEntries))
+        {
+            line.desktopEntries = true;
+        }
         else
         {
             return bad(std::string(Text(kBadOption)) + a);
@@ -49,8 +73,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     }
     if (!silent && line.ignoreVersion)
         return bad(Text(kIgnoreVersionSilentOnly));
+    if (line.force && !uninstall)
+        return bad(Text(kForceUninstallOnly));
+    if ((uninstall || list) && (line.ignoreVersion || !line.logFile.empty() || line.desktopEntries ||
+                                (uninstall && list) || (list && silent)))
+        return bad(std::string(Text(kBadOption)) + (uninstall ? Text(kOptionUninstall) : Text(kOptionList)));
     (void)prefixGiven;
-    line.action = silent ? CommandAction::Silent : CommandAction::Windowed;
+    line.silent = silent;
+    line.action = uninstall ? CommandAction::Uninstall
+                  : list    ? CommandAction::List
+                  : silent  ? CommandAction::Silent
+                            : CommandAction::Windowed;
     return line;
 }
 

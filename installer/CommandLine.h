@@ -1,7 +1,10 @@
 #pragma once
 // The setup program's command line:
 //
-//   quietvistas-setup [--silent [--prefix DIR] [--ignore-version]] | --help | --version
+//   quietvistas-setup [--silent [--ignore-version]] [--prefix DIR] [--log FILE] [--desktop-entries]
+//   quietvistas-setup --uninstall [--silent] [--force] [--prefix DIR]
+//   quietvistas-setup --list [--prefix DIR]
+//   quietvistas-setup --help | --version
 
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@ enum class CommandAction
     Silent,
     Help,
     Version,
+    Uninstall,
+    List,
     Bad // error says why
 };
 
@@ -22,6 +27,10 @@ struct CommandLine
     CommandAction action = CommandAction::Windowed;
     std::string prefix; // "" unless --prefix
     bool ignoreVersion = false;
+    bool silent = false;         // with Uninstall: no window, no question
+    std::string logFile;         // "" unless --log
+    bool force = false;          // --force (Uninstall)
+    bool desktopEntries = false; // --desktop-entries
     std::string error;
 };
 

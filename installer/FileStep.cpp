@@ -5,6 +5,7 @@
 
 #include "installer/InstallSession.h"
 #include "installer/NameRules.h"
+#include "installer/Sha256.h"
 #include "installer/Shortcut.h"
 #include "installer/Texts.h"
 #include "package/BlockCipher.h"
@@ -33,9 +34,24 @@ constexpr uint64_t kMaxExternalPackage = 0x7FFFFFFF;
 bool InstallSession::CreateFolder(const std::string& path, std::string& error)
 {
     platform::SECURITY_ATTRIBUTES attributes{sizeof(platform::SECURITY_ATTRIBUTES), nullptr, platform::TRUE};
-    if (platform::CreateDirectoryA(path.c_str(), &attributes) ||
-        platform::GetLastError() == platform::ERROR_ALREADY_EXISTS)
+    if (platform::CreateDirectoryA(path.c_str(), &attributes))
+    {
+        Tell([&](InstallJournal& j) { j.FolderReady(path, true); });
         return true;
+    }
+    // Something of that name exists: it will do only when it is a folder (a
+    // file there would make every write below it fail later, with the wrong
+    // message).
+    if (platform::GetLastError() == platform::ERROR_ALREADY_EXISTS)
+    {
+        platform::DWORD attributesFound = platform::GetFileAttributesA(path.c_str());
+        if (attributesFound != platform::INVALID_FILE_ATTRIBUTES &&
+            (attributesFound & platform::FILE_ATTRIBUTE_DIRECTORY) != 0)
+        {
+            Tell([&](InstallJournal& j) { j.FolderReady(path, false); });
+            return true;
+        }
+    }
     error = std::string(Text(kFolderErrorFirst)) + path;
     error += Text(kFolderErrorSecond);
     return false;
@@ -53,6 +69,7 @@ InstallOutcome InstallSession::WriteFile(const std::string& path, const uint8_t*
         text += Text(kOpenErrorSecond);
         return Abort(InstallOutcome::FileError, text);
     }
+    Sha256 hash;
     size_t at = 0;
     while (at < length)
     {
@@ -64,6 +81,7 @@ InstallOutcome InstallSession::WriteFile(const std::string& path, const uint8_t*
             platform::CloseHandle(file); // drops the unfinished file
             return Abort(InstallOutcome::FileError, std::string(Text(kWriteError)) + path);
         }
+        hash.Add(bytes + at, chunk);
         at += chunk;
         done += chunk;
         m_frontEnd.Progress(done, total);
@@ -71,6 +89,8 @@ InstallOutcome InstallSession::WriteFile(const std::string& path, const uint8_t*
     // The file takes its name only here, when it is whole.
     if (!platform::CloseHandle(file))
         return Abort(InstallOutcome::FileError, std::string(Text(kWriteError)) + path);
+    std::string digest = hash.FinishHex();
+    Tell([&](InstallJournal& j) { j.FileWritten(path, length, digest); });
     return InstallOutcome::Installed;
 }
 
@@ -121,6 +141,8 @@ InstallOutcome InstallSession::FileStep()
         if (!CreateFolder(folder, error))
             return Abort(InstallOutcome::FileError, error);
     }
+    std::string productFolderPath = ProductFolder();
+    Tell([&](InstallJournal& j) { j.ProductFolderReady(productFolderPath); });
 
     uint64_t total = m_plan.totalBytes + external.size();
     uint64_t done = 0;
@@ -178,7 +200,10 @@ InstallOutcome InstallSession::FileStep()
             std::string link = LinkName(file.target);
             std::string linkPath = FormatText(Text(kLinkFormat), m_folders[kSlotStartMenu].c_str(),
                                               outer.c_str(), product.c_str(), link.c_str());
-            MakeShortcut(linkPath, destination, file.target);
+            bool saved = MakeShortcut(linkPath, destination, file.target);
+            Tell([&](InstallJournal& j) { j.ShortcutMade(linkPath, destination, saved); });
+            if (saved && !m_options.desktopEntriesFolder.empty())
+                MakeDesktopEntry(link, destination, file.target);
         }
     }
     return InstallOutcome::Installed;

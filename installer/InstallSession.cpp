@@ -13,7 +13,7 @@
 namespace installer {
 
 InstallSession::InstallSession(InstallOptions options, InstallFrontEnd& frontEnd)
-    : m_options(std::move(options)), m_frontEnd(frontEnd)
+    : m_options(std::move(options)), m_frontEnd(frontEnd), m_journals(m_options.journals)
 {}
 
 InstallSession::~InstallSession() = default;
@@ -22,6 +22,8 @@ InstallOutcome InstallSession::Abort(InstallOutcome outcome, const std::string& 
 {
     std::string title = Text(kTitle);
     m_frontEnd.ShowMessage(text.c_str(), title.c_str(), flags);
+    std::string answer = Text(kAnswerOk);
+    Tell([&](InstallJournal& j) { j.MessageShown(text, flags, answer); });
     return outcome;
 }
 
@@ -41,11 +43,17 @@ InstallOutcome InstallSession::CheckVersion()
 {
     platform::DWORD version = m_options.version ? m_options.version() : platform::GetVersion();
     if (!NeedsVersionQuestion(version))
+    {
+        Tell([&](InstallJournal& j) { j.VersionChecked(version, false, true); });
         return InstallOutcome::Installed;
+    }
     std::string question = VersionQuestion(version);
     std::string title = Text(kTitle);
-    return m_frontEnd.AskToContinue(question.c_str(), title.c_str()) ? InstallOutcome::Installed
-                                                                     : InstallOutcome::VersionRefused;
+    bool goOn = m_frontEnd.AskToContinue(question.c_str(), title.c_str());
+    Tell([&](InstallJournal& j) { j.VersionChecked(version, true, goOn); });
+    std::string answer = goOn ? Text(kAnswerYes) : Text(kAnswerNo);
+    Tell([&](InstallJournal& j) { j.MessageShown(question, kMessageQuestion, answer); });
+    return goOn ? InstallOutcome::Installed : InstallOutcome::VersionRefused;
 }
 
 InstallOutcome InstallSession::OpenPackage()
@@ -64,8 +72,12 @@ InstallOutcome InstallSession::OpenPackage()
         else if (!ReadPackagePlan(*m_reader, m_plan, detail))
             m_plan = PackagePlan{};
         else
+        {
+            Tell([&](InstallJournal& j) { j.PackageChecked(&m_plan); });
             return InstallOutcome::Installed;
+        }
     }
+    Tell([&](InstallJournal& j) { j.PackageChecked(nullptr); });
     return Abort(InstallOutcome::DamagedPackage, std::string(Text(kPackageError)) + "\n" + detail);
 }
 
@@ -89,7 +101,8 @@ InstallOutcome InstallSession::FindFolders()
 
     // Every path the install will write, checked before anything is: a path
     // the host cannot hold counts as a damaged package.
-    std::vector<std::string> paths = {StartMenuFolder(), ProductFolder()};
+    std::vector<std::string> paths = {StartMenuFolder(), ProductFolder(),
+                                      FormatText(Text(kJoin2), ProductFolder().c_str(), Text(kRecordName))};
     if (m_plan.specialCase)
         paths.push_back(FormatText(Text(kJoin2), ProductFolder().c_str(), Text(kExternalPackageName)));
     for (const PlannedFile& file : m_plan.files)
@@ -150,6 +163,13 @@ InstallOutcome InstallSession::CheckDiskSpace()
 
 InstallOutcome InstallSession::Run()
 {
+    InstallOutcome outcome = RunSteps();
+    Tell([&](InstallJournal& j) { j.Ended(outcome); });
+    return outcome;
+}
+
+InstallOutcome InstallSession::RunSteps()
+{
     package::MakeNoiseTable(package::kNoiseSeed);
     InstallOutcome outcome = CheckVersion();
     if (outcome != InstallOutcome::Installed)
@@ -166,6 +186,8 @@ InstallOutcome InstallSession::Run()
     if ((outcome = FileStep()) != InstallOutcome::Installed)
         return outcome;
     if ((outcome = RegistryStep()) != InstallOutcome::Installed)
+        return outcome;
+    if ((outcome = RegisterUninstall()) != InstallOutcome::Installed)
         return outcome;
     m_frontEnd.EndProgress(*this);
     m_frontEnd.Finish(*this);

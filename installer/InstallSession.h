@@ -6,6 +6,7 @@
 
 #include "installer/FrontEnd.h"
 #include "installer/Identifier.h"
+#include "installer/InstallJournal.h"
 #include "installer/PackagePlan.h"
 #include "package/ReadVoz.h"
 #include "platform/Types.h"
@@ -45,6 +46,13 @@ struct InstallOptions
     // The running program's Windows path (for the external package beside
     // it); "" asks the platform.
     std::string programPath;
+    // The product's version, for the uninstall registration.
+    std::string productVersion;
+    // The host folder that gets a desktop menu entry for every Start-menu
+    // shortcut ($XDG_DATA_HOME/applications); "" makes none.
+    std::string desktopEntriesFolder;
+    // Journals told of every step (they must outlive the session).
+    std::vector<InstallJournal*> journals;
 };
 
 // Folder slots, as the install record numbers them.
@@ -65,7 +73,10 @@ public:
     InstallSession(const InstallSession&) = delete;
     InstallSession& operator=(const InstallSession&) = delete;
 
-    // The whole sequence.
+    // Journals told of every step (they must outlive the session's run).
+    void AddJournal(InstallJournal& journal) { m_journals.push_back(&journal); }
+
+    // The whole sequence; the journals hear of its end.
     InstallOutcome Run();
 
     // The steps, in the order Run takes them (for front ends and tests).
@@ -75,6 +86,9 @@ public:
     InstallOutcome CheckDiskSpace();
     InstallOutcome FileStep();
     InstallOutcome RegistryStep();
+    // The uninstall program placed in the product folder and registered
+    // under the current user's Uninstall key.
+    InstallOutcome RegisterUninstall();
 
     package::CReadVOZ* reader() { return m_reader.get(); }
     const PackagePlan& plan() const { return m_plan; }
@@ -90,6 +104,15 @@ public:
     InstallOutcome Abort(InstallOutcome outcome, const std::string& text, unsigned flags = kMessageError);
 
 private:
+    InstallOutcome RunSteps();
+    template <class Call>
+    void Tell(Call&& call)
+    {
+        for (InstallJournal* journal : m_journals)
+            call(*journal);
+    }
+    void MakeDesktopEntry(const std::string& linkName, const std::string& destination,
+                          const std::string& target);
     InstallOutcome ReadExternalPackage(std::vector<uint8_t>& bytes);
     InstallOutcome WriteFile(const std::string& path, const uint8_t* bytes, size_t length, uint64_t& done,
                              uint64_t total);
@@ -101,6 +124,7 @@ private:
     PackagePlan m_plan;
     std::string m_folders[kFolderSlots];
     char m_driveLetters[kFolderSlots] = {};
+    std::vector<InstallJournal*> m_journals;
 };
 
 // The system setting of the finish screen: the product as the user's

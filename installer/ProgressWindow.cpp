@@ -16,7 +16,7 @@ constexpr int kBarColour = 0xFF8080;
 } // namespace
 
 ProgressWindow::ProgressWindow(toolkit::WindowObject& mainWindow, toolkit::CloseCallback onClose,
-                               void* argument)
+                               void* argument, const char* ownText)
 {
     mainWindow.Hide();
     platform::RECT client{};
@@ -30,7 +30,7 @@ ProgressWindow::ProgressWindow(toolkit::WindowObject& mainWindow, toolkit::Close
     m_window->Clear(-1, -1);
     m_window->HoldRefresh();
     m_window->SetFont(Text(kTextWindowFont));
-    std::string text = Text(kProgressText);
+    std::string text = ownText ? ownText : Text(kProgressText);
     platform::SIZE extent{};
     platform::GetTextExtentPoint32A(m_window->DrawingContext(), text.c_str(), int(text.size()), &extent);
     platform::RECT inner{};

@@ -13,8 +13,10 @@ class ProgressWindow
 {
 public:
     // Hides the main user window and shows the progress window over it;
-    // closing it by the user runs onClose(argument).
-    ProgressWindow(toolkit::WindowObject& mainWindow, toolkit::CloseCallback onClose, void* argument);
+    // closing it by the user runs onClose(argument). text replaces the
+    // install's progress text (the uninstall's).
+    ProgressWindow(toolkit::WindowObject& mainWindow, toolkit::CloseCallback onClose, void* argument,
+                   const char* text = nullptr);
     ~ProgressWindow();
 
     // Draws the bar for done of total bytes (only when it grew).

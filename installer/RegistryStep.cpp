@@ -2,6 +2,7 @@
 // key, written only when absent, then the installer's own values) and the
 // finish screen's system setting.
 
+#include "installer/InstallListing.h"
 #include "installer/InstallSession.h"
 #include "installer/Texts.h"
 #include "platform/Registry.h"
@@ -15,15 +16,17 @@ namespace {
 
 using platform::HKEY;
 
-// Opens name under parent with full access, or makes it.
-bool OpenOrCreate(HKEY parent, const char* name, HKEY& key)
+// Opens name under parent with full access, or makes it (made tells which).
+bool OpenOrCreate(HKEY parent, const char* name, HKEY& key, bool& made)
 {
+    made = false;
     if (platform::RegOpenKeyExA(parent, name, 0, platform::KEY_ALL_ACCESS, &key) == platform::ERROR_SUCCESS)
         return true;
     platform::DWORD disposition = 0;
-    return platform::RegCreateKeyExA(parent, name, 0, nullptr, platform::REG_OPTION_NON_VOLATILE,
+    made = platform::RegCreateKeyExA(parent, name, 0, nullptr, platform::REG_OPTION_NON_VOLATILE,
                                      platform::KEY_READ | platform::KEY_WRITE, nullptr, &key,
                                      &disposition) == platform::ERROR_SUCCESS;
+    return made;
 }
 
 // A value exists when it can be read; one larger than the query's buffer
@@ -44,22 +47,6 @@ bool SetText(HKEY key, const char* name, const std::string& text)
                                     platform::DWORD(text.size() + 1)) == platform::ERROR_SUCCESS;
 }
 
-// The data of a number value: decimal, as the runtime's atoi reads it
-// (leading blanks, a sign, digits up to the first other character), kept to
-// 32 bits.
-platform::DWORD ParseNumber(const char* text)
-{
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    bool negative = *text == '-';
-    if (*text == '-' || *text == '+')
-        ++text;
-    uint32_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-        value = value * 10u + uint32_t(*text - '0');
-    return negative ? 0u - value : value;
-}
-
 } // namespace
 
 InstallOutcome InstallSession::RegistryStep()
@@ -77,12 +64,27 @@ InstallOutcome InstallSession::RegistryStep()
             platform::RegCloseKey(outer);
         platform::RegCloseKey(root);
     };
-    if (!OpenOrCreate(root, m_plan.outerFolder.c_str(), outer) ||
-        !OpenOrCreate(outer, m_plan.productFolder.c_str(), product))
+    bool outerMade = false;
+    bool productMade = false;
+    bool opened = OpenOrCreate(root, m_plan.outerFolder.c_str(), outer, outerMade);
+    std::string outerPath = FormatText(Text(kJoin2), Text(kRootKey), m_plan.outerFolder.c_str());
+    if (outerMade)
+        Tell([&](InstallJournal& j) { j.RegistryKeyMade(outerPath); });
+    opened = opened && OpenOrCreate(outer, m_plan.productFolder.c_str(), product, productMade);
+    std::string productPath = FormatText(Text(kJoin2), outerPath.c_str(), m_plan.productFolder.c_str());
+    if (productMade)
+        Tell([&](InstallJournal& j) { j.RegistryKeyMade(productPath); });
+    if (!opened)
     {
         closeAll();
         return Abort(InstallOutcome::RegistryError, Text(kRegistryError));
     }
+
+    std::string keyPath =
+        FormatText(Text(kJoin3), Text(kRootKey), m_plan.outerFolder.c_str(), m_plan.productFolder.c_str());
+    auto report = [&](const std::string& name, RegistryWrite what) {
+        Tell([&](InstallJournal& j) { j.RegistryValue(keyPath, name, what); });
+    };
 
     // The package's values: name, then its type and its data after it.
     std::string listKey = Text(kRegistryListKey);
@@ -99,12 +101,18 @@ InstallOutcome InstallSession::RegistryStep()
         std::string type = typeText ? typeText : "";
         const char* dataText = typeText ? m_reader->FindNext(dataKey.c_str()) : nullptr;
         std::string data = dataText ? dataText : "";
-        if (!typeText || !dataText || ValueExists(product, name.c_str()))
+        if (!typeText || !dataText)
             continue;
+        if (ValueExists(product, name.c_str()))
+        {
+            if (type == numberType || type == textType)
+                report(name, RegistryWrite::Kept);
+            continue;
+        }
         platform::LONG result = platform::ERROR_SUCCESS;
         if (type == numberType)
         {
-            platform::DWORD number = ParseNumber(data.c_str());
+            platform::DWORD number = ParseRegistryNumber(data.c_str());
             result =
                 platform::RegSetValueExA(product, name.c_str(), 0, platform::REG_DWORD,
                                          reinterpret_cast<const platform::BYTE*>(&number), sizeof number);
@@ -115,6 +123,8 @@ InstallOutcome InstallSession::RegistryStep()
                 SetText(product, name.c_str(), data) ? platform::ERROR_SUCCESS : platform::ERROR_CANTWRITE;
         }
         failed = result != platform::ERROR_SUCCESS;
+        if (!failed && (type == numberType || type == textType))
+            report(name, RegistryWrite::Created);
     }
     if (failed)
     {
@@ -123,11 +133,21 @@ InstallOutcome InstallSession::RegistryStep()
     }
 
     // The installer's own values.
-    bool written = SetText(product, Text(kStartMenuValue), StartMenuFolder());
+    auto setOwn = [&](const std::string& name, const std::string& text) {
+        bool existed = ValueExists(product, name.c_str());
+        if (!SetText(product, name.c_str(), text))
+            return false;
+        report(name, existed ? RegistryWrite::Replaced : RegistryWrite::Created);
+        return true;
+    };
+    bool written = setOwn(Text(kStartMenuValue), StartMenuFolder());
     if (written)
-        written = SetText(product, Text(kProductFolderValue), ProductFolder());
-    if (written && !ValueExists(product, Text(kIdentifierValue)))
-        written = SetText(product, Text(kIdentifierValue), std::string(m_options.identifier.data()));
+        written = setOwn(Text(kProductFolderValue), ProductFolder());
+    std::string identifierName = Text(kIdentifierValue);
+    if (written && !ValueExists(product, identifierName.c_str()))
+        written = setOwn(identifierName, std::string(m_options.identifier.data()));
+    else if (written)
+        report(identifierName, RegistryWrite::Kept);
     closeAll();
     if (!written)
         return Abort(InstallOutcome::RegistryError, Text(kRegistryError));

@@ -186,3 +186,137 @@ inline constexpr ScrambledText kReadMeDocument{"readme.rtf"};
 inline constexpr ScrambledText kHostFrameClass{"QuietVistasSetupHost"};
 
 } // namespace installer
+
+namespace installer {
+
+// --- Install log, uninstall, package listing and desktop entries ------------------------------
+
+inline constexpr ScrambledText kOptionLog{"--log"};
+inline constexpr ScrambledText kOptionUninstall{"--uninstall"};
+inline constexpr ScrambledText kOptionForce{"--force"};
+inline constexpr ScrambledText kOptionList{"--list"};
+inline constexpr ScrambledText kOptionDesktopEntries{"--desktop-entries"};
+inline constexpr ScrambledText kLogNeedsFile{"quietvistas-setup: --log needs a file"};
+inline constexpr ScrambledText kForceUninstallOnly{"quietvistas-setup: --force goes with --uninstall"};
+inline constexpr ScrambledText kHelpExtras{
+    "  --log FILE        write the install's log to FILE (else to Setup Log.txt in the product\n"
+    "                    folder)\n"
+    "  --desktop-entries add the Start-menu shortcuts to the desktop's menu as well (done anyway\n"
+    "                    when installing into the default prefix)\n"
+    "  --list            show what an install would write, and write nothing\n"};
+inline constexpr ScrambledText kHelpUninstall{
+    "  --uninstall       remove what the install made (--silent: without asking; --force: also\n"
+    "                    files changed since the install); exit 1 when nothing is installed\n"};
+
+// The install log.
+inline constexpr ScrambledText kLogFileName{"Setup Log.txt"};
+inline constexpr ScrambledText kLogCannotOpen{"quietvistas-setup: cannot write the log file "};
+inline constexpr ScrambledText kLogStarted{"QuietVistas Setup %s: log started %04d-%02d-%02d UTC"};
+inline constexpr ScrambledText kLogTime{"%02d:%02d:%02d.%03d "};
+inline constexpr ScrambledText kLogVersionPlain{"version check: Windows %u.%u: installs without asking"};
+inline constexpr ScrambledText kLogVersionAsked{"version check: Windows %u.%u: asked whether to go on"};
+inline constexpr ScrambledText kLogPackageSound{"package check: sound: %u files in %u groups, %llu bytes"};
+inline constexpr ScrambledText kLogPackageDamaged{"package check: damaged"};
+inline constexpr ScrambledText kLogFolderMade{"folder made: %s"};
+inline constexpr ScrambledText kLogFolderFound{"folder found: %s"};
+inline constexpr ScrambledText kLogFileWritten{"file written: %s (%llu bytes, SHA-256 %s)"};
+inline constexpr ScrambledText kLogShortcut{"shortcut made: %s -> %s"};
+inline constexpr ScrambledText kLogShortcutFailed{"shortcut not saved: %s -> %s"};
+inline constexpr ScrambledText kLogDesktopEntry{"desktop entry made: %s"};
+inline constexpr ScrambledText kLogDesktopEntryFailed{"desktop entry not written: %s"};
+inline constexpr ScrambledText kLogValueCreated{"registry value written: HKEY_CURRENT_USER\\%s\\%s"};
+inline constexpr ScrambledText kLogValueReplaced{"registry value written over: HKEY_CURRENT_USER\\%s\\%s"};
+inline constexpr ScrambledText kLogValueKept{"registry value kept (it existed): HKEY_CURRENT_USER\\%s\\%s"};
+inline constexpr ScrambledText kLogMessage{"message (flags %u): %s"};
+inline constexpr ScrambledText kLogAnswer{"answer: %s"};
+inline constexpr ScrambledText kAnswerOk{"OK"};
+inline constexpr ScrambledText kAnswerYes{"Yes"};
+inline constexpr ScrambledText kAnswerNo{"No"};
+inline constexpr ScrambledText kLogEnd{"end: exit status %d (%s)"};
+inline constexpr ScrambledText kOutcomeInstalled{"installed"};
+inline constexpr ScrambledText kOutcomeRefused{"refused on this Windows version"};
+inline constexpr ScrambledText kOutcomeDamaged{"damaged package"};
+inline constexpr ScrambledText kOutcomeNoSpace{"too little disk space"};
+inline constexpr ScrambledText kOutcomeFileError{"file or folder error"};
+inline constexpr ScrambledText kOutcomeRegistryError{"registry error"};
+inline constexpr ScrambledText kOutcomeCancelled{"cancelled"};
+
+// The uninstall record, the uninstaller and their registration.
+inline constexpr ScrambledText kRecordName{"Uninstall Record.txt"};
+inline constexpr ScrambledText kRecordHeader{"QuietVistas uninstall record 1"};
+inline constexpr ScrambledText kRecordProduct{"product"};
+inline constexpr ScrambledText kRecordFile{"file"};
+inline constexpr ScrambledText kRecordLink{"link"};
+inline constexpr ScrambledText kRecordFolder{"folder"};
+inline constexpr ScrambledText kRecordValue{"value"};
+inline constexpr ScrambledText kRecordDesktop{"desktop"};
+inline constexpr ScrambledText kRecordLog{"log"};
+inline constexpr ScrambledText kRecordKey{"key"};
+inline constexpr ScrambledText kLogKeyMade{"registry key made: HKEY_CURRENT_USER\\%s"};
+inline constexpr ScrambledText kUninstallerName{"uninstall.exe"};
+inline constexpr ScrambledText kUninstallKey{
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuietVistas"};
+inline constexpr ScrambledText kDisplayNameValue{"DisplayName"};
+inline constexpr ScrambledText kDisplayVersionValue{"DisplayVersion"};
+inline constexpr ScrambledText kPublisherValue{"Publisher"};
+inline constexpr ScrambledText kInstallLocationValue{"InstallLocation"};
+inline constexpr ScrambledText kUninstallStringValue{"UninstallString"};
+inline constexpr ScrambledText kQuietUninstallStringValue{"QuietUninstallString"};
+inline constexpr ScrambledText kEstimatedSizeValue{"EstimatedSize"};
+inline constexpr ScrambledText kUninstallCommand{"\"%s\" --uninstall"};
+inline constexpr ScrambledText kQuietUninstallCommand{"\"%s\" --uninstall --silent"};
+inline constexpr ScrambledText kUninstallerError{
+    "Could not place the uninstall program in the product folder: "};
+
+// The uninstall.
+inline constexpr ScrambledText kUninstallTitle{"QuietVistas Uninstall"};
+inline constexpr ScrambledText kUninstallQuestion{
+    "Do you want to remove QuietVistas and everything its setup installed from this computer?"};
+inline constexpr ScrambledText kUninstallProgressText{"Removing QuietVistas ..."};
+inline constexpr ScrambledText kUninstalledMessage{"QuietVistas is removed from this computer."};
+inline constexpr ScrambledText kUninstalledKept{
+    "QuietVistas is removed. Files changed since the install were kept (uninstall with --force to "
+    "remove them too):"};
+inline constexpr ScrambledText kNothingInstalled{
+    "QuietVistas is not installed here: there is nothing to remove."};
+inline constexpr ScrambledText kRecordDamaged{"The uninstall record cannot be read: "};
+inline constexpr ScrambledText kUninstallRemoved{"removed: %s"};
+inline constexpr ScrambledText kUninstallKeptChanged{"kept (changed since the install): %s"};
+inline constexpr ScrambledText kUninstallKeptFolder{"folder kept (it holds other files): %s"};
+inline constexpr ScrambledText kUninstallFailed{"could not remove: %s"};
+inline constexpr ScrambledText kUninstallProgressLine{"removing: %d%% (%u of %u)"};
+
+// The package listing.
+inline constexpr ScrambledText kListHeading{"QuietVistas Setup would install (nothing is written now):\n"};
+inline constexpr ScrambledText kListFilesHeading{"\nfiles (group, bytes, destination):\n"};
+inline constexpr ScrambledText kListFile{"  %-16s %12llu  %s\n"};
+inline constexpr ScrambledText kListShortcutsHeading{"\nshortcuts:\n"};
+inline constexpr ScrambledText kListShortcut{"  %s -> %s\n"};
+inline constexpr ScrambledText kListValuesHeading{"\nregistry values under HKEY_CURRENT_USER\\%s:\n"};
+inline constexpr ScrambledText kListNumber{"  %s = dword:%08x (unless it exists)\n"};
+inline constexpr ScrambledText kListText{"  %s = \"%s\" (unless it exists)\n"};
+inline constexpr ScrambledText kListSkipped{"  %s: type %s is not written\n"};
+inline constexpr ScrambledText kListOwnText{"  %s = \"%s\"\n"};
+inline constexpr ScrambledText kListIdentifier{"  %s = a new installation identifier (unless it exists)\n"};
+inline constexpr ScrambledText kListUninstallerGroup{"(uninstaller)"};
+inline constexpr ScrambledText kListSpaceHeading{"\nspace needed:\n"};
+inline constexpr ScrambledText kListDriveBytes{"  drive %c: %llu bytes of files\n"};
+inline constexpr ScrambledText kListNeeds{
+    "  the package asks for %llu MB free on the program-files drive and %llu MB on the install drive\n"};
+
+// Desktop menu entries.
+inline constexpr ScrambledText kApplicationsFolder{"applications"};
+inline constexpr ScrambledText kDesktopFileFormat{"quietvistas-%s-%s.desktop"};
+inline constexpr ScrambledText kDesktopEntryFormat{
+    "[Desktop Entry]\nType=Application\nVersion=1.0\nName=%s\nComment=%s\nExec=%s\nPath=%s\nIcon=%s\n"
+    "Terminal=false\nCategories=Settings;DesktopSettings;\n"};
+inline constexpr ScrambledText kDesktopOpener{"xdg-open"};
+inline constexpr ScrambledText kProgramIcon{"preferences-desktop-screensaver"};
+inline constexpr ScrambledText kDocumentIcon{"text-x-generic"};
+
+// Faults.
+inline constexpr ScrambledText kSetupLockName{"quietvistas-setup-%s"};
+inline constexpr ScrambledText kWaitingForOther{
+    "quietvistas-setup: another setup is running on this prefix; waiting for it to end"};
+
+} // namespace installer

@@ -140,6 +140,20 @@ void OutputFolder::Close()
     m_iFd = -1;
 }
 
+bool OutputFolder::Remove(const std::string& name)
+{
+    m_sError.clear();
+    if (m_iFd < 0 || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+    {
+        m_sError = "cannot remove '" + name + "' from " + m_sPath;
+        return false;
+    }
+    if (::unlinkat(m_iFd, name.c_str(), 0) == 0 || errno == ENOENT)
+        return true;
+    m_sError = "cannot remove " + m_sPath + "/" + name + ": " + std::strerror(errno);
+    return false;
+}
+
 bool OutputFolder::Open(const std::string& path, const FileWriteOptions& options, bool create)
 {
     Close();

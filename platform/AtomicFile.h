@@ -49,6 +49,10 @@ public:
     // Opens path; with create a missing folder is made (mode 0777 less the umask).
     bool Open(const std::string& path, const FileWriteOptions& options, bool create = false);
     void Close();
+    // Removes the file name (one path component) from the open folder; a
+    // link is removed itself. False with the reason in Error(); a name that
+    // is not there is not an error.
+    bool Remove(const std::string& name);
     int Fd() const { return m_iFd; }
     const std::string& Path() const { return m_sPath; }
     const std::string& Error() const { return m_sError; }

@@ -291,6 +291,40 @@ DWORD GetFileAttributesA(LPCSTR fileName)
     return ::access(host.c_str(), W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
 }
 
+BOOL DeleteFileA(LPCSTR fileName)
+{
+    std::string host;
+    DWORD error = ERROR_SUCCESS;
+    if (!MapWindowsPath(fileName, PathUse::Write, host, error))
+        return Fail(error);
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0)
+        return Fail(ErrorFromErrno(errno));
+    if (S_ISDIR(st.st_mode))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (::unlink(host.c_str()) != 0)
+        return Fail(ErrorFromErrno(errno));
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+BOOL RemoveDirectoryA(LPCSTR pathName)
+{
+    std::string host;
+    DWORD error = ERROR_SUCCESS;
+    if (!MapWindowsPath(pathName, PathUse::Write, host, error))
+        return Fail(error);
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0)
+        return Fail(ErrorFromErrno(errno));
+    if (!S_ISDIR(st.st_mode))
+        return Fail(ERROR_DIRECTORY);
+    if (::rmdir(host.c_str()) != 0)
+        return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
 bool ReadWindowsFile(const char* windowsPath, std::uint64_t maxSize, std::vector<std::uint8_t>& bytes,
                      DWORD& error)
 {

@@ -72,6 +72,15 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, LONG* distanceToMoveHigh,
 // INVALID_FILE_ATTRIBUTES when it does not exist.
 DWORD GetFileAttributesA(LPCSTR fileName);
 
+// Removes a file (never a folder: ERROR_ACCESS_DENIED); ERROR_FILE_NOT_FOUND
+// when there is none. A symbolic link is refused (ERROR_ACCESS_DENIED), as for
+// every write.
+BOOL DeleteFileA(LPCSTR fileName);
+// Removes an empty folder: ERROR_DIR_NOT_EMPTY when it holds anything,
+// ERROR_FILE_NOT_FOUND when there is none, ERROR_DIRECTORY for a file.
+BOOL RemoveDirectoryA(LPCSTR pathName);
+constexpr DWORD ERROR_DIRECTORY = 267;
+
 // A whole file by Windows path, up to maxSize bytes; false with the host error.
 bool ReadWindowsFile(const char* windowsPath, std::uint64_t maxSize, std::vector<std::uint8_t>& bytes,
                      DWORD& error);

@@ -13,6 +13,10 @@ namespace platform {
 int StartProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::string& workingDirectory, int& error);
 
+// Writes beyond the file-size limit (RLIMIT_FSIZE) fail with EFBIG instead of
+// ending the process with SIGXFSZ, so that a program can report them.
+void IgnoreFileSizeLimitSignal();
+
 // The first executable file called name in the folders of $PATH, or "".
 std::string FindProgramOnPath(const std::string& name);
 

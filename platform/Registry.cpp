@@ -337,6 +337,23 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName)
     });
 }
 
+LONG SHDeleteEmptyKeyA(HKEY key, LPCSTR subKey)
+{
+    OpenKey parent;
+    if (!Resolve(key, parent))
+        return static_cast<LONG>(ERROR_INVALID_HANDLE);
+    std::string path;
+    if (!JoinKeyPath(parent.path, subKey, path))
+        return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    if (path.empty() || IsStandardKey(parent.hive, path))
+        return static_cast<LONG>(ERROR_ACCESS_DENIED);
+    return Update(parent.hive, [&](RegistryText& text, bool& changed) -> LONG {
+        DWORD result = text.RemoveEmptyKey(FullPath(parent.hive, path));
+        changed = result == ERROR_SUCCESS;
+        return static_cast<LONG>(result);
+    });
+}
+
 LONG RegCloseKey(HKEY key)
 {
     auto value = reinterpret_cast<uintptr_t>(key);

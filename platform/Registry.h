@@ -56,6 +56,10 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* type, 
 // REG_SZ data is written as given (with its NUL when cbData counts it).
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD cbData);
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName);
+// The shell's SHDeleteEmptyKeyA: removes key\subKey only when it holds no
+// value and no key: ERROR_DIR_NOT_EMPTY when it does, ERROR_FILE_NOT_FOUND
+// when it does not exist, ERROR_ACCESS_DENIED for the standard keys.
+LONG SHDeleteEmptyKeyA(HKEY key, LPCSTR subKey);
 LONG RegCloseKey(HKEY key);
 
 // The file that holds a root key (HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE), or "".

@@ -1,5 +1,7 @@
 #include "platform/RegistryFile.h"
 
+#include "platform/WinError.h"
+
 #include "platform/CodePage.h"
 
 #include <cstdio>
@@ -356,6 +358,20 @@ bool RegistryText::KeyExists(const std::string& path) const
         if (!key.m_sPath.empty() && IsAtOrBelow(key.m_sPath, path))
             return true;
     return false;
+}
+
+DWORD RegistryText::RemoveEmptyKey(const std::string& path)
+{
+    if (!KeyExists(path))
+        return ERROR_FILE_NOT_FOUND;
+    RegistryKey* own = FindKey(path);
+    for (const auto& key : m_keys)
+        if (&key != own && !key.m_sPath.empty() && IsAtOrBelow(key.m_sPath, path))
+            return ERROR_DIR_NOT_EMPTY; // a key below it
+    if (!own || !own->m_entries.empty())
+        return own ? ERROR_DIR_NOT_EMPTY : ERROR_FILE_NOT_FOUND;
+    m_keys.erase(m_keys.begin() + (own - m_keys.data()));
+    return ERROR_SUCCESS;
 }
 
 RegistryKey& RegistryText::AddKey(const std::string& path)

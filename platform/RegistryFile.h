@@ -65,6 +65,10 @@ public:
     // The key's section, made when missing (its parents' spelling is taken
     // from the sections that name them).
     RegistryKey& AddKey(const std::string& path);
+    // Removes the key's section when it holds nothing (no value, no kept
+    // line) and no section lies below it: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND
+    // (no such key) or ERROR_DIR_NOT_EMPTY.
+    DWORD RemoveEmptyKey(const std::string& path);
 
     static RegistryValue* FindValue(RegistryKey& key, const std::string& name);
     static void SetValue(RegistryKey& key, const RegistryValue& value);

@@ -159,6 +159,26 @@ TEST_F(RegistryTest, ErrorCodes)
     EXPECT_EQ(SetNumber(product, "x", 1), ERROR_INVALID_HANDLE);
 }
 
+// SHDeleteEmptyKeyA removes a key only when nothing is left in it.
+TEST_F(RegistryTest, EmptyKeysAreDeletedOthersStay)
+{
+    HKEY product = CreateProductKey();
+    ASSERT_EQ(SetText(product, "Value", "v"), ERROR_SUCCESS);
+    EXPECT_EQ(SHDeleteEmptyKeyA(HKEY_CURRENT_USER, "Software\\Outer"), ERROR_DIR_NOT_EMPTY); // a key below
+    EXPECT_EQ(SHDeleteEmptyKeyA(HKEY_CURRENT_USER, "Software\\Outer\\Product"),
+              ERROR_DIR_NOT_EMPTY); // a value
+    EXPECT_EQ(RegDeleteValueA(product, "Value"), ERROR_SUCCESS);
+    RegCloseKey(product);
+    EXPECT_EQ(SHDeleteEmptyKeyA(HKEY_CURRENT_USER, "software\\outer\\PRODUCT"), ERROR_SUCCESS);
+    EXPECT_EQ(SHDeleteEmptyKeyA(HKEY_CURRENT_USER, "Software\\Outer\\Product"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(SHDeleteEmptyKeyA(HKEY_CURRENT_USER, "Software\\Outer"), ERROR_SUCCESS);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Outer", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(SHDeleteEmptyKeyA(HKEY_CURRENT_USER, "Software"), ERROR_ACCESS_DENIED); // every profile has it
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, LinesOfOthersAreKept)
 {
     // A file written by hand or by regedit: comments, hex values over several

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +166,34 @@ TEST_F(WindowsPathTest, CreateDirectoryAnswersAlreadyExists)
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
     EXPECT_TRUE(fs::is_directory(DriveC() + "/Program Files/Outer"));
     EXPECT_EQ(GetFileAttributesA("C:\\program files\\outer"), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Files and folders are removed by Windows path: a file never as a folder or
+// the other way round, a folder only when empty, and never through a link.
+TEST_F(WindowsPathTest, FilesAndEmptyFoldersAreRemoved)
+{
+    ASSERT_TRUE(CreateDirectoryA("C:\\Program Files\\Outer", nullptr));
+    ASSERT_TRUE(WriteWindowsFile("C:\\Program Files\\Outer\\a.txt", "a"));
+    EXPECT_FALSE(DeleteFileA("C:\\Program Files\\Outer"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(RemoveDirectoryA("C:\\Program Files\\Outer"));
+    EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+    EXPECT_FALSE(RemoveDirectoryA("C:\\Program Files\\Outer\\a.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+    std::string outside = DriveC() + "/../outside.txt";
+    std::ofstream(outside) << "keep";
+    ASSERT_EQ(::symlink(outside.c_str(), (DriveC() + "/Program Files/Outer/link.txt").c_str()), 0);
+    EXPECT_FALSE(DeleteFileA("C:\\program files\\OUTER\\link.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Slurp(outside), "keep");
+    ::unlink((DriveC() + "/Program Files/Outer/link.txt").c_str());
+    EXPECT_TRUE(DeleteFileA("C:\\Program Files\\Outer\\A.TXT"));
+    EXPECT_FALSE(DeleteFileA("C:\\Program Files\\Outer\\a.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(RemoveDirectoryA("C:\\Program Files\\Outer"));
+    EXPECT_FALSE(fs::exists(DriveC() + "/Program Files/Outer"));
+    EXPECT_FALSE(RemoveDirectoryA("C:\\Program Files\\Outer"));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(WindowsPathTest, FilesAreWrittenWholeOnClose)

@@ -1,5 +1,7 @@
 // vozpack: builds, lists, reads and checks .voz packages.
 
+#include "installer/InstallListing.h"
+#include "installer/PackagePlan.h"
 #include "package/BlockCipher.h"
 #include "package/CipherConstants.h"
 #include "package/EmbeddedPackage.h"
@@ -39,6 +41,7 @@ constexpr const char* kUsage =
     "\n"
     "  build MANIFEST -o OUT.voz        pack the files and keys a manifest lists\n"
     "  list PKG                         header, key records and directory\n"
+    "  list --install PKG               what the setup program would install from it\n"
     "  get PKG KEY [SUBKEY]             every value of a key, one a line\n"
     "  extract PKG NAME -o FILE         one entry's bytes, deciphered\n"
     "  extract PKG --all -o DIR         every entry into DIR\n"
@@ -245,8 +248,31 @@ int CmdBuild(const std::vector<std::string>& args)
     return 0;
 }
 
-int CmdList(const std::vector<std::string>& args)
+// What an install of the package would write, as the setup program's --list
+// shows it.
+int CmdListInstall(const std::string& path)
 {
+    vozpack::PackageFile pkg;
+    if (!load(pkg, path))
+        return 1;
+    installer::PackagePlan plan;
+    std::string reason;
+    if (!installer::ReadPackagePlan(pkg.reader(), plan, reason))
+        return fail("the setup program would refuse this package: " + reason);
+    std::fputs(installer::InstallListing(pkg.reader(), plan, 0).c_str(), stdout);
+    return 0;
+}
+
+int CmdList(std::vector<std::string> args)
+{
+    auto install = std::find(args.begin(), args.end(), std::string("--install"));
+    if (install != args.end())
+    {
+        args.erase(install);
+        if (args.size() != 1)
+            return UsageError("list --install needs exactly one package");
+        return CmdListInstall(args[0]);
+    }
     if (args.size() != 1)
         return UsageError("list needs exactly one package");
     vozpack::PackageFile pkg;
