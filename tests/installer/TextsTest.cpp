@@ -61,12 +61,12 @@ TEST(Texts, NoneIsReadableInTheBuiltProgram)
     ASSERT_GT(program.size(), 10000u);
     // Short texts, and words the platform's and the toolkit's own tables hold
     // (the registry's standard keys, control classes, dialog buttons, event
-    // names), can occur for other reasons; so can words that name local
+    // names, the desktop opener), can occur for other reasons; so can words that name local
     // variables too (the address sanitizer's frame descriptions carry them).
     const std::set<std::string> shared = {"Software",  "Control Panel", "Desktop", "Groups", "Entry",
                                           "Target",    "DWORD",         "STRING",  "--help", "--version",
                                           "Install",   "Cancel",        "Button",  "folder", "product",
-                                          "installed", "nosizing"};
+                                          "installed", "nosizing",      "xdg-open"};
     size_t checked = 0;
     for (const char* scrambled : AllScrambledTexts())
     {
