@@ -289,11 +289,19 @@ TEST_F(WindowedInstall, InstallThenEveryButtonOfTheFinishScreen)
 
 TEST_F(WindowedInstall, ClosingTheProgressWindowEndsTheProgram)
 {
-    // 200 MB take long enough to see the progress window and close it.
-    MakeSetup("key APPLICATIONDATA Entry = huge.bin\n"
-              "key APPLICATIONDATA Target = huge.bin\n"
-              "file huge.bin = files/huge.bin\n",
-              {{"files/huge.bin", SampleBytes(200u << 20, 9)}}, 210);
+    // 200 MB in 20 files take long enough to see the progress window and close it.
+    constexpr int kParts = 20;
+    constexpr size_t kPartSize = 10u << 20;
+    std::string manifest;
+    Files parts;
+    for (int i = 0; i < kParts; ++i)
+    {
+        std::string name = "part" + std::to_string(i) + ".bin";
+        manifest += "key APPLICATIONDATA Entry = " + name + "\nkey APPLICATIONDATA Target = " + name +
+                    "\nfile " + name + " = files/" + name + "\n";
+        parts["files/" + name] = SampleBytes(kPartSize, 9 + i);
+    }
+    MakeSetup(manifest, std::move(parts), 210);
     Start();
     WaitForWelcome();
     ClickAt(display, kInstallX, kButtonsY);
@@ -307,9 +315,11 @@ TEST_F(WindowedInstall, ClosingTheProgressWindowEndsTheProgram)
     })) << "no progress window";
     // The program is let go on in short steps until its bar shows, and held
     // there: it still has most of its bytes to write when the close comes.
+    // (A ThreadSanitizer build takes many steps.)
     std::string dump;
     std::optional<e2e::XwdImage> shot;
-    for (int step = 0; step < 500; ++step)
+    const auto giveUp = std::chrono::steady_clock::now() + 200s;
+    while (std::chrono::steady_clock::now() < giveUp)
     {
         ASSERT_TRUE(program.Signal(SIGSTOP));
         shot = Screenshot(display, &dump);
@@ -317,7 +327,7 @@ TEST_F(WindowedInstall, ClosingTheProgressWindowEndsTheProgram)
         if (Near(shot->Pixel(kProgressX + 8, barY), 0x80, 0x80, 0xFF))
             break;
         ASSERT_TRUE(program.Signal(SIGCONT));
-        std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(20ms);
     }
     std::ofstream(kArtefacts + "installer_progress.xwd", std::ios::binary) << dump;
     EXPECT_TRUE(Near(shot->Pixel(kProgressX + 8, barY), 0x80, 0x80, 0xFF));
@@ -325,9 +335,18 @@ TEST_F(WindowedInstall, ClosingTheProgressWindowEndsTheProgram)
     ClickAt(display, kProgressCloseX, kProgressCloseY);
     ASSERT_TRUE(program.Signal(SIGCONT));
     EXPECT_NE(program.Wait(30s), -1) << "the program went on";
-    // Whatever was being written stays under its temporary name.
-    EXPECT_FALSE(std::filesystem::exists(ProductFolder() + "huge.bin") &&
-                 std::filesystem::file_size(ProductFolder() + "huge.bin") != (200u << 20));
+    // The install stopped part way, and whatever was being written stays
+    // under its temporary name: every part is whole or not there.
+    int whole = 0;
+    for (int i = 0; i < kParts; ++i)
+    {
+        std::string part = ProductFolder() + "part" + std::to_string(i) + ".bin";
+        if (!std::filesystem::exists(part))
+            continue;
+        EXPECT_EQ(std::filesystem::file_size(part), kPartSize) << part;
+        ++whole;
+    }
+    EXPECT_LT(whole, kParts);
 }
 
 TEST_F(WindowedInstall, CancelEndsWithoutInstalling)
