@@ -12,7 +12,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 printf '%-8s %12s %12s %8s\n' bench tessera_s lua_s ratio
-for b in sum fib strings; do
+for b in ${BENCHES:-sum fib strings fibproc fibfunc mandel calls}; do
     hyperfine --runs "$runs" --warmup 1 --export-json "$out/$b.json" \
         "$tessera run $here/$b.tes" "$lua $here/$b.lua" >/dev/null
     # Medians of the two commands, in order.
