@@ -107,6 +107,15 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     int first = static_cast<int>(std::min<UINT>(startScan, kMaxSurfaceSide));
     int last = first + static_cast<int>(std::min<UINT>(lines, kMaxSurfaceSide));
     const auto* data = static_cast<const unsigned char*>(bits);
+    // The columns that land inside both the picture and the clip box, once for
+    // every row: [lo, hi) of the copy's own columns.
+    const int64_t dx0 = static_cast<int64_t>(xDest) + t.ox;
+    const int lo = static_cast<int>(
+        std::max<int64_t>({0, -static_cast<int64_t>(xSrc), static_cast<int64_t>(t.clip.left) - dx0}));
+    const int hi = static_cast<int>(std::min<int64_t>(
+        {w, static_cast<int64_t>(l.width) - xSrc, static_cast<int64_t>(t.clip.right) - dx0}));
+    if (lo >= hi)
+        return hgt;
     t.surface->BeginDirect();
     for (int row = 0; row < hgt; ++row)
     {
@@ -120,14 +129,22 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
         if (dy < t.clip.top || dy >= t.clip.bottom)
             continue;
         const unsigned char* source = data + static_cast<size_t>(scan - first) * l.stride;
-        uint32_t* dst = t.surface->row(dy);
-        for (int col = 0; col < w; ++col)
+        uint32_t* dst = t.surface->row(dy) + (dx0 + lo);
+        if (l.plainRgb32)
         {
-            int sx = xSrc + col;
-            int dx = xDest + col + t.ox;
-            if (sx < 0 || sx >= l.width || dx < t.clip.left || dx >= t.clip.right)
-                continue;
-            dst[dx] = DibRowPixel(l, source, sx);
+            // B, G, R, x bytes: the pixel is the little-endian word without its top byte.
+            const unsigned char* p = source + static_cast<size_t>(xSrc + lo) * 4;
+            for (int col = lo; col < hi; ++col, p += 4)
+            {
+                uint32_t v;
+                std::memcpy(&v, p, 4);
+                *dst++ = v & 0xFFFFFF;
+            }
+        }
+        else
+        {
+            for (int col = lo; col < hi; ++col)
+                *dst++ = DibRowPixel(l, source, xSrc + col);
         }
     }
     t.surface->EndDirect();

@@ -200,6 +200,49 @@ TEST(DibCopy, SixteenAndThirtyTwoBitRowsCopyPixelForPixel)
     }
 }
 
+// Copies that reach past the canvas's edges or start inside the picture:
+// every canvas pixel is the picture's pixel that lands there, or the
+// background where none does.
+TEST(DibCopy, PartlyOutsideAndFromAnOffsetCopyOnlyWhatLands)
+{
+    struct Place
+    {
+        int xDest, yDest, xSrc, ySrc, width, height;
+    };
+    const Place places[] = {
+        {-3, 1, 0, 0, 7, 5},  {12, 1, 0, 0, 7, 5},          {2, 2, 2, 1, 4, 3},
+        {-20, 0, 0, 0, 7, 5}, {1, 1, -2, 0, 7, 5},          {0, 14, 0, 0, 7, 5},
+        {5, 5, 6, 4, 9, 9},   {-1073741824, 0, 0, 0, 7, 5}, {3, 3, 1073741824, 0, 7, 5},
+    };
+    for (Kind kind : {Kind::Rgb32, Kind::Rgb555})
+    {
+        Dib d = Make(kind, 7, 5, false, 40);
+        for (const Place& p : places)
+        {
+            SCOPED_TRACE(std::to_string(p.xDest) + ", " + std::to_string(p.yDest) + " from " +
+                         std::to_string(p.xSrc) + ", " + std::to_string(p.ySrc));
+            Canvas canvas;
+            SetDIBitsToDevice(canvas.dc, p.xDest, p.yDest, static_cast<DWORD>(p.width),
+                              static_cast<DWORD>(p.height), p.xSrc, p.ySrc, 0, static_cast<UINT>(d.height),
+                              d.bits.data(), d.info(), DIB_RGB_COLORS);
+            int bad = 0;
+            for (int y = 0; y < kCanvas; ++y)
+                for (int x = 0; x < kCanvas; ++x)
+                {
+                    int64_t col = int64_t(x) - p.xDest, row = int64_t(y) - p.yDest;
+                    int64_t sx = p.xSrc + col, sy = p.ySrc + row;
+                    bool lands = col >= 0 && col < p.width && row >= 0 && row < p.height && sx >= 0 &&
+                                 sx < d.width && sy >= 0 && sy < d.height;
+                    COLORREF want = lands ? d.expected[static_cast<size_t>(sy * d.width + sx)] : kBackground;
+                    COLORREF got = GetPixel(canvas.dc, x, y);
+                    if (got != want && ++bad <= 3)
+                        ADD_FAILURE() << "(" << x << ", " << y << "): " << std::hex << got << " for " << want;
+                }
+            EXPECT_EQ(bad, 0);
+        }
+    }
+}
+
 TEST(DibCopy, ScanLinesFromAStartScan)
 {
     // A bottom-up picture handed over in a band: scans 1 and 2 of 4 (rows 2
