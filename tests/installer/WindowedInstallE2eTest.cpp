@@ -7,8 +7,7 @@
 #include "tests/installer/JpegSupport.h"
 #include "tests/package/PackageImage.h"
 
-#include "Process.h"
-#include "XwdImage.h"
+#include "Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -46,19 +46,6 @@ constexpr int kBannerRed = 40, kBannerGreen = 160, kBannerBlue = 90;
 
 const std::string kArtefacts = std::string(QV_BINARY_DIR) + "/tests/installer/";
 
-std::optional<e2e::XwdImage> Screenshot(const std::string& display, std::string* dump = nullptr)
-{
-    e2e::Process xwd;
-    std::string bytes;
-    if (!xwd.Start({"xwd", "-root", "-silent", "-display", display}, {}, 1))
-        return std::nullopt;
-    if (!xwd.ReadAll(bytes, 20s) || xwd.Wait(20s) != 0)
-        return std::nullopt;
-    if (dump)
-        *dump = bytes;
-    return e2e::XwdImage::Parse(bytes);
-}
-
 bool Near(uint32_t pixel, int r, int g, int b)
 {
     auto close = [](int a, int b) { return a - b < 12 && b - a < 12; };
@@ -72,39 +59,27 @@ bool IsBanner(uint32_t pixel)
 }
 
 // Waits until test(screenshot) holds; false after the deadline. With a name,
-// the screenshot that passed is kept as an artefact.
-template <typename Test>
-bool WaitForScreen(const std::string& display, Test test, const std::string& keepAs = "",
-                   std::chrono::seconds deadline = 30s)
+// the screenshot that passed is kept as an artefact; one that never passed is
+// kept as installer_unexpected.xwd.
+bool WaitForScreen(const std::string& display, const std::function<bool(const e2e::XwdImage&)>& test,
+                   const std::string& keepAs = "", std::chrono::seconds deadline = 30s)
 {
-    auto end = std::chrono::steady_clock::now() + deadline;
     std::string dump;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (auto shot = Screenshot(display, &dump); shot && test(*shot))
-        {
-            if (!keepAs.empty())
-                std::ofstream(kArtefacts + keepAs, std::ios::binary) << dump;
-            return true;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    // What the screen showed instead.
-    std::ofstream(kArtefacts + "installer_unexpected.xwd", std::ios::binary) << dump;
-    return false;
+    auto shot = e2e::ShotWhen(display, test, &dump, std::chrono::steady_clock::now() + deadline);
+    const bool passed = shot && test(*shot);
+    if (!passed || !keepAs.empty())
+        std::ofstream(kArtefacts + (passed ? keepAs : "installer_unexpected.xwd"), std::ios::binary) << dump;
+    return passed;
 }
 
-void Xdotool(const std::string& display, std::vector<std::string> args)
+void Xdotool(const std::string& display, const std::vector<std::string>& args)
 {
-    e2e::Process tool;
-    args.insert(args.begin(), "xdotool");
-    ASSERT_TRUE(tool.Start(args, {"DISPLAY=" + display}, -1));
-    ASSERT_EQ(tool.Wait(20s), 0);
+    ASSERT_TRUE(e2e::Xdotool(display, args, 20s)) << "xdotool";
 }
 
 void ClickAt(const std::string& display, int x, int y)
 {
-    Xdotool(display, {"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    ASSERT_TRUE(e2e::Click(display, x, y)) << "xdotool";
 }
 
 // A message box is up in the middle of the screen: a row of its grey face
@@ -322,7 +297,7 @@ TEST_F(WindowedInstall, ClosingTheProgressWindowEndsTheProgram)
     while (std::chrono::steady_clock::now() < giveUp)
     {
         ASSERT_TRUE(program.Signal(SIGSTOP));
-        shot = Screenshot(display, &dump);
+        shot = e2e::Screenshot(display, &dump);
         ASSERT_TRUE(shot.has_value());
         if (Near(shot->Pixel(kProgressX + 8, barY), 0x80, 0x80, 0xFF))
             break;

@@ -5,8 +5,7 @@
 #include "tests/installer/InstallerTestSupport.h"
 #include "tests/package/PackageImage.h"
 
-#include "Process.h"
-#include "XwdImage.h"
+#include "Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +23,8 @@ constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 // The middle of the screen is not black: a window or a box is up there.
 bool SomethingInTheMiddle(const std::string& display)
 {
-    e2e::Process xwd;
     std::string dump;
-    if (!xwd.Start({"xwd", "-root", "-silent", "-display", display}, {}, 1) || !xwd.ReadAll(dump, 20s) ||
-        xwd.Wait(20s) != 0)
-        return false;
-    auto shot = e2e::XwdImage::Parse(dump);
+    auto shot = e2e::Screenshot(display, &dump);
     return shot && (shot->Pixel(kScreenWidth / 2, kScreenHeight / 2) & 0xFFFFFF) != 0;
 }
 
@@ -62,12 +57,7 @@ protected:
                                   {"DISPLAY=" + display, "QV_PRESENTER=sdl"}, 1));
         ASSERT_TRUE(WaitFor([&] { return SomethingInTheMiddle(display); })) << "no question";
     }
-    void Key(const std::string& key)
-    {
-        e2e::Process tool;
-        ASSERT_TRUE(tool.Start({"xdotool", "key", key}, {"DISPLAY=" + display}, -1));
-        ASSERT_EQ(tool.Wait(20s), 0);
-    }
+    void Key(const std::string& key) { ASSERT_TRUE(e2e::Xdotool(display, {"key", key}, 20s)) << "xdotool"; }
     std::string Product() const { return dir.file("prefix/drive_c/Program Files/QuietVistas Software"); }
 
     package_test::TempDir dir;
