@@ -128,6 +128,17 @@ bool JoinKeyPath(const std::string& parent, LPCSTR subKey, std::string& out)
     return out.size() <= kMaxKeyPath;
 }
 
+// The key a call names: its open parent and the path below the hive.
+// ERROR_SUCCESS, or the call's answer for a bad handle or sub-key name.
+LONG ResolveSubKey(HKEY key, LPCSTR subKey, OpenKey& parent, std::string& path)
+{
+    if (!Resolve(key, parent))
+        return static_cast<LONG>(ERROR_INVALID_HANDLE);
+    if (!JoinKeyPath(parent.path, subKey, path))
+        return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    return static_cast<LONG>(ERROR_SUCCESS);
+}
+
 // Reads a hive's file; ERROR_SUCCESS also when it does not exist yet.
 LONG Load(Hive hive, RegistryText& text)
 {
@@ -210,11 +221,9 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM samDesired, PH
         return static_cast<LONG>(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     OpenKey parent;
-    if (!Resolve(key, parent))
-        return static_cast<LONG>(ERROR_INVALID_HANDLE);
     std::string path;
-    if (!JoinKeyPath(parent.path, subKey, path))
-        return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    if (LONG error = ResolveSubKey(key, subKey, parent, path))
+        return error;
     RegistryText text;
     if (LONG error = Load(parent.hive, text))
         return error;
@@ -231,10 +240,10 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
         return static_cast<LONG>(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     OpenKey parent;
-    if (!Resolve(key, parent))
-        return static_cast<LONG>(ERROR_INVALID_HANDLE);
     std::string path;
-    if (!subKey || !JoinKeyPath(parent.path, subKey, path))
+    if (LONG error = ResolveSubKey(key, subKey, parent, path))
+        return error;
+    if (!subKey)
         return static_cast<LONG>(ERROR_INVALID_PARAMETER);
     bool created = false;
     LONG error = Update(parent.hive, [&](RegistryText& text, bool& changed) -> LONG {
@@ -340,11 +349,9 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName)
 LONG SHDeleteEmptyKeyA(HKEY key, LPCSTR subKey)
 {
     OpenKey parent;
-    if (!Resolve(key, parent))
-        return static_cast<LONG>(ERROR_INVALID_HANDLE);
     std::string path;
-    if (!JoinKeyPath(parent.path, subKey, path))
-        return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    if (LONG error = ResolveSubKey(key, subKey, parent, path))
+        return error;
     if (path.empty() || IsStandardKey(parent.hive, path))
         return static_cast<LONG>(ERROR_ACCESS_DENIED);
     return Update(parent.hive, [&](RegistryText& text, bool& changed) -> LONG {
