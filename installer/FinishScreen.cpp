@@ -122,27 +122,38 @@ void FinishScreen::Run()
         FormatText(Text(kJoin3), m_session.folder(kSlotProgramFiles).c_str(),
                    m_session.plan().outerFolder.c_str(), m_session.plan().productFolder.c_str());
     const std::string events = Text(kEventList);
+    // The buttons are looked at before the screen waits: clicks that came
+    // while it was busy (a message box, a program starting) are served at
+    // once instead of waiting for another click.
     for (;;)
     {
-        m_window->WaitForEvents(events.c_str());
+        bool served = false;
         if (m_readMe && m_readMe->WasPressed())
         {
             std::string editor = Text(kReadMeProgram);
             std::string document = Text(kReadMeDocument);
             platform::ShellExecuteA(m_window->WindowHandle(), nullptr, editor.c_str(), document.c_str(),
                                     productFolder.c_str(), kShowNormal);
+            served = true;
         }
         if (m_setting && m_setting->WasPressed())
+        {
             UseAsScreensaver();
+            served = true;
+        }
         if (m_product && m_product->WasPressed())
         {
             std::string program = Text(kProductProgram);
             platform::ShellExecuteA(nullptr, nullptr, program.c_str(), nullptr, programFolder.c_str(),
                                     kShowNormal);
+            served = true;
         }
-        platform::Sleep(100);
         if (!m_exit || m_exit->WasPressed())
             return;
+        if (served)
+            platform::Sleep(100);
+        else
+            m_window->WaitForEvents(events.c_str());
     }
 }
 

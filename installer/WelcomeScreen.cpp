@@ -116,14 +116,17 @@ bool WelcomeScreen::Run()
 {
     if (!m_text)
         Build();
+    // The buttons are looked at before each wait: a click that came while the
+    // screen was being built (or before the last wait began) is not left
+    // waiting for another event. Install is looked at first.
+    const std::string events = Text(kEventList);
     for (;;)
     {
-        m_main.WaitForEvents(Text(kEventList));
         if (m_install && m_install->WasPressed())
             return true;
         if (m_cancel && m_cancel->WasPressed())
             return false;
-        platform::Sleep(100);
+        m_main.WaitForEvents(events.c_str());
     }
 }
 
