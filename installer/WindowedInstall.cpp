@@ -31,8 +31,7 @@ constexpr platform::UINT kIdYes = 6;
 class WindowedFrontEnd : public InstallFrontEnd
 {
 public:
-    WindowedFrontEnd(toolkit::WindowObject& mainWindow, const DisplayDescription& display,
-                     const HostFrame& host)
+    WindowedFrontEnd(toolkit::WindowObject& mainWindow, const DisplayDescription& display, HostFrame& host)
         : m_main(mainWindow), m_display(display), m_host(host)
     {}
 
@@ -52,7 +51,7 @@ public:
     }
     void BeginProgress(InstallSession&) override
     {
-        m_progress = std::make_unique<ProgressWindow>(m_main, &ClosedByUser, const_cast<HostFrame*>(&m_host));
+        m_progress = std::make_unique<ProgressWindow>(m_main, &ClosedByUser, &m_host);
     }
     void Progress(uint64_t done, uint64_t total) override
     {
@@ -67,7 +66,7 @@ public:
     }
     void Finish(InstallSession& session) override
     {
-        FinishScreen finish(m_main, session, m_display, &ClosedByUser, const_cast<HostFrame*>(&m_host));
+        FinishScreen finish(m_main, session, m_display, &ClosedByUser, &m_host);
         finish.Run();
     }
 
@@ -78,7 +77,7 @@ private:
 
     toolkit::WindowObject& m_main;
     DisplayDescription m_display;
-    const HostFrame& m_host;
+    HostFrame& m_host;
     std::unique_ptr<WelcomeScreen> m_welcome;
     std::unique_ptr<ProgressWindow> m_progress;
 };
@@ -89,7 +88,7 @@ struct WorkerContext
     InstallOptions options;
     toolkit::WindowObject* mainWindow = nullptr;
     DisplayDescription display;
-    const HostFrame* host = nullptr;
+    HostFrame* host = nullptr;
     std::atomic<int> exitCode{0};
     std::atomic<bool> ending{false};
 };
