@@ -197,8 +197,12 @@ bool TryStartXServer(Process& server, const std::string& screen, const std::stri
                      std::string& display, Clock::time_point deadline)
 {
     constexpr int kDisplayFd = 3;
+    // -noreset: by default the server resets whenever its last client leaves,
+    // and a client connecting during a reset is refused. The screenshots and
+    // probes of a test come and go while the program under test starts, so
+    // without it a slow-starting program fails to open the display now and then.
     if (!server.Start({"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-screen", "0", screen, "-br",
-                       "-nolisten", "tcp"},
+                       "-noreset", "-nolisten", "tcp"},
                       {}, kDisplayFd))
         return false;
     std::string number;
