@@ -74,72 +74,100 @@ void DecodedCode::Decode(const script::ProgramImage& image, bool fuseSequences)
     }
 }
 
+namespace {
+
+using enum script::Opcode;
+using Sequence = const Ins* const*;
+constexpr uint32_t kGlobalLimit = script::ProgramImage::kGlobalAreaSize - 4;
+
+// The operand checks of FusedSequences.def: what a handler relies on beyond
+// the instructions themselves.
+bool FitsAny(Sequence)
+{
+    return true;
+}
+// The FOR step on a global counter: the address register and the value
+// registers are the ones the sequence itself loads, and both globals lie
+// inside the area, so the handler reads and writes them directly.
+bool FitsForStep(Sequence q)
+{
+    return RegBank(q[0]->a) == kBankA && q[2]->a == q[0]->a && RegBank(q[1]->a) == kBankD &&
+           q[2]->b == q[1]->a && RegBank(q[3]->a) == kBankD && q[5]->a == q[3]->a &&
+           RegBank(q[4]->a) == kBankD && q[5]->b == q[4]->a && q[0]->b <= kGlobalLimit &&
+           q[3]->b <= kGlobalLimit;
+}
+bool FitsAddStore(Sequence q)
+{
+    return RegBank(q[0]->a) == kBankD && RegBank(q[1]->a) == kBankD && q[2]->a == q[0]->a &&
+           q[2]->b == q[1]->a && RegBank(q[3]->a) == kBankA && q[4]->a == q[3]->a && q[4]->b == q[0]->a &&
+           q[0]->b <= kGlobalLimit && q[1]->b <= kGlobalLimit && q[3]->b <= kGlobalLimit;
+}
+// A folded operator: every register operand a data register, every global
+// (gmovrmi) inside the area.
+bool FitsFold(Sequence q, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (RegBank(q[i]->a) != kBankD || (q[i]->plain == Handler(op_gmovrmi) && q[i]->b > kGlobalLimit))
+            return false;
+    }
+    return RegBank(q[n - 1]->b) == kBankD;
+}
+template <size_t N>
+bool FitsFold(Sequence q)
+{
+    return FitsFold(q, N);
+}
+
+struct Rule
+{
+    Handler fused;
+    std::vector<script::Opcode> ops;
+    bool (*fits)(Sequence);
+};
+
+#define QV_EXPAND(...) __VA_ARGS__
+const Rule kRules[] = {
+#define QV_FUSED(name, fits, ops, effect) {kFuse##name, {QV_EXPAND ops}, Fits##fits},
+#define QV_FOLDS(op, name, OPERATOR, flag)                                                                   \
+    {kFuseGlobalGlobal##name, {op_gmovrmi, op_gmovrmi, op}, FitsFold<3>},                                    \
+        {kFuseLocalLocal##name, {op_movrbpi, op_movrbpi, op}, FitsFold<3>},                                  \
+        {kFuseGlobalImm##name, {op_gmovrmi, op_movr, op}, FitsFold<3>},                                      \
+        {kFuseLocalImm##name, {op_movrbpi, op_movr, op}, FitsFold<3>},                                       \
+        {kFuseImm##name, {op_movr, op}, FitsFold<2>}, {kFuseGlobal##name, {op_gmovrmi, op}, FitsFold<2>},    \
+        {kFuseLocal##name, {op_movrbpi, op}, FitsFold<2>},
+#include "script/vm/FusedSequences.def"
+#undef QV_FUSED
+#undef QV_FOLDS
+};
+#undef QV_EXPAND
+
+// The rules by the opcode they start with, in list order.
+const std::vector<const Rule*>& RulesStartingWith(Handler first)
+{
+    static const auto byFirst = [] {
+        std::vector<std::vector<const Rule*>> table(script::kOpcodeLimit);
+        for (const Rule& rule : kRules)
+            table[uint32_t(rule.ops.front())].push_back(&rule);
+        return table;
+    }();
+    static const std::vector<const Rule*> none;
+    return first < byFirst.size() ? byFirst[first] : none;
+}
+
+} // namespace
+
 void DecodedCode::Fuse()
 {
-    using script::Opcode;
-    struct Rule
-    {
-        Handler fused;
-        std::vector<Opcode> ops;
-        // Extra conditions on the operands (null: none).
-        bool (*fits)(const Ins* const* seq) = nullptr;
-    };
-    constexpr uint32_t kGlobalLimit = script::ProgramImage::kGlobalAreaSize - 4;
-    // The FOR step on a global counter: the address register and the value
-    // registers are the ones the sequence itself loads, and both globals lie
-    // inside the area, so the handler reads and writes them directly.
-    auto forStepFits = [](const Ins* const* q) {
-        return RegBank(q[0]->a) == kBankA && q[2]->a == q[0]->a && RegBank(q[1]->a) == kBankD &&
-               q[2]->b == q[1]->a && RegBank(q[3]->a) == kBankD && q[5]->a == q[3]->a &&
-               RegBank(q[4]->a) == kBankD && q[5]->b == q[4]->a && q[0]->b <= kGlobalLimit &&
-               q[3]->b <= kGlobalLimit;
-    };
-    auto addStoreFits = [](const Ins* const* q) {
-        return RegBank(q[0]->a) == kBankD && RegBank(q[1]->a) == kBankD && q[2]->a == q[0]->a &&
-               q[2]->b == q[1]->a && RegBank(q[3]->a) == kBankA && q[4]->a == q[3]->a && q[4]->b == q[0]->a &&
-               q[0]->b <= kGlobalLimit && q[1]->b <= kGlobalLimit && q[3]->b <= kGlobalLimit;
-    };
-    // Longest first: the first rule that matches wins.
-    static const Rule rules[] = {
-        // A FOR loop's increment and test on a global counter.
-        {kFuseForStep,
-         {Opcode::op_gmovr, Opcode::op_movr, Opcode::op_PlusEqual, Opcode::op_gmovrmi, Opcode::op_movr,
-          Opcode::op_cmpgt, Opcode::op_jz},
-         +forStepFits},
-        {kFuseForStepSigned,
-         {Opcode::op_gmovr, Opcode::op_movr, Opcode::op_PlusEqual, Opcode::op_gmovrmi, Opcode::op_movr,
-          Opcode::op_scmpgt, Opcode::op_jz},
-         +forStepFits},
-        // x := y + z on globals.
-        {kFuseGlobalAddStore,
-         {Opcode::op_gmovrmi, Opcode::op_gmovrmi, Opcode::op_add, Opcode::op_gmovr, Opcode::op_movrir},
-         +addStoreFits},
-        {kFuseGlobalAboveJz, {Opcode::op_gmovrmi, Opcode::op_movr, Opcode::op_cmpgt, Opcode::op_jz}},
-        {kFuseGlobalAboveJzSigned, {Opcode::op_gmovrmi, Opcode::op_movr, Opcode::op_scmpgt, Opcode::op_jz}},
-        {kFuseAddToGlobal, {Opcode::op_gmovr, Opcode::op_movr, Opcode::op_PlusEqual}},
-        {kFuseLocalImmSubPush, {Opcode::op_movrbpi, Opcode::op_movr, Opcode::op_sub, Opcode::op_pushr}},
-        {kFuseLocalImmSub, {Opcode::op_movrbpi, Opcode::op_movr, Opcode::op_sub}},
-        {kFuseLocalImmCmplt, {Opcode::op_movrbpi, Opcode::op_movr, Opcode::op_cmplt}},
-        {kFuseLocalImmScmplt, {Opcode::op_movrbpi, Opcode::op_movr, Opcode::op_scmplt}},
-        {kFusePrologue, {Opcode::op_pushr, Opcode::op_movrr, Opcode::op_addr}},
-        {kFuseStoreGlobal, {Opcode::op_gmovr, Opcode::op_movrir}},
-        {kFuseLoadGlobals, {Opcode::op_gmovrmi, Opcode::op_gmovrmi}},
-        {kFuseImmSub, {Opcode::op_movr, Opcode::op_sub}},
-        {kFuseImmCmplt, {Opcode::op_movr, Opcode::op_cmplt}},
-        {kFuseImmScmplt, {Opcode::op_movr, Opcode::op_scmplt}},
-        {kFuseBoolJz, {Opcode::op_cmpbool, Opcode::op_jz}},
-        {kFuseDropArgsResult, {Opcode::op_addsp, Opcode::op_movrrs}},
-        {kFusePopReturn, {Opcode::op_popr, Opcode::op_ret}},
-    };
     for (uint32_t w = 0; w < m_uWords; ++w)
     {
-        for (const Rule& rule : rules)
+        for (const Rule* rule : RulesStartingWith(m_ins[w].plain))
         {
             uint32_t at = w;
             bool match = true;
             const Ins* seq[8] = {};
             size_t n = 0;
-            for (Opcode op : rule.ops)
+            for (script::Opcode op : rule->ops)
             {
                 if (at >= m_uWords || m_ins[at].plain != Handler(op))
                 {
@@ -149,14 +177,10 @@ void DecodedCode::Fuse()
                 seq[n++] = &m_ins[at];
                 at += m_ins[at].words;
             }
-            if (match && rule.fits && !rule.fits(seq))
+            if (match && rule->fits(seq))
             {
-                match = false;
-            }
-            if (match)
-            {
-                m_ins[w].handler = rule.fused;
-                m_ins[w].fused = uint8_t(rule.ops.size());
+                m_ins[w].handler = rule->fused;
+                m_ins[w].fused = uint8_t(rule->ops.size());
                 break;
             }
         }

@@ -27,36 +27,35 @@ constexpr Handler kHandlerUnknownOpcode = script::kOpcodeLimit + 1;
 constexpr Handler kHandlerPastEnd = script::kOpcodeLimit + 2;
 constexpr Handler kHandlerBadTarget = script::kOpcodeLimit + 3;
 
-// Fused handlers: a sequence the code generator emits again and again, run by
-// one handler without dispatching in between (see Interpreter.cpp). Each
-// counts as all of its instructions, so time slices stay exact; when a slice
-// would end inside the sequence, the first instruction runs alone instead.
-// Only the entry of the sequence's first word is fused: a jump into the middle
-// of a sequence lands on that word's own, plain entry.
+// Fused handlers: sequences the code generator emits again and again, run by
+// one handler each (the list, with what each replaces and does, is
+// FusedSequences.def).
 enum FusedHandler : Handler
 {
-    kFuseStoreGlobal = script::kOpcodeLimit + 4, // gmovr A, g; movrir A, D
-    kFuseAddToGlobal,                            // gmovr A, g; movr D, v; PlusEqual A, D
-    kFuseGlobalAboveJz,                          // gmovrmi D, g; movr D', v; cmpgt D, D'; jz t
-    kFuseLoadGlobals,                            // gmovrmi D, g; gmovrmi D', g'
-    kFuseImmSub,                                 // movr D', v; sub D, D'
-    kFuseImmCmplt,                               // movr D', v; cmplt D, D'
-    kFuseBoolJz,                                 // cmpbool D; jz t
-    kFuseLocalImmSub,                            // movrbpi D, o; movr D', v; sub D, D'
-    kFuseLocalImmCmplt,                          // movrbpi D, o; movr D', v; cmplt D, D'
-    kFuseDropArgsResult,                         // addsp v; movrrs D
-    kFusePrologue,                               // pushr BP; movrr BP, SP; addr BP, n
-    kFuseLocalImmSubPush,                        // movrbpi D, o; movr D', v; sub D, D'; pushr D
-    kFusePopReturn,                              // popr BP; ret (returning from a call)
-    kFuseForStep, // gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D, g; movr D', v'; cmpgt D, D'; jz t
-    kFuseGlobalAddStore, // gmovrmi D, g; gmovrmi D', g'; add D, D'; gmovr A, g''; movrir A, D
-    // The same sequences with the signed comparison in place of the unsigned one.
-    kFuseGlobalAboveJzSigned, // gmovrmi D, g; movr D', v; scmpgt D, D'; jz t
-    kFuseImmScmplt,           // movr D', v; scmplt D, D'
-    kFuseLocalImmScmplt,      // movrbpi D, o; movr D', v; scmplt D, D'
-    kFuseForStepSigned, // gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D, g; movr D', v'; scmpgt D, D'; jz t
+    kFuseAfter = kHandlerBadTarget, // the fused numbers follow the interpreter's own
+#define QV_FUSED(name, fits, ops, effect) kFuse##name,
+#define QV_FOLDS(op, name, OPERATOR, flag)                                                                   \
+    kFuseGlobalGlobal##name, kFuseLocalLocal##name, kFuseGlobalImm##name, kFuseLocalImm##name,               \
+        kFuseImm##name, kFuseGlobal##name, kFuseLocal##name,
+#include "script/vm/FusedSequences.def"
+#undef QV_FUSED
+#undef QV_FOLDS
     kHandlerCount
 };
+static_assert(kHandlerCount <= 256, "handler numbers are one byte");
+
+// Instruction length in words (opcode word included), from the opcode list.
+constexpr uint32_t WordsOf(script::Opcode op)
+{
+    switch (op)
+    {
+#define QV_OPCODE(name, number, listing, format, executed, effect)                                           \
+    case script::Opcode::name:                                                                               \
+        return 1 + uint32_t(script::OperandCount(script::OperandFormat::format));
+#include "script/compiler/Opcodes.def"
+    }
+    return 1;
+}
 
 // A register operand after decoding: the bank in the upper half (0 = D,
 // 1 = A, 2 = SP, 3 = BP) and the cell index within the window in the lower.

@@ -240,25 +240,18 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
     labels[kHandlerUnknownOpcode] = &&L_unknownOpcode;
     labels[kHandlerPastEnd] = &&L_pastEnd;
     labels[kHandlerBadTarget] = &&L_badTarget;
-    labels[kFuseStoreGlobal] = &&L_fuseStoreGlobal;
-    labels[kFuseAddToGlobal] = &&L_fuseAddToGlobal;
-    labels[kFuseGlobalAboveJz] = &&L_fuseGlobalAboveJz;
-    labels[kFuseLoadGlobals] = &&L_fuseLoadGlobals;
-    labels[kFuseImmSub] = &&L_fuseImmSub;
-    labels[kFuseImmCmplt] = &&L_fuseImmCmplt;
-    labels[kFuseBoolJz] = &&L_fuseBoolJz;
-    labels[kFuseLocalImmSub] = &&L_fuseLocalImmSub;
-    labels[kFuseLocalImmCmplt] = &&L_fuseLocalImmCmplt;
-    labels[kFuseDropArgsResult] = &&L_fuseDropArgsResult;
-    labels[kFusePrologue] = &&L_fusePrologue;
-    labels[kFuseForStep] = &&L_fuseForStep;
-    labels[kFuseLocalImmSubPush] = &&L_fuseLocalImmSubPush;
-    labels[kFusePopReturn] = &&L_fusePopReturn;
-    labels[kFuseGlobalAddStore] = &&L_fuseGlobalAddStore;
-    labels[kFuseGlobalAboveJzSigned] = &&L_fuseGlobalAboveJzSigned;
-    labels[kFuseImmScmplt] = &&L_fuseImmScmplt;
-    labels[kFuseLocalImmScmplt] = &&L_fuseLocalImmScmplt;
-    labels[kFuseForStepSigned] = &&L_fuseForStepSigned;
+#define QV_FUSED(name, fits, ops, effect) labels[kFuse##name] = &&L_fuse##name;
+#define QV_FOLDS(op, name, OPERATOR, flag)                                                                   \
+    labels[kFuseGlobalGlobal##name] = &&L_fuseGlobalGlobal##name;                                            \
+    labels[kFuseLocalLocal##name] = &&L_fuseLocalLocal##name;                                                \
+    labels[kFuseGlobalImm##name] = &&L_fuseGlobalImm##name;                                                  \
+    labels[kFuseLocalImm##name] = &&L_fuseLocalImm##name;                                                    \
+    labels[kFuseImm##name] = &&L_fuseImm##name;                                                              \
+    labels[kFuseGlobal##name] = &&L_fuseGlobal##name;                                                        \
+    labels[kFuseLocal##name] = &&L_fuseLocal##name;
+#include "script/vm/FusedSequences.def"
+#undef QV_FUSED
+#undef QV_FOLDS
 
 #define DISPATCH() goto* labels[ip->handler]
 #define NEXT(words)                                                                                          \
@@ -269,6 +262,8 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
             goto slow_path;                                                                                  \
         DISPATCH();                                                                                          \
     } while (0)
+// On to the instruction after this one, an op instruction.
+#define NEXT_AFTER(op) NEXT(WordsOf(Opcode::op))
 #define JUMP(index)                                                                                          \
     do                                                                                                       \
     {                                                                                                        \
@@ -405,15 +400,15 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         JUMP(index_);                                                                                        \
     } while (0)
 // A plain handler: the body on this entry, then the next instruction.
-#define PLAIN(name, BODY, words)                                                                             \
+#define PLAIN(name, BODY)                                                                                    \
     L_##name : BODY(ip);                                                                                     \
-    NEXT(words);
+    NEXT_AFTER(name);
 #define BINARY(name, OP)                                                                                     \
     L_##name : B_BINARY(ip, OP);                                                                             \
-    NEXT(3);
+    NEXT_AFTER(name);
 #define BINARY_FLAG(name, OP)                                                                                \
     L_##name : B_BINARY_FLAG(ip, OP);                                                                        \
-    NEXT(3);
+    NEXT_AFTER(name);
 
     DISPATCH();
 
@@ -437,40 +432,40 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
     BINARY_FLAG(op_fcmpgt, CMP_FGT)
 L_op_neg:
     B_UNARY(ip, U_NEG);
-    NEXT(2);
+    NEXT_AFTER(op_neg);
 L_op_fneg:
     B_UNARY(ip, U_FNEG);
-    NEXT(2);
+    NEXT_AFTER(op_fneg);
 L_op_not:
     B_UNARY_FLAG(ip, U_NOT);
-    NEXT(2);
+    NEXT_AFTER(op_not);
 L_op_cmpbool:
     B_UNARY_FLAG(ip, U_BOOL);
-    NEXT(2);
-    PLAIN(op_movr, B_movr, 3)
-    PLAIN(op_gmovr, B_gmovr, 3)
-    PLAIN(op_addr, B_addr, 3)
-    PLAIN(op_subr, B_subr, 3)
-    PLAIN(op_movrr, B_movrr, 3)
-    PLAIN(op_PlusEqual, B_PlusEqual, 3)
-    PLAIN(op_pushr, B_pushr, 2)
-    PLAIN(op_popr, B_popr, 2)
+    NEXT_AFTER(op_cmpbool);
+    PLAIN(op_movr, B_movr)
+    PLAIN(op_gmovr, B_gmovr)
+    PLAIN(op_addr, B_addr)
+    PLAIN(op_subr, B_subr)
+    PLAIN(op_movrr, B_movrr)
+    PLAIN(op_PlusEqual, B_PlusEqual)
+    PLAIN(op_pushr, B_pushr)
+    PLAIN(op_popr, B_popr)
 L_op_gmovrmiw:
 L_op_gmovrmib:
-    PLAIN(op_gmovrmi, B_gmovrmi, 3)
+    PLAIN(op_gmovrmi, B_gmovrmi)
 L_op_movrirw:
 L_op_movrirb:
-    PLAIN(op_movrir, B_movrir, 3)
+    PLAIN(op_movrir, B_movrir)
 L_op_movrbpiw:
 L_op_movrbpib:
-    PLAIN(op_movrbpi, B_movrbpi, 3)
+    PLAIN(op_movrbpi, B_movrbpi)
 #undef PLAIN
 #undef BINARY
 #undef BINARY_FLAG
 L_op_QuickCopy : {
     uint32_t d = FIRST(ip->a);
     mem.copy(d, REG(ip->b), ip->c);
-    NEXT(4);
+    NEXT_AFTER(op_QuickCopy);
 }
 L_op_jmp:
     JUMP(ip->a);
@@ -479,13 +474,13 @@ L_op_jz:
     {
         JUMP(ip->a);
     }
-    NEXT(2);
+    NEXT_AFTER(op_jz);
 L_op_jnz:
     if (flag == 1)
     {
         JUMP(ip->a);
     }
-    NEXT(2);
+    NEXT_AFTER(op_jnz);
 L_op_div : {
     uint32_t* d = FP(ip->a);
     int32_t s = int32_t(REG(ip->b));
@@ -495,7 +490,7 @@ L_op_div : {
     }
     int32_t v = int32_t(*d);
     *d = (v == INT_MIN && s == -1) ? uint32_t(INT_MIN) : uint32_t(v / s);
-    NEXT(3);
+    NEXT_AFTER(op_div);
 }
 L_op_mod : {
     uint32_t* d = FP(ip->a);
@@ -505,7 +500,7 @@ L_op_mod : {
         ThrowFault("Error -> Cannot Mod 0.");
     }
     *d %= s;
-    NEXT(3);
+    NEXT_AFTER(op_mod);
 }
 L_op_call : {
     if (depth >= kMaxCallDepth)
@@ -513,7 +508,7 @@ L_op_call : {
         ThrowFault("Call depth above " + std::to_string(kMaxCallDepth) + ": too many nested function calls.");
     }
     SP -= 4;
-    storeWord(SP, ScriptMemory::kCodeBase + uint32_t(ip + 2 - code) * 4);
+    storeWord(SP, ScriptMemory::kCodeBase + uint32_t(ip + WordsOf(Opcode::op_call) - code) * 4);
     cur->dBaseStack[depth] = dBase;
     cur->aBaseStack[depth] = aBase;
     dBase = uint32_t(dTop + 1);
@@ -538,7 +533,7 @@ L_callBuiltin : {
     {
         countdown = 1;
     }
-    NEXT(2);
+    NEXT_AFTER(op_call);
 }
 L_op_callThr : {
     bool wasSingle = m_active == 0 && !m_threadEnded;
@@ -580,235 +575,29 @@ L_op_ret : {
 }
 L_op_movrsr:
     r0 = FIRST(ip->a);
-    NEXT(2);
+    NEXT_AFTER(op_movrsr);
 L_op_movrrs:
     FIRST(ip->a) = r0;
-    NEXT(2);
+    NEXT_AFTER(op_movrrs);
 L_op_movrmi : {
     uint32_t* d = FP(ip->a);
     *d = loadWord(ip->b);
-    NEXT(3);
+    NEXT_AFTER(op_movrmi);
 }
 L_op_movrri : {
     uint32_t* d = FP(ip->a);
     *d = loadWord(REG(ip->b));
-    NEXT(3);
+    NEXT_AFTER(op_movrri);
 }
 L_op_lea_bp:
     FIRST(ip->a) = BP + ip->b;
-    NEXT(3);
+    NEXT_AFTER(op_lea_bp);
 L_op_addsp:
     SP += ip->a;
-    NEXT(2);
+    NEXT_AFTER(op_addsp);
 // ---- Fused sequences: the same effects as their instructions one after
 // the other, without dispatching in between.
-#define FUSED_ENTRY(n)                                                                                       \
-    if (countdown <= (n)-1)                                                                                  \
-        goto* labels[ip->plain];                                                                             \
-    countdown -= (n)-1
-
-L_fuseStoreGlobal : {
-    FUSED_ENTRY(2);
-    const Ins* i1 = ip + 3;
-    B_gmovr(ip);
-    B_movrir(i1);
-    ip = i1;
-    NEXT(i1->words);
-}
-L_fuseAddToGlobal : {
-    FUSED_ENTRY(3);
-    const Ins *i1 = ip + 3, *i2 = i1 + 3;
-    B_gmovr(ip);
-    B_movr(i1);
-    B_PlusEqual(i2);
-    ip = i2;
-    NEXT(i2->words);
-}
-L_fuseLoadGlobals : {
-    FUSED_ENTRY(2);
-    const Ins* i1 = ip + 3;
-    B_gmovrmi(ip);
-    B_gmovrmi(i1);
-    ip = i1;
-    NEXT(i1->words);
-}
-L_fuseImmSub : {
-    FUSED_ENTRY(2);
-    const Ins* i1 = ip + 3;
-    B_movr(ip);
-    B_BINARY(i1, OP_SUB);
-    ip = i1;
-    NEXT(i1->words);
-}
-L_fuseBoolJz : {
-    FUSED_ENTRY(2);
-    const Ins* i1 = ip + 2;
-    B_UNARY_FLAG(ip, U_BOOL);
-    ip = i1;
-    if (flag == 0)
-    {
-        JUMP(i1->a);
-    }
-    NEXT(i1->words);
-}
-L_fuseLocalImmSub : {
-    FUSED_ENTRY(3);
-    const Ins *i1 = ip + 3, *i2 = i1 + 3;
-    B_movrbpi(ip);
-    B_movr(i1);
-    B_BINARY(i2, OP_SUB);
-    ip = i2;
-    NEXT(i2->words);
-}
-L_fuseDropArgsResult : {
-    FUSED_ENTRY(2);
-    const Ins* i1 = ip + 2;
-    SP += ip->a;
-    FIRST(i1->a) = r0;
-    ip = i1;
-    NEXT(i1->words);
-}
-L_fusePrologue : {
-    FUSED_ENTRY(3);
-    const Ins *i1 = ip + 2, *i2 = i1 + 3;
-    B_pushr(ip);
-    B_movrr(i1);
-    B_addr(i2);
-    ip = i2;
-    NEXT(i2->words);
-}
-L_fuseLocalImmSubPush : {
-    FUSED_ENTRY(4);
-    const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3;
-    B_movrbpi(ip);
-    B_movr(i1);
-    B_BINARY(i2, OP_SUB);
-    B_pushr(i3);
-    ip = i3;
-    NEXT(2);
-}
-L_fusePopReturn : {
-    // Only the return from a call is fused; the end of a thread or of the
-    // program takes the plain path.
-    if (depth == 0)
-    {
-        goto* labels[ip->plain];
-    }
-    FUSED_ENTRY(2);
-    B_popr(ip);
-    RETURN_FROM_CALL();
-}
-// Compare-and-branch and compare-with-a-constant sequences, one shape for the
-// unsigned and the signed comparison.
-#define FUSED_GLOBAL_CMP_JZ(label, CMP)                                                                      \
-    label : {                                                                                                \
-        FUSED_ENTRY(4);                                                                                      \
-        const Ins *i1 = ip + 3, *i2 = i1 + 3, *i3 = i2 + 3;                                                  \
-        B_gmovrmi(ip);                                                                                       \
-        B_movr(i1);                                                                                          \
-        B_BINARY_FLAG(i2, CMP);                                                                              \
-        ip = i3;                                                                                             \
-        if (flag == 0)                                                                                       \
-        {                                                                                                    \
-            JUMP(i3->a);                                                                                     \
-        }                                                                                                    \
-        NEXT(i3->words);                                                                                     \
-    }
-#define FUSED_IMM_CMP(label, CMP)                                                                            \
-    label : {                                                                                                \
-        FUSED_ENTRY(2);                                                                                      \
-        const Ins* i1 = ip + 3;                                                                              \
-        B_movr(ip);                                                                                          \
-        B_BINARY_FLAG(i1, CMP);                                                                              \
-        ip = i1;                                                                                             \
-        NEXT(i1->words);                                                                                     \
-    }
-#define FUSED_LOCAL_IMM_CMP(label, CMP)                                                                      \
-    label : {                                                                                                \
-        FUSED_ENTRY(3);                                                                                      \
-        const Ins *i1 = ip + 3, *i2 = i1 + 3;                                                                \
-        B_movrbpi(ip);                                                                                       \
-        B_movr(i1);                                                                                          \
-        B_BINARY_FLAG(i2, CMP);                                                                              \
-        ip = i2;                                                                                             \
-        NEXT(i2->words);                                                                                     \
-    }
-// The FOR step on a global counter, with the registers and globals the decoder
-// checked (see DecodedCode.cpp):
-//   gmovr A, g; movr D, v; PlusEqual A, D; gmovrmi D', g'; movr D'', v'; CMP D', D''; jz t
-#define FUSED_FOR_STEP(label, CMP)                                                                           \
-    label : {                                                                                                \
-        FUSED_ENTRY(7);                                                                                      \
-        const Ins *i1 = ip + 3, *i3 = ip + 9, *i4 = ip + 12, *i6 = ip + 18;                                  \
-        uint32_t x = CELL(ip->a), y = CELL(i1->a), z = CELL(i3->a), u = CELL(i4->a);                         \
-        if (x >= aRoom)                                                                                      \
-            BAD(ip->a);                                                                                      \
-        aw[x] = ScriptMemory::kGlobalBase + ip->b;                                                           \
-        if (y >= dRoom)                                                                                      \
-            BAD(i1->a);                                                                                      \
-        uint32_t step = i1->b;                                                                               \
-        dw[y] = step;                                                                                        \
-        uint32_t counter;                                                                                    \
-        std::memcpy(&counter, globals + ip->b, 4);                                                           \
-        counter += step;                                                                                     \
-        std::memcpy(globals + ip->b, &counter, 4);                                                           \
-        if (z >= dRoom)                                                                                      \
-            BAD(i3->a);                                                                                      \
-        uint32_t value;                                                                                      \
-        std::memcpy(&value, globals + i3->b, 4);                                                             \
-        dw[z] = value;                                                                                       \
-        if (u >= dRoom)                                                                                      \
-            BAD(i4->a);                                                                                      \
-        uint32_t limit = i4->b;                                                                              \
-        dw[u] = limit;                                                                                       \
-        flag = CMP(value, limit);                                                                            \
-        dw[z] = flag;                                                                                        \
-        aTop = int32_t(aBase + x);                                                                           \
-        dTop = int32_t(dBase + z);                                                                           \
-        ip = i6;                                                                                             \
-        if (flag == 0)                                                                                       \
-        {                                                                                                    \
-            JUMP(i6->a);                                                                                     \
-        }                                                                                                    \
-        NEXT(2);                                                                                             \
-    }
-    FUSED_GLOBAL_CMP_JZ(L_fuseGlobalAboveJz, CMP_GT)
-    FUSED_GLOBAL_CMP_JZ(L_fuseGlobalAboveJzSigned, CMP_SGT)
-    FUSED_IMM_CMP(L_fuseImmCmplt, CMP_LT)
-    FUSED_IMM_CMP(L_fuseImmScmplt, CMP_SLT)
-    FUSED_LOCAL_IMM_CMP(L_fuseLocalImmCmplt, CMP_LT)
-    FUSED_LOCAL_IMM_CMP(L_fuseLocalImmScmplt, CMP_SLT)
-    FUSED_FOR_STEP(L_fuseForStep, CMP_GT)
-    FUSED_FOR_STEP(L_fuseForStepSigned, CMP_SGT)
-#undef FUSED_GLOBAL_CMP_JZ
-#undef FUSED_IMM_CMP
-#undef FUSED_LOCAL_IMM_CMP
-#undef FUSED_FOR_STEP
-L_fuseGlobalAddStore : {
-    // gmovrmi D, g; gmovrmi D', g'; add D, D'; gmovr A, g''; movrir A, D (checked by the decoder)
-    FUSED_ENTRY(5);
-    const Ins *i1 = ip + 3, *i3 = ip + 9;
-    uint32_t x = CELL(ip->a), y = CELL(i1->a), a = CELL(i3->a);
-    if (x >= dRoom)
-        BAD(ip->a);
-    uint32_t left, right;
-    std::memcpy(&left, globals + ip->b, 4);
-    dw[x] = left;
-    if (y >= dRoom)
-        BAD(i1->a);
-    std::memcpy(&right, globals + i1->b, 4);
-    dw[y] = right;
-    uint32_t sum = dw[x] + right;
-    dw[x] = sum;
-    if (a >= aRoom)
-        BAD(i3->a);
-    aw[a] = ScriptMemory::kGlobalBase + i3->b;
-    std::memcpy(globals + i3->b, &sum, 4);
-    dTop = int32_t(dBase + x);
-    aTop = int32_t(aBase + a);
-    ip = ip + 12;
-    NEXT(3);
-}
+#include "script/vm/FusedHandlers.inc"
 #undef B_movr
 #undef B_gmovr
 #undef B_gmovrmi
@@ -825,7 +614,6 @@ L_fuseGlobalAddStore : {
 #undef B_popr
 #undef RETURN_FROM_CALL
 #undef B_movrbpi
-#undef FUSED_ENTRY
 
 L_unknownOpcode:
     script::SendEngineMessage("SoftExit: Unknown Opcode");
@@ -862,6 +650,7 @@ slow_path : {
 }
 #undef DISPATCH
 #undef NEXT
+#undef NEXT_AFTER
 #undef JUMP
 #undef FIRST
 #undef REG

@@ -234,7 +234,7 @@ Begin
 End;
 )";
     const vm::Handler signedFused[] = {vm::kFuseForStepSigned, vm::kFuseGlobalAboveJzSigned,
-                                       vm::kFuseImmScmplt, vm::kFuseLocalImmScmplt};
+                                       vm::kFuseImmScmplt, vm::kFuseLocalImmScmplt, vm::kFuseGlobalImmScmplt};
     for (int fused = 0; fused < 2; ++fused)
     {
         script::SetMessageSink(nullptr);

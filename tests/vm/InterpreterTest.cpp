@@ -310,6 +310,23 @@ INSTANTIATE_TEST_SUITE_P(
                                     FIXTURE_OP(f, Opcode::op_ret);
                                 },
                                 "Register D1000 lies outside its bank"},
+                      FaultCase{"FoldedOperandBeyondBank",
+                                [](VmFixture& f) {
+                                    // gmovrmi; movr; add run as one fused handler.
+                                    FIXTURE_OP(f, Opcode::op_gmovrmi, {D(0), 0});
+                                    FIXTURE_OP(f, Opcode::op_movr, {D(1000), 1});
+                                    FIXTURE_OP(f, Opcode::op_add, {D(0), D(1000)});
+                                    FIXTURE_OP(f, Opcode::op_ret);
+                                },
+                                "Register D1000 lies outside its bank"},
+                      FaultCase{"FoldedLocalOutsideTheStack",
+                                [](VmFixture& f) {
+                                    FIXTURE_OP(f, Opcode::op_movrbpi, {D(0), 0x40000000});
+                                    FIXTURE_OP(f, Opcode::op_movrbpi, {D(1), 0});
+                                    FIXTURE_OP(f, Opcode::op_sub, {D(0), D(1)});
+                                    FIXTURE_OP(f, Opcode::op_ret);
+                                },
+                                "Memory fault: reading 4 bytes at 0x40000000"},
                       FaultCase{"WindowPushedPastBank",
                                 [](VmFixture& f) {
                                     // Each call opens its window above a written register.

@@ -1,0 +1,159 @@
+// The fused sequences against the plain instructions: every operator with its
+// operands in globals, locals and constants gives the same output both ways,
+// and the sequences that matter for speed are really chosen.
+#include "script/compiler/Error.h"
+#include "script/vm/CWebDriver.h"
+#include "script/vm/DecodedCode.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+// Each operator of the language on integer and float operands.
+struct Operator
+{
+    const char* type; // Integer or Float
+    const char* op;
+};
+const Operator kOperators[] = {
+    {"Integer", "+"},  {"Integer", "-"}, {"Integer", "*"},  {"Integer", "AND"},
+    {"Integer", "OR"}, {"Integer", "^"}, {"Integer", "=="}, {"Integer", "<>"},
+    {"Integer", "||"}, {"Integer", "<"}, {"Integer", ">"},  {"Float", "+"},
+    {"Float", "-"},    {"Float", "*"},   {"Float", "/"},    {"Float", ">"},
+};
+
+// One procedure per operator, with the operands as globals, locals (a
+// parameter and a local variable) and constants in every pairing; the
+// results are summed as text so every one shows in the output.
+std::string Program()
+{
+    std::string text = "var gi, gj, ri : Integer;\nvar gf, gg, rf : Float;\nvar out : String;\n";
+    int n = 0;
+    for (const Operator& o : kOperators)
+    {
+        const std::string t = o.type;
+        const bool isFloat = t == "Float";
+        const std::string r = isFloat ? "rf" : "ri";
+        const std::string g1 = isFloat ? "gf" : "gi", g2 = isFloat ? "gg" : "gj";
+        const std::string k = isFloat ? "Real(3)" : "3";
+        const std::string name = "P" + std::to_string(n++);
+        text += "procedure " + name + "(p : " + t + ");\nvar l : " + t + ";\nbegin\n  l := p;\n";
+        const std::string operands[][2] = {{g1, g2}, {"p", "l"}, {g1, k},   {"p", k}, {r, g2},
+                                           {r, "l"}, {r, k},     {"l", g1}, {g1, "l"}};
+        for (const auto& pair : operands)
+        {
+            text += "  " + r + " := " + pair[0] + " " + o.op + " " + pair[1] + ";\n";
+            text += "  out := out + \" \" + " + r + ";\n";
+        }
+        text += "  Writeln(out);\n  out := \"\";\nend;\n";
+    }
+    text += "Begin\n  out := \"\";\n";
+    for (const char* values : {"gi := -7; gj := 5; gf := Real(-7) / Real(2); gg := Real(5);",
+                               "gi := 9; gj := -2; gf := Real(9); gg := Real(-1) / Real(4);"})
+    {
+        text += std::string("  ") + values + "\n  ri := 2; rf := Real(2);\n";
+        for (int i = 0; i < n; ++i)
+            text += "  P" + std::to_string(i) + "(" +
+                    (std::string(kOperators[i].type) == "Float" ? "gf" : "gi") + ");\n";
+    }
+    text += "End;\n";
+    return text;
+}
+
+TEST(FusedSequenceTest, EveryOperatorGivesThePlainResultWithItsOperandsFolded)
+{
+    const std::string source = Program();
+    std::string outputs[2];
+    std::set<vm::Handler> used;
+    for (int fused = 0; fused < 2; ++fused)
+    {
+        script::SetMessageSink(nullptr);
+        vm::CWebDriver engine;
+        engine.Init(nullptr, nullptr, 0);
+        engine.Host().text = [&](std::string_view t) { outputs[fused] += t; };
+        engine.GetInterpreter().SetFusion(fused == 1);
+        ASSERT_EQ(engine.CompileText(source), 1) << engine.CompileErrorText() << "\n" << source;
+        if (fused == 1)
+        {
+            vm::DecodedCode code;
+            code.Decode(engine.Program()->Image());
+            for (uint32_t w = 0; w < code.WordCount(); ++w)
+                used.insert(code.begin()[w].handler);
+        }
+        engine.Run();
+        EXPECT_EQ(engine.StatusText(), "Ok.");
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_GT(outputs[0].size(), 1000u) << outputs[0];
+    const vm::Handler expected[] = {
+        vm::kFuseGlobalGlobalSub, vm::kFuseLocalLocalSub, vm::kFuseGlobalImmMul, vm::kFuseLocalImmScmplt,
+        vm::kFuseGlobalFmul,      vm::kFuseLocalFdiv,     vm::kFuseImmAnd,       vm::kFuseGlobalGlobalFcmpgt,
+        vm::kFusePushGlobal,      vm::kFuseEpilogue,      vm::kFusePrologue4,    vm::kFuseStoreGlobal,
+    };
+    for (vm::Handler h : expected)
+        EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
+}
+
+// A function's end and the argument pushes of a recursive call, fused and
+// plain, inside script threads whose slices end at every point of them.
+TEST(FusedSequenceTest, CallsAndReturnsAreTheSameFusedAndPlainAcrossThreadSwitches)
+{
+    const char* source = R"(
+var acc, a, b : Integer;
+function Fib(n : Integer) : Integer;
+begin
+  if n < 2 then return n;
+  return Fib(n - 1) + Fib(n - 2);
+end;
+procedure Walk(n, d : Integer);
+var m : Integer;
+begin
+  m := n - d;
+  if n < 2 then acc := acc + n; else begin Walk(m, d); Walk(m - d, d); end
+end;
+thread worker(k : Integer) : Integer;
+var x : Integer;
+begin
+  x := Fib(k);
+  if k == 12 then a := x; else b := x;
+end;
+Begin
+  acc := 0;
+  worker(12);
+  worker(13);
+  Walk(14, 1);
+  repeat Yield(); until ThreadsActive() == 0;
+  Writeln("" + a + " " + b + " " + acc + " " + Fib(15));
+End;
+)";
+    std::string outputs[2];
+    std::set<vm::Handler> used;
+    for (int fused = 0; fused < 2; ++fused)
+    {
+        script::SetMessageSink(nullptr);
+        vm::CWebDriver engine;
+        engine.Init(nullptr, nullptr, 0);
+        engine.Host().text = [&](std::string_view t) { outputs[fused] += t; };
+        engine.GetInterpreter().SetFusion(fused == 1);
+        ASSERT_EQ(engine.CompileText(source), 1) << engine.CompileErrorText();
+        if (fused == 1)
+        {
+            vm::DecodedCode code;
+            code.Decode(engine.Program()->Image());
+            for (uint32_t w = 0; w < code.WordCount(); ++w)
+                used.insert(code.begin()[w].handler);
+        }
+        engine.Run();
+        EXPECT_EQ(engine.StatusText(), "Ok.");
+    }
+    EXPECT_EQ(outputs[1], "144 233 377 610\n");
+    EXPECT_EQ(outputs[0], outputs[1]);
+    for (vm::Handler h :
+         {vm::kFuseReturnResult, vm::kFuseEpilogue, vm::kFusePushLocal, vm::kFuseLocalImmSubPush})
+        EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
+}
+
+} // namespace
