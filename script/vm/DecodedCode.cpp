@@ -102,6 +102,13 @@ bool FitsAddStore(Sequence q)
            q[2]->b == q[1]->a && RegBank(q[3]->a) == kBankA && q[4]->a == q[3]->a && q[4]->b == q[0]->a &&
            q[0]->b <= kGlobalLimit && q[1]->b <= kGlobalLimit && q[3]->b <= kGlobalLimit;
 }
+// gmovr A, g; movrir A, D with the global inside the area: the handler
+// stores without the general address checks.
+bool FitsStore(Sequence q)
+{
+    return RegBank(q[0]->a) == kBankA && q[1]->a == q[0]->a && RegBank(q[1]->b) == kBankD &&
+           q[0]->b <= kGlobalLimit;
+}
 // A folded operator: every register operand a data register, every global
 // (gmovrmi) inside the area.
 bool FitsFold(Sequence q, size_t n)
