@@ -96,11 +96,20 @@ bool FitsForStep(Sequence q)
            RegBank(q[4]->a) == kBankD && q[5]->b == q[4]->a && q[0]->b <= kGlobalLimit &&
            q[3]->b <= kGlobalLimit;
 }
+// gmovrmi D, g; (gmovrmi or movr) D', y; add D, D'; gmovr A, g''; movrir A, D
+// with the globals inside the area.
 bool FitsAddStore(Sequence q)
 {
+    const bool globalRight = q[1]->plain == Handler(op_gmovrmi);
     return RegBank(q[0]->a) == kBankD && RegBank(q[1]->a) == kBankD && q[2]->a == q[0]->a &&
            q[2]->b == q[1]->a && RegBank(q[3]->a) == kBankA && q[4]->a == q[3]->a && q[4]->b == q[0]->a &&
-           q[0]->b <= kGlobalLimit && q[1]->b <= kGlobalLimit && q[3]->b <= kGlobalLimit;
+           q[0]->b <= kGlobalLimit && (!globalRight || q[1]->b <= kGlobalLimit) && q[3]->b <= kGlobalLimit;
+}
+// gmovrmi D, g; gmovr A, g'; movrir A, D with both globals inside the area.
+bool FitsCopy(Sequence q)
+{
+    return RegBank(q[0]->a) == kBankD && RegBank(q[1]->a) == kBankA && q[2]->a == q[1]->a &&
+           q[2]->b == q[0]->a && q[0]->b <= kGlobalLimit && q[1]->b <= kGlobalLimit;
 }
 // gmovr A, g; movrir A, D with the global inside the area: the handler
 // stores without the general address checks.

@@ -40,7 +40,8 @@ std::string Program()
         const std::string g1 = isFloat ? "gf" : "gi", g2 = isFloat ? "gg" : "gj";
         const std::string k = isFloat ? "Real(3)" : "3";
         const std::string name = "P" + std::to_string(n++);
-        text += "procedure " + name + "(p : " + t + ");\nvar l : " + t + ";\nbegin\n  l := p;\n";
+        text += "procedure " + name + "(p : " + t + ");\nvar l : " + t + ";\nbegin\n  l := p;\n  " + r +
+                " := " + g2 + ";\n";
         const std::string operands[][2] = {{g1, g2}, {"p", "l"}, {g1, k},   {"p", k}, {r, g2},
                                            {r, "l"}, {r, k},     {"l", g1}, {g1, "l"}};
         for (const auto& pair : operands)
@@ -91,7 +92,8 @@ TEST(FusedSequenceTest, EveryOperatorGivesThePlainResultWithItsOperandsFolded)
     const vm::Handler expected[] = {
         vm::kFuseGlobalGlobalSub, vm::kFuseLocalLocalSub, vm::kFuseGlobalImmMul, vm::kFuseLocalImmScmplt,
         vm::kFuseGlobalFmul,      vm::kFuseLocalFdiv,     vm::kFuseImmAnd,       vm::kFuseGlobalGlobalFcmpgt,
-        vm::kFusePushGlobal,      vm::kFuseEpilogue,      vm::kFusePrologue4,    vm::kFuseStoreGlobal,
+        vm::kFusePushGlobal,      vm::kFuseEpilogue,      vm::kFuseCopyGlobal,   vm::kFuseGlobalImmAddStore,
+        vm::kFusePrologue4,       vm::kFuseStoreGlobal,
     };
     for (vm::Handler h : expected)
         EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
