@@ -111,12 +111,13 @@ bool FitsCopy(Sequence q)
     return RegBank(q[0]->a) == kBankD && RegBank(q[1]->a) == kBankA && q[2]->a == q[1]->a &&
            q[2]->b == q[0]->a && q[0]->b <= kGlobalLimit && q[1]->b <= kGlobalLimit;
 }
-// gmovr A, g; movrir A, D with the global inside the area: the handler
-// stores without the general address checks.
+// gmovr A, g; movrir A, D (the global inside the area: the handler stores
+// without the general address checks) and lea_bp A, o; movrir A, D.
 bool FitsStore(Sequence q)
 {
+    const bool global = q[0]->plain == Handler(op_gmovr);
     return RegBank(q[0]->a) == kBankA && q[1]->a == q[0]->a && RegBank(q[1]->b) == kBankD &&
-           q[0]->b <= kGlobalLimit;
+           (!global || q[0]->b <= kGlobalLimit);
 }
 // A folded operator: every register operand a data register, every global
 // (gmovrmi) inside the area.
