@@ -78,18 +78,24 @@ namespace {
 
 using enum script::Opcode;
 using Sequence = const Ins* const*;
+// The whole table, for checks that look past the sequence (a call's routine).
+struct Table
+{
+    const Ins* ins;
+    uint32_t words;
+};
 constexpr uint32_t kGlobalLimit = script::ProgramImage::kGlobalAreaSize - 4;
 
 // The operand checks of FusedSequences.def: what a handler relies on beyond
 // the instructions themselves.
-bool FitsAny(Sequence)
+bool FitsAny(Sequence, Table)
 {
     return true;
 }
 // The FOR step on a global counter: the address register and the value
 // registers are the ones the sequence itself loads, and both globals lie
 // inside the area, so the handler reads and writes them directly.
-bool FitsForStep(Sequence q)
+bool FitsForStep(Sequence q, Table)
 {
     return RegBank(q[0]->a) == kBankA && q[2]->a == q[0]->a && RegBank(q[1]->a) == kBankD &&
            q[2]->b == q[1]->a && RegBank(q[3]->a) == kBankD && q[5]->a == q[3]->a &&
@@ -98,7 +104,7 @@ bool FitsForStep(Sequence q)
 }
 // gmovrmi D, g; (gmovrmi or movr) D', y; add D, D'; gmovr A, g''; movrir A, D
 // with the globals inside the area.
-bool FitsAddStore(Sequence q)
+bool FitsAddStore(Sequence q, Table)
 {
     const bool globalRight = q[1]->plain == Handler(op_gmovrmi);
     return RegBank(q[0]->a) == kBankD && RegBank(q[1]->a) == kBankD && q[2]->a == q[0]->a &&
@@ -106,14 +112,14 @@ bool FitsAddStore(Sequence q)
            q[0]->b <= kGlobalLimit && (!globalRight || q[1]->b <= kGlobalLimit) && q[3]->b <= kGlobalLimit;
 }
 // gmovrmi D, g; gmovr A, g'; movrir A, D with both globals inside the area.
-bool FitsCopy(Sequence q)
+bool FitsCopy(Sequence q, Table)
 {
     return RegBank(q[0]->a) == kBankD && RegBank(q[1]->a) == kBankA && q[2]->a == q[1]->a &&
            q[2]->b == q[0]->a && q[0]->b <= kGlobalLimit && q[1]->b <= kGlobalLimit;
 }
 // gmovr A, g; movrir A, D (the global inside the area: the handler stores
 // without the general address checks) and lea_bp A, o; movrir A, D.
-bool FitsStore(Sequence q)
+bool FitsStore(Sequence q, Table)
 {
     const bool global = q[0]->plain == Handler(op_gmovr);
     return RegBank(q[0]->a) == kBankA && q[1]->a == q[0]->a && RegBank(q[1]->b) == kBankD &&
@@ -131,16 +137,37 @@ bool FitsFold(Sequence q, size_t n)
     return RegBank(q[n - 1]->b) == kBankD;
 }
 template <size_t N>
-bool FitsFold(Sequence q)
+bool FitsFold(Sequence q, Table)
 {
     return FitsFold(q, N);
+}
+
+// A call of a routine that opens with the given instructions.
+bool CallInto(Sequence q, Table t, std::initializer_list<script::Opcode> entry)
+{
+    uint32_t at = q[0]->a;
+    for (script::Opcode op : entry)
+    {
+        if (at >= t.words || t.ins[at].plain != Handler(op))
+            return false;
+        at += t.ins[at].words;
+    }
+    return true;
+}
+bool FitsCallPrologue4(Sequence q, Table t)
+{
+    return CallInto(q, t, {op_pushr, op_movrr, op_addr, op_subr});
+}
+bool FitsCallPrologue(Sequence q, Table t)
+{
+    return CallInto(q, t, {op_pushr, op_movrr, op_addr});
 }
 
 struct Rule
 {
     Handler fused;
     std::vector<script::Opcode> ops;
-    bool (*fits)(Sequence);
+    bool (*fits)(Sequence, Table);
 };
 
 #define QV_EXPAND(...) __VA_ARGS__
@@ -194,7 +221,7 @@ void DecodedCode::Fuse()
                 seq[n++] = &m_ins[at];
                 at += m_ins[at].words;
             }
-            if (match && rule->fits(seq))
+            if (match && rule->fits(seq, Table{m_ins.data(), m_uWords}))
             {
                 m_ins[w].handler = rule->fused;
                 m_ins[w].fused = uint8_t(rule->ops.size());

@@ -399,6 +399,27 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         }                                                                                                    \
         JUMP(index_);                                                                                        \
     } while (0)
+// call t: the return address on the stack, new register windows above the
+// caller's tops (the jump to t follows).
+#define B_CALL(I)                                                                                            \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (depth >= kMaxCallDepth)                                                                          \
+        {                                                                                                    \
+            ThrowFault("Call depth above " + std::to_string(kMaxCallDepth) +                                 \
+                       ": too many nested function calls.");                                                 \
+        }                                                                                                    \
+        SP -= 4;                                                                                             \
+        storeWord(SP, ScriptMemory::kCodeBase + uint32_t((I) + WordsOf(Opcode::op_call) - code) * 4);        \
+        cur->dBaseStack[depth] = dBase;                                                                      \
+        cur->aBaseStack[depth] = aBase;                                                                      \
+        dBase = uint32_t(dTop + 1);                                                                          \
+        aBase = uint32_t(aTop + 1);                                                                          \
+        dTop = int32_t(dBase) - 1;                                                                           \
+        aTop = int32_t(aBase) - 1;                                                                           \
+        depth++;                                                                                             \
+        SYNC_WINDOWS();                                                                                      \
+    } while (0)
 // A plain handler: the body on this entry, then the next instruction.
 #define PLAIN(name, BODY)                                                                                    \
     L_##name : BODY(ip);                                                                                     \
@@ -503,23 +524,11 @@ L_op_mod : {
     NEXT_AFTER(op_mod);
 }
 L_op_call : {
-    if (depth >= kMaxCallDepth)
-    {
-        ThrowFault("Call depth above " + std::to_string(kMaxCallDepth) + ": too many nested function calls.");
-    }
-    SP -= 4;
-    storeWord(SP, ScriptMemory::kCodeBase + uint32_t(ip + WordsOf(Opcode::op_call) - code) * 4);
-    cur->dBaseStack[depth] = dBase;
-    cur->aBaseStack[depth] = aBase;
-    dBase = uint32_t(dTop + 1);
-    aBase = uint32_t(aTop + 1);
-    dTop = int32_t(dBase) - 1;
-    aTop = int32_t(aBase) - 1;
-    depth++;
-    SYNC_WINDOWS();
+    B_CALL(ip);
     JUMP(ip->a);
 }
-L_callBuiltin : {
+L_callBuiltin:
+{
     cur->saved.sp = SP;
     cur->saved.r0 = r0;
     Action a = CallBuiltin(int32_t(ip->a));
@@ -535,7 +544,8 @@ L_callBuiltin : {
     }
     NEXT_AFTER(op_call);
 }
-L_op_callThr : {
+L_op_callThr:
+{
     bool wasSingle = m_active == 0 && !m_threadEnded;
     bool retry = false;
     cur->saved.sp = SP;
@@ -555,7 +565,8 @@ L_op_callThr : {
     }
     NEXT(retry ? 0 : 3);
 }
-L_op_ret : {
+L_op_ret:
+{
     if (depth > 0)
     {
         RETURN_FROM_CALL();
@@ -573,28 +584,26 @@ L_op_ret : {
     countdown = 1;
     NEXT(0);
 }
-L_op_movrsr:
-    r0 = FIRST(ip->a);
-    NEXT_AFTER(op_movrsr);
-L_op_movrrs:
-    FIRST(ip->a) = r0;
-    NEXT_AFTER(op_movrrs);
-L_op_movrmi : {
+L_op_movrsr : r0 = FIRST(ip->a);
+NEXT_AFTER(op_movrsr);
+L_op_movrrs : FIRST(ip->a) = r0;
+NEXT_AFTER(op_movrrs);
+L_op_movrmi:
+{
     uint32_t* d = FP(ip->a);
     *d = loadWord(ip->b);
     NEXT_AFTER(op_movrmi);
 }
-L_op_movrri : {
+L_op_movrri:
+{
     uint32_t* d = FP(ip->a);
     *d = loadWord(REG(ip->b));
     NEXT_AFTER(op_movrri);
 }
-L_op_lea_bp:
-    FIRST(ip->a) = BP + ip->b;
-    NEXT_AFTER(op_lea_bp);
-L_op_addsp:
-    SP += ip->a;
-    NEXT_AFTER(op_addsp);
+L_op_lea_bp : FIRST(ip->a) = BP + ip->b;
+NEXT_AFTER(op_lea_bp);
+L_op_addsp : SP += ip->a;
+NEXT_AFTER(op_addsp);
 // ---- Fused sequences: the same effects as their instructions one after
 // the other, without dispatching in between.
 #include "script/vm/FusedHandlers.inc"
@@ -613,17 +622,16 @@ L_op_addsp:
 #undef B_pushr
 #undef B_popr
 #undef RETURN_FROM_CALL
+#undef B_CALL
 #undef B_movrbpi
 
-L_unknownOpcode:
-    script::SendEngineMessage("SoftExit: Unknown Opcode");
-    return RunOutcome{RunStatus::ThreadEnded, "SoftExit: Unknown Opcode"};
-L_pastEnd:
-    ThrowFault("The program ran past the end of its code.");
-L_badTarget:
-    ThrowFault("Jump to an address outside the code.");
+L_unknownOpcode : script::SendEngineMessage("SoftExit: Unknown Opcode");
+return RunOutcome{RunStatus::ThreadEnded, "SoftExit: Unknown Opcode"};
+L_pastEnd : ThrowFault("The program ran past the end of its code.");
+L_badTarget : ThrowFault("Jump to an address outside the code.");
 
-slow_path : {
+slow_path:
+{
     m_uExecuted += segment;
     if (m_uBudget != 0 && m_uExecuted >= m_uBudget)
     {
