@@ -142,6 +142,11 @@ bool FitsFold(Sequence q, Table)
     return FitsFold(q, N);
 }
 
+// A folded comparison, then cmpbool on a data register and jz.
+bool FitsBranch(Sequence q, Table t)
+{
+    return FitsFold(q, 3) && RegBank(q[3]->a) == kBankD;
+}
 // A call of a routine that opens with the given instructions.
 bool CallInto(Sequence q, Table t, std::initializer_list<script::Opcode> entry)
 {
@@ -180,9 +185,14 @@ const Rule kRules[] = {
         {kFuseLocalImm##name, {op_movrbpi, op_movr, op}, FitsFold<3>},                                       \
         {kFuseImm##name, {op_movr, op}, FitsFold<2>}, {kFuseGlobal##name, {op_gmovrmi, op}, FitsFold<2>},    \
         {kFuseLocal##name, {op_movrbpi, op}, FitsFold<2>},
+#define QV_BRANCHES(op, name, OPERATOR)                                                                      \
+    {kFuseGlobalGlobal##name##Jz, {op_gmovrmi, op_gmovrmi, op, op_cmpbool, op_jz}, FitsBranch},              \
+        {kFuseGlobalImm##name##Jz, {op_gmovrmi, op_movr, op, op_cmpbool, op_jz}, FitsBranch},                \
+        {kFuseLocalImm##name##Jz, {op_movrbpi, op_movr, op, op_cmpbool, op_jz}, FitsBranch},
 #include "script/vm/FusedSequences.def"
 #undef QV_FUSED
 #undef QV_FOLDS
+#undef QV_BRANCHES
 };
 #undef QV_EXPAND
 

@@ -37,9 +37,12 @@ enum FusedHandler : Handler
 #define QV_FOLDS(op, name, OPERATOR, flag)                                                                   \
     kFuseGlobalGlobal##name, kFuseLocalLocal##name, kFuseGlobalImm##name, kFuseLocalImm##name,               \
         kFuseImm##name, kFuseGlobal##name, kFuseLocal##name,
+#define QV_BRANCHES(op, name, OPERATOR)                                                                      \
+    kFuseGlobalGlobal##name##Jz, kFuseGlobalImm##name##Jz, kFuseLocalImm##name##Jz,
 #include "script/vm/FusedSequences.def"
 #undef QV_FUSED
 #undef QV_FOLDS
+#undef QV_BRANCHES
     kHandlerCount
 };
 static_assert(kHandlerCount <= 256, "handler numbers are one byte");

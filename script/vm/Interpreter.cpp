@@ -249,9 +249,14 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
     labels[kFuseImm##name] = &&L_fuseImm##name;                                                              \
     labels[kFuseGlobal##name] = &&L_fuseGlobal##name;                                                        \
     labels[kFuseLocal##name] = &&L_fuseLocal##name;
+#define QV_BRANCHES(op, name, OPERATOR)                                                                      \
+    labels[kFuseGlobalGlobal##name##Jz] = &&L_fuseGlobalGlobal##name##Jz;                                    \
+    labels[kFuseGlobalImm##name##Jz] = &&L_fuseGlobalImm##name##Jz;                                          \
+    labels[kFuseLocalImm##name##Jz] = &&L_fuseLocalImm##name##Jz;
 #include "script/vm/FusedSequences.def"
 #undef QV_FUSED
 #undef QV_FOLDS
+#undef QV_BRANCHES
 
 #define DISPATCH() goto* labels[ip->handler]
 #define NEXT(words)                                                                                          \
@@ -527,8 +532,7 @@ L_op_call : {
     B_CALL(ip);
     JUMP(ip->a);
 }
-L_callBuiltin:
-{
+L_callBuiltin : {
     cur->saved.sp = SP;
     cur->saved.r0 = r0;
     Action a = CallBuiltin(int32_t(ip->a));
@@ -544,8 +548,7 @@ L_callBuiltin:
     }
     NEXT_AFTER(op_call);
 }
-L_op_callThr:
-{
+L_op_callThr : {
     bool wasSingle = m_active == 0 && !m_threadEnded;
     bool retry = false;
     cur->saved.sp = SP;
@@ -565,8 +568,7 @@ L_op_callThr:
     }
     NEXT(retry ? 0 : 3);
 }
-L_op_ret:
-{
+L_op_ret : {
     if (depth > 0)
     {
         RETURN_FROM_CALL();
@@ -584,26 +586,28 @@ L_op_ret:
     countdown = 1;
     NEXT(0);
 }
-L_op_movrsr : r0 = FIRST(ip->a);
-NEXT_AFTER(op_movrsr);
-L_op_movrrs : FIRST(ip->a) = r0;
-NEXT_AFTER(op_movrrs);
-L_op_movrmi:
-{
+L_op_movrsr:
+    r0 = FIRST(ip->a);
+    NEXT_AFTER(op_movrsr);
+L_op_movrrs:
+    FIRST(ip->a) = r0;
+    NEXT_AFTER(op_movrrs);
+L_op_movrmi : {
     uint32_t* d = FP(ip->a);
     *d = loadWord(ip->b);
     NEXT_AFTER(op_movrmi);
 }
-L_op_movrri:
-{
+L_op_movrri : {
     uint32_t* d = FP(ip->a);
     *d = loadWord(REG(ip->b));
     NEXT_AFTER(op_movrri);
 }
-L_op_lea_bp : FIRST(ip->a) = BP + ip->b;
-NEXT_AFTER(op_lea_bp);
-L_op_addsp : SP += ip->a;
-NEXT_AFTER(op_addsp);
+L_op_lea_bp:
+    FIRST(ip->a) = BP + ip->b;
+    NEXT_AFTER(op_lea_bp);
+L_op_addsp:
+    SP += ip->a;
+    NEXT_AFTER(op_addsp);
 // ---- Fused sequences: the same effects as their instructions one after
 // the other, without dispatching in between.
 #include "script/vm/FusedHandlers.inc"
@@ -625,13 +629,15 @@ NEXT_AFTER(op_addsp);
 #undef B_CALL
 #undef B_movrbpi
 
-L_unknownOpcode : script::SendEngineMessage("SoftExit: Unknown Opcode");
-return RunOutcome{RunStatus::ThreadEnded, "SoftExit: Unknown Opcode"};
-L_pastEnd : ThrowFault("The program ran past the end of its code.");
-L_badTarget : ThrowFault("Jump to an address outside the code.");
+L_unknownOpcode:
+    script::SendEngineMessage("SoftExit: Unknown Opcode");
+    return RunOutcome{RunStatus::ThreadEnded, "SoftExit: Unknown Opcode"};
+L_pastEnd:
+    ThrowFault("The program ran past the end of its code.");
+L_badTarget:
+    ThrowFault("Jump to an address outside the code.");
 
-slow_path:
-{
+slow_path : {
     m_uExecuted += segment;
     if (m_uBudget != 0 && m_uExecuted >= m_uBudget)
     {

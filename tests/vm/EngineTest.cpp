@@ -234,7 +234,8 @@ Begin
 End;
 )";
     const vm::Handler signedFused[] = {vm::kFuseForStepSigned, vm::kFuseGlobalAboveJzSigned,
-                                       vm::kFuseImmScmplt, vm::kFuseLocalImmScmplt, vm::kFuseGlobalImmScmplt};
+                                       vm::kFuseImmScmplt, vm::kFuseLocalImmScmpltJz,
+                                       vm::kFuseGlobalImmScmplt};
     for (int fused = 0; fused < 2; ++fused)
     {
         script::SetMessageSink(nullptr);

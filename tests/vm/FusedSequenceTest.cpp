@@ -49,6 +49,10 @@ std::string Program()
             text += "  " + r + " := " + pair[0] + " " + o.op + " " + pair[1] + ";\n";
             text += "  out := out + \" \" + " + r + ";\n";
         }
+        // As IF tests them: a comparison folded with its branch.
+        for (const auto& pair : {operands[0], operands[2], operands[3]})
+            text += "  if " + pair[0] + " " + o.op + " " + pair[1] +
+                    " then out := out + \"t\"; else out := out + \"f\";\n";
         text += "  Writeln(out);\n  out := \"\";\nend;\n";
     }
     text += "Begin\n  out := \"\";\n";
@@ -90,10 +94,12 @@ TEST(FusedSequenceTest, EveryOperatorGivesThePlainResultWithItsOperandsFolded)
     EXPECT_EQ(outputs[0], outputs[1]);
     EXPECT_GT(outputs[0].size(), 1000u) << outputs[0];
     const vm::Handler expected[] = {
-        vm::kFuseGlobalGlobalSub, vm::kFuseLocalLocalSub, vm::kFuseGlobalImmMul, vm::kFuseLocalImmScmplt,
-        vm::kFuseGlobalFmul,      vm::kFuseLocalFdiv,     vm::kFuseImmAnd,       vm::kFuseGlobalGlobalFcmpgt,
-        vm::kFusePushGlobal,      vm::kFuseEpilogue,      vm::kFuseCopyGlobal,   vm::kFuseGlobalImmAddStore,
-        vm::kFusePrologue4,       vm::kFuseStoreGlobal,
+        vm::kFuseGlobalGlobalSub,  vm::kFuseLocalLocalSub,      vm::kFuseGlobalImmMul,
+        vm::kFuseLocalImmScmplt,   vm::kFuseGlobalFmul,         vm::kFuseGlobalGlobalFcmpgtJz,
+        vm::kFuseGlobalImmCmpeqJz, vm::kFuseGlobalImmScmpgtJz,  vm::kFuseLocalFdiv,
+        vm::kFuseImmAnd,           vm::kFuseGlobalGlobalFcmpgt, vm::kFusePushGlobal,
+        vm::kFuseEpilogue,         vm::kFuseCopyGlobal,         vm::kFuseGlobalImmAddStore,
+        vm::kFusePrologue4,        vm::kFuseStoreGlobal,
     };
     for (vm::Handler h : expected)
         EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
