@@ -16,6 +16,31 @@ CToken::CToken(const char* sText, TokenScope* pScope)
     m_pTokenStart = m_pPos;
     ThreadTokenPosition().m_iColumn = 0;
     IndexKeywords();
+    IndexOperators();
+    for (int i = 0; i < kFollowWordCount; ++i)
+    {
+        int k = kFollowWords[i].m_iKind;
+        m_uFollowKinds |= (k >= 0 && k < 64) ? uint64_t(1) << k : 0;
+    }
+}
+
+void CToken::IndexOperators()
+{
+    std::memset(m_OpFrom, 0, sizeof m_OpFrom);
+    std::memset(m_OpTo, 0, sizeof m_OpTo);
+    m_bOpIndex = m_iOpCount < 0xFFFF;
+    if (!m_bOpIndex)
+        return;
+    for (int i = 0; i < m_iOpCount; ++i)
+    {
+        const char* t = m_pOps[i].m_sText;
+        if (t == nullptr || t[0] == '\0')
+            continue;
+        unsigned char u = static_cast<unsigned char>(t[0]);
+        if (m_OpTo[u] == 0)
+            m_OpFrom[u] = static_cast<uint16_t>(i);
+        m_OpTo[u] = static_cast<uint16_t>(i + 1);
+    }
 }
 
 void CToken::IndexKeywords()
@@ -55,6 +80,7 @@ void CToken::SetTables(const TokenOp* pOps, const TokenKeyword* pKeywords, int i
     m_iOpCount = pOps != nullptr ? (iOpCount > 0 ? iOpCount : 0) : kDefaultOperatorCount;
     m_pKeywords = pKeywords != nullptr ? pKeywords : kDefaultKeywords;
     IndexKeywords();
+    IndexOperators();
 }
 
 void CToken::SetText(const char* p, int iLen)
@@ -130,7 +156,7 @@ void CToken::ReadToken(Token& tok, bool bRaw)
         {
             if (SkipBlanks())
             {
-                iLen = GetString();
+                iLen = ReadRun();
                 if (iLen > 0)
                     break;
                 // Only comments were left before the end of this text.
@@ -164,7 +190,8 @@ void CToken::ReadToken(Token& tok, bool bRaw)
         else
             ReadOperator(tok);
 
-        ApplyFollowWords(tok);
+        if (MayFollow(tok.m_iKind))
+            ApplyFollowWords(tok);
 
         if (tok.m_iKind == tBreakCompile)
         {
@@ -306,7 +333,15 @@ void CToken::ReadWord(Token& tok)
 void CToken::ReadOperator(Token& tok)
 {
     int iRun = m_iRunLength;
-    for (int i = 0; i < m_iOpCount; ++i)
+    int iFrom = 0;
+    int iTo = m_iOpCount;
+    if (m_bOpIndex)
+    {
+        unsigned char u = static_cast<unsigned char>(m_sText[0]);
+        iFrom = m_OpFrom[u];
+        iTo = m_OpTo[u];
+    }
+    for (int i = iFrom; i < iTo; ++i)
     {
         const char* t = m_pOps[i].m_sText;
         if (t == nullptr || t[0] != m_sText[0] || t[0] == '\0')

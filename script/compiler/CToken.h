@@ -134,8 +134,11 @@ private:
     void ReadStringLiteral(Token& tok, const char* pRun, bool bRaw);
     void ReadCharLiteral(Token& tok, const char* pRun);
     void ApplyFollowWords(Token& tok);
+    bool MayFollow(int iKind) const { return iKind < 0 || iKind >= 64 || (m_uFollowKinds >> iKind & 1) != 0; }
+    int ReadRun();
     void SetText(const char* p, int iLen);
     void IndexKeywords();
+    void IndexOperators();
 
     const char* m_pText; // the main text
     const char* m_pPos;  // current character position
@@ -155,6 +158,14 @@ private:
     uint16_t m_KeywordFrom[256] = {};
     uint16_t m_KeywordTo[256] = {};
     bool m_bKeywordIndex = false;
+    // The same for the operator table: entries m_OpFrom[c] .. m_OpTo[c]
+    // (exclusive) hold every operator that begins with c.
+    uint16_t m_OpFrom[256] = {};
+    uint16_t m_OpTo[256] = {};
+    bool m_bOpIndex = false;
+    // Kinds 0..63 that a follow word may change, one bit each; larger kinds
+    // are always checked against the follow-word table.
+    uint64_t m_uFollowKinds = 0;
     char m_sText[kMaxTokenText + 1] = {};
     char m_sWork[kMaxTokenText + 1] = {};
     int m_iRunLength = 0; // raw length of the last run GetString read

@@ -2,18 +2,13 @@
 
 namespace script {
 
-namespace {
-thread_local TokenPosition tPosition;
-}
-
-TokenPosition& ThreadTokenPosition()
-{
-    return tPosition;
-}
+namespace detail {
+constinit thread_local TokenPosition tTokenPosition;
+} // namespace detail
 
 void ResetTokenPosition()
 {
-    tPosition = TokenPosition{};
+    detail::tTokenPosition = TokenPosition{};
 }
 
 } // namespace script

@@ -12,8 +12,17 @@ struct TokenPosition
     int m_iTokenColumn = 0; // column at which the current token began (printed by reports)
 };
 
-// This thread's counters.
-TokenPosition& ThreadTokenPosition();
+namespace detail {
+// This thread's counters (see ThreadTokenPosition).
+extern constinit thread_local TokenPosition tTokenPosition;
+} // namespace detail
+
+// This thread's counters. Inline: the tokenizer reaches them for every byte it
+// counts.
+inline TokenPosition& ThreadTokenPosition()
+{
+    return detail::tTokenPosition;
+}
 
 // Line 1, columns 0: the start of a compilation.
 void ResetTokenPosition();
