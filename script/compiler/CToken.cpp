@@ -24,47 +24,69 @@ CToken::CToken(const char* sText, TokenScope* pScope)
     }
 }
 
-void CToken::IndexOperators()
+namespace {
+
+// Fills list/from/to so that list[from[c]] .. list[to[c]] are the positions
+// 0..count-1 whose key is c, in order. Keys below 0 are left out.
+template <typename KeyOf>
+void BuildFirstCharIndex(int count, KeyOf key, uint16_t* list, uint16_t* from, uint16_t* to)
 {
-    std::memset(m_OpFrom, 0, sizeof m_OpFrom);
-    std::memset(m_OpTo, 0, sizeof m_OpTo);
-    m_bOpIndex = m_iOpCount < 0xFFFF;
-    if (!m_bOpIndex)
-        return;
-    for (int i = 0; i < m_iOpCount; ++i)
+    std::memset(from, 0, 256 * sizeof *from);
+    std::memset(to, 0, 256 * sizeof *to);
+    for (int i = 0; i < count; ++i)
     {
-        const char* t = m_pOps[i].m_sText;
-        if (t == nullptr || t[0] == '\0')
-            continue;
-        unsigned char u = static_cast<unsigned char>(t[0]);
-        if (m_OpTo[u] == 0)
-            m_OpFrom[u] = static_cast<uint16_t>(i);
-        m_OpTo[u] = static_cast<uint16_t>(i + 1);
+        int c = key(i);
+        if (c >= 0)
+            ++to[c];
+    }
+    uint16_t at = 0;
+    for (int c = 0; c < 256; ++c)
+    {
+        from[c] = at;
+        at = static_cast<uint16_t>(at + to[c]);
+        to[c] = from[c];
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        int c = key(i);
+        if (c >= 0)
+            list[to[c]++] = static_cast<uint16_t>(i);
     }
 }
 
+} // namespace
+
 void CToken::IndexKeywords()
 {
-    std::memset(m_KeywordFrom, 0, sizeof m_KeywordFrom);
-    std::memset(m_KeywordTo, 0, sizeof m_KeywordTo);
-    m_bKeywordIndex = true;
-    size_t i = 0;
-    for (const TokenKeyword* k = m_pKeywords; k->m_sName != nullptr; ++k, ++i)
-    {
-        if (i >= 0xFFFF)
-        {
-            m_bKeywordIndex = false;
-            return;
-        }
-        if (k->m_sName[0] == '\0')
-            continue;
-        // A name of the marker alone (it matches only an empty word) goes
-        // under the NUL byte.
-        unsigned char u = static_cast<unsigned char>(k->m_sName[1]);
-        if (m_KeywordTo[u] == 0)
-            m_KeywordFrom[u] = static_cast<uint16_t>(i);
-        m_KeywordTo[u] = static_cast<uint16_t>(i + 1);
-    }
+    int n = 0;
+    while (n <= kMaxIndexedEntries && m_pKeywords[n].m_sName != nullptr)
+        ++n;
+    m_bKeywordIndex = n <= kMaxIndexedEntries;
+    if (!m_bKeywordIndex)
+        return;
+    // A name of the marker alone (it matches only an empty word) goes under
+    // the NUL byte; an empty name never matches.
+    BuildFirstCharIndex(
+        n,
+        [this](int i) {
+            const char* name = m_pKeywords[i].m_sName;
+            return name[0] == '\0' ? -1 : static_cast<int>(static_cast<unsigned char>(name[1]));
+        },
+        m_KeywordList, m_KeywordFrom, m_KeywordTo);
+}
+
+void CToken::IndexOperators()
+{
+    m_bOpIndex = m_iOpCount <= kMaxIndexedEntries;
+    if (!m_bOpIndex)
+        return;
+    BuildFirstCharIndex(
+        m_iOpCount,
+        [this](int i) {
+            const char* t = m_pOps[i].m_sText;
+            return t == nullptr || t[0] == '\0' ? -1 : static_cast<int>(static_cast<unsigned char>(t[0]));
+        },
+        m_OpList, m_OpFrom, m_OpTo);
 }
 
 CToken::~CToken()
@@ -94,10 +116,39 @@ void CToken::SetText(const char* p, int iLen)
     std::memcpy(m_sWork, m_sText, static_cast<size_t>(iLen) + 1);
 }
 
+// The run just read, into both texts: most runs are a few bytes, which a plain
+// loop copies faster than a call (p never points into the texts here).
+void CToken::SetRunText(const char* p, int iLen)
+{
+    for (int i = 0; i < iLen; ++i)
+    {
+        m_sText[i] = p[i];
+        m_sWork[i] = p[i];
+    }
+    m_sText[iLen] = '\0';
+    m_sWork[iLen] = '\0';
+}
+
 // GetToken(separate): one token, in the tokenizer's own record or in a new one
 // the caller owns. The raw-string flag holds for this one call.
 Token* CToken::GetToken(bool bSeparate)
 {
+    if (m_bPushBack && !bSeparate)
+    {
+        // The last token again: nothing is read, so nothing can fail. What
+        // the full path does besides is done here too: the token start is
+        // marked, the raw-string flag is spent, and the caller's "once"
+        // override is cleared as the ending GetToken scope would clear it.
+        TokenPosition& pos = ThreadTokenPosition();
+        pos.m_iTokenColumn = pos.m_iColumn;
+        m_pTokenStart = m_pPos;
+        m_bRawString = false;
+        m_bPushBack = false;
+        m_Token = m_Last;
+        if (cError* pCaller = cError::Current(); pCaller != nullptr && pCaller->OverrideOnce())
+            pCaller->SetOverride(0);
+        return &m_Token;
+    }
     cError err("GetToken");
     bool bRaw = m_bRawString;
     m_bRawString = false;
@@ -235,25 +286,30 @@ bool KeywordMatches(const char* sName, const char* sWord)
 void CToken::ReadWord(Token& tok)
 {
     // A keyword's first character after its marker must equal the word's
-    // folded first character; checking that first skips most entries.
+    // folded first character: only the entries that begin with it are tried.
     const char cFirst = FoldForCompare(m_sText[0]);
     const unsigned char uFirst = static_cast<unsigned char>(cFirst);
-    const TokenKeyword* k = m_pKeywords;
-    const TokenKeyword* kEnd = nullptr;
     if (m_bKeywordIndex)
     {
-        kEnd = m_pKeywords + m_KeywordTo[uFirst];
-        k = m_pKeywords + m_KeywordFrom[uFirst];
-    }
-    for (; k != kEnd && k->m_sName != nullptr; ++k)
-    {
-        const char* sName = k->m_sName;
-        if (sName[0] != '\0' && sName[1] != '\0' && sName[1] != cFirst)
-            continue;
-        if (KeywordMatches(sName, m_sText))
+        for (int i = m_KeywordFrom[uFirst]; i < m_KeywordTo[uFirst]; ++i)
         {
-            tok.m_iKind = k->m_iKind;
-            return;
+            const TokenKeyword& k = m_pKeywords[m_KeywordList[i]];
+            if (KeywordMatches(k.m_sName, m_sText))
+            {
+                tok.m_iKind = k.m_iKind;
+                return;
+            }
+        }
+    }
+    else
+    {
+        for (const TokenKeyword* k = m_pKeywords; k->m_sName != nullptr; ++k)
+        {
+            if (KeywordMatches(k->m_sName, m_sText))
+            {
+                tok.m_iKind = k->m_iKind;
+                return;
+            }
         }
     }
     if (m_pScope != nullptr)
@@ -333,21 +389,21 @@ void CToken::ReadWord(Token& tok)
 void CToken::ReadOperator(Token& tok)
 {
     int iRun = m_iRunLength;
-    int iFrom = 0;
-    int iTo = m_iOpCount;
-    if (m_bOpIndex)
+    const unsigned char u = static_cast<unsigned char>(m_sText[0]);
+    const int iFrom = m_bOpIndex ? m_OpFrom[u] : 0;
+    const int iTo = m_bOpIndex ? m_OpTo[u] : m_iOpCount;
+    for (int j = iFrom; j < iTo; ++j)
     {
-        unsigned char u = static_cast<unsigned char>(m_sText[0]);
-        iFrom = m_OpFrom[u];
-        iTo = m_OpTo[u];
-    }
-    for (int i = iFrom; i < iTo; ++i)
-    {
+        const int i = m_bOpIndex ? m_OpList[j] : j;
         const char* t = m_pOps[i].m_sText;
         if (t == nullptr || t[0] != m_sText[0] || t[0] == '\0')
             continue;
-        int n = static_cast<int>(std::strlen(t));
-        if (n > iRun || std::memcmp(t, m_sText, static_cast<size_t>(n)) != 0)
+        // A prefix of the run: the run text ends with a NUL, so a longer
+        // entry stops at a mismatch there.
+        int n = 0;
+        while (t[n] != '\0' && t[n] == m_sText[n])
+            ++n;
+        if (t[n] != '\0')
             continue;
         tok.m_iKind = m_pOps[i].m_iKind;
         if (n < iRun)

@@ -36,6 +36,9 @@ constexpr int kMaxStringLiteral = 10000;
 constexpr int kStringBufferSize = 10240;
 // Raw-string tokens keep this many characters as their text.
 constexpr int kMaxRawStringText = 199;
+// Keyword and operator tables of at most this many entries are indexed by
+// first character; larger ones are scanned in order.
+constexpr int kMaxIndexedEntries = 256;
 // Include files nest at most this deep: a file that includes itself must end
 // with an error, not with memory exhausted.
 constexpr int kMaxIncludeDepth = 64;
@@ -137,6 +140,7 @@ private:
     bool MayFollow(int iKind) const { return iKind < 0 || iKind >= 64 || (m_uFollowKinds >> iKind & 1) != 0; }
     int ReadRun();
     void SetText(const char* p, int iLen);
+    void SetRunText(const char* p, int iLen);
     void IndexKeywords();
     void IndexOperators();
 
@@ -151,17 +155,19 @@ private:
     const TokenOp* m_pOps;
     int m_iOpCount;
     const TokenKeyword* m_pKeywords;
-    // For each first character c (after the marker): the keyword entries
-    // from m_KeywordFrom[c] up to m_KeywordTo[c] (exclusive) hold every entry
-    // that begins with c; empty when none does. Only a table of fewer than
-    // 65,535 entries is indexed (m_bKeywordIndex); a larger one is scanned.
+    // For each first character c (after the marker): m_KeywordList[m_KeywordFrom[c]]
+    // up to m_KeywordList[m_KeywordTo[c]] (exclusive) are the positions of the
+    // keyword entries that begin with c, in table order. Only a table of at
+    // most kMaxIndexedEntries entries is indexed (m_bKeywordIndex); a larger
+    // one is scanned.
     uint16_t m_KeywordFrom[256] = {};
     uint16_t m_KeywordTo[256] = {};
+    uint16_t m_KeywordList[kMaxIndexedEntries] = {};
     bool m_bKeywordIndex = false;
-    // The same for the operator table: entries m_OpFrom[c] .. m_OpTo[c]
-    // (exclusive) hold every operator that begins with c.
+    // The same for the operator table, by the operator's first character.
     uint16_t m_OpFrom[256] = {};
     uint16_t m_OpTo[256] = {};
+    uint16_t m_OpList[kMaxIndexedEntries] = {};
     bool m_bOpIndex = false;
     // Kinds 0..63 that a follow word may change, one bit each; larger kinds
     // are always checked against the follow-word table.

@@ -201,7 +201,7 @@ int CToken::ReadRun()
         return GetString();
     pos.m_iLine = iLine;
     pos.m_iColumn = iColumn + iLen;
-    SetText(p, iLen);
+    SetRunText(p, iLen);
     m_iRunLength = iLen;
     m_pPos = p + iLen;
     return iLen;
