@@ -24,69 +24,28 @@ CToken::CToken(const char* sText, TokenScope* pScope)
     }
 }
 
-namespace {
-
-// Fills list/from/to so that list[from[c]] .. list[to[c]] are the positions
-// 0..count-1 whose key is c, in order. Keys below 0 are left out.
-template <typename KeyOf>
-void BuildFirstCharIndex(int count, KeyOf key, uint16_t* list, uint16_t* from, uint16_t* to)
-{
-    std::memset(from, 0, 256 * sizeof *from);
-    std::memset(to, 0, 256 * sizeof *to);
-    for (int i = 0; i < count; ++i)
-    {
-        int c = key(i);
-        if (c >= 0)
-            ++to[c];
-    }
-    uint16_t at = 0;
-    for (int c = 0; c < 256; ++c)
-    {
-        from[c] = at;
-        at = static_cast<uint16_t>(at + to[c]);
-        to[c] = from[c];
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        int c = key(i);
-        if (c >= 0)
-            list[to[c]++] = static_cast<uint16_t>(i);
-    }
-}
-
-} // namespace
-
 void CToken::IndexKeywords()
 {
-    int n = 0;
-    while (n <= kMaxIndexedEntries && m_pKeywords[n].m_sName != nullptr)
-        ++n;
-    m_bKeywordIndex = n <= kMaxIndexedEntries;
-    if (!m_bKeywordIndex)
+    if (m_pKeywords == kDefaultKeywords)
+    {
+        m_pKeywordIndex = &FirstCharIndex::DefaultKeywords();
         return;
-    // A name of the marker alone (it matches only an empty word) goes under
-    // the NUL byte; an empty name never matches.
-    BuildFirstCharIndex(
-        n,
-        [this](int i) {
-            const char* name = m_pKeywords[i].m_sName;
-            return name[0] == '\0' ? -1 : static_cast<int>(static_cast<unsigned char>(name[1]));
-        },
-        m_KeywordList, m_KeywordFrom, m_KeywordTo);
+    }
+    if (!m_pOwnKeywordIndex)
+        m_pOwnKeywordIndex = std::make_unique<FirstCharIndex>();
+    m_pKeywordIndex = m_pOwnKeywordIndex->BuildForKeywords(m_pKeywords) ? m_pOwnKeywordIndex.get() : nullptr;
 }
 
 void CToken::IndexOperators()
 {
-    m_bOpIndex = m_iOpCount <= kMaxIndexedEntries;
-    if (!m_bOpIndex)
+    if (m_pOps == kDefaultOperators && m_iOpCount == kDefaultOperatorCount)
+    {
+        m_pOpIndex = &FirstCharIndex::DefaultOperators();
         return;
-    BuildFirstCharIndex(
-        m_iOpCount,
-        [this](int i) {
-            const char* t = m_pOps[i].m_sText;
-            return t == nullptr || t[0] == '\0' ? -1 : static_cast<int>(static_cast<unsigned char>(t[0]));
-        },
-        m_OpList, m_OpFrom, m_OpTo);
+    }
+    if (!m_pOwnOpIndex)
+        m_pOwnOpIndex = std::make_unique<FirstCharIndex>();
+    m_pOpIndex = m_pOwnOpIndex->BuildForOperators(m_pOps, m_iOpCount) ? m_pOwnOpIndex.get() : nullptr;
 }
 
 CToken::~CToken()
@@ -289,11 +248,11 @@ void CToken::ReadWord(Token& tok)
     // folded first character: only the entries that begin with it are tried.
     const char cFirst = FoldForCompare(m_sText[0]);
     const unsigned char uFirst = static_cast<unsigned char>(cFirst);
-    if (m_bKeywordIndex)
+    if (const FirstCharIndex* pIndex = m_pKeywordIndex)
     {
-        for (int i = m_KeywordFrom[uFirst]; i < m_KeywordTo[uFirst]; ++i)
+        for (int i = pIndex->from[uFirst]; i < pIndex->to[uFirst]; ++i)
         {
-            const TokenKeyword& k = m_pKeywords[m_KeywordList[i]];
+            const TokenKeyword& k = m_pKeywords[pIndex->list[i]];
             if (KeywordMatches(k.m_sName, m_sText))
             {
                 tok.m_iKind = k.m_iKind;
@@ -390,11 +349,12 @@ void CToken::ReadOperator(Token& tok)
 {
     int iRun = m_iRunLength;
     const unsigned char u = static_cast<unsigned char>(m_sText[0]);
-    const int iFrom = m_bOpIndex ? m_OpFrom[u] : 0;
-    const int iTo = m_bOpIndex ? m_OpTo[u] : m_iOpCount;
+    const FirstCharIndex* pIndex = m_pOpIndex;
+    const int iFrom = pIndex != nullptr ? pIndex->from[u] : 0;
+    const int iTo = pIndex != nullptr ? pIndex->to[u] : m_iOpCount;
     for (int j = iFrom; j < iTo; ++j)
     {
-        const int i = m_bOpIndex ? m_OpList[j] : j;
+        const int i = pIndex != nullptr ? pIndex->list[j] : j;
         const char* t = m_pOps[i].m_sText;
         if (t == nullptr || t[0] != m_sText[0] || t[0] == '\0')
             continue;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "script/compiler/FirstCharIndex.h"
 #include "script/compiler/SourceFile.h"
 #include "script/compiler/Token.h"
 #include "script/compiler/TokenResolver.h"
@@ -36,9 +37,6 @@ constexpr int kMaxStringLiteral = 10000;
 constexpr int kStringBufferSize = 10240;
 // Raw-string tokens keep this many characters as their text.
 constexpr int kMaxRawStringText = 199;
-// Keyword and operator tables of at most this many entries are indexed by
-// first character; larger ones are scanned in order.
-constexpr int kMaxIndexedEntries = 256;
 // Include files nest at most this deep: a file that includes itself must end
 // with an error, not with memory exhausted.
 constexpr int kMaxIncludeDepth = 64;
@@ -155,20 +153,13 @@ private:
     const TokenOp* m_pOps;
     int m_iOpCount;
     const TokenKeyword* m_pKeywords;
-    // For each first character c (after the marker): m_KeywordList[m_KeywordFrom[c]]
-    // up to m_KeywordList[m_KeywordTo[c]] (exclusive) are the positions of the
-    // keyword entries that begin with c, in table order. Only a table of at
-    // most kMaxIndexedEntries entries is indexed (m_bKeywordIndex); a larger
-    // one is scanned.
-    uint16_t m_KeywordFrom[256] = {};
-    uint16_t m_KeywordTo[256] = {};
-    uint16_t m_KeywordList[kMaxIndexedEntries] = {};
-    bool m_bKeywordIndex = false;
-    // The same for the operator table, by the operator's first character.
-    uint16_t m_OpFrom[256] = {};
-    uint16_t m_OpTo[256] = {};
-    uint16_t m_OpList[kMaxIndexedEntries] = {};
-    bool m_bOpIndex = false;
+    // The keyword and operator tables grouped by first character (null: the
+    // table is too large and is scanned). The default tables share one index;
+    // replaced tables get their own.
+    const FirstCharIndex* m_pKeywordIndex = nullptr;
+    const FirstCharIndex* m_pOpIndex = nullptr;
+    std::unique_ptr<FirstCharIndex> m_pOwnKeywordIndex;
+    std::unique_ptr<FirstCharIndex> m_pOwnOpIndex;
     // Kinds 0..63 that a follow word may change, one bit each; larger kinds
     // are always checked against the follow-word table.
     uint64_t m_uFollowKinds = 0;

@@ -5,6 +5,7 @@
 // operator overload rows for which it is the left operand ("owner").
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,21 @@
 namespace script {
 
 std::string ToUpper(const std::string& s);
+
+namespace detail {
+// Each byte with a-z made A-Z: one lookup per byte where names are hashed
+// and compared.
+struct UpperTable
+{
+    unsigned char upper[256] = {};
+    constexpr UpperTable()
+    {
+        for (int u = 0; u < 256; ++u)
+            upper[u] = static_cast<unsigned char>(u >= 'a' && u <= 'z' ? u - 'a' + 'A' : u);
+    }
+};
+inline constexpr UpperTable kUpper{};
+} // namespace detail
 
 // Hash and equality of names without regard to ASCII letter case, usable with
 // any string view (so a lookup needs no upper-cased copy).
@@ -24,12 +40,7 @@ struct NameHash
         size_t h = 1469598103934665603ull;
         for (char c : s)
         {
-            unsigned char u = static_cast<unsigned char>(c);
-            if (u >= 'a' && u <= 'z')
-            {
-                u = static_cast<unsigned char>(u - 'a' + 'A');
-            }
-            h = (h ^ u) * 1099511628211ull;
+            h = (h ^ detail::kUpper.upper[static_cast<unsigned char>(c)]) * 1099511628211ull;
         }
         return h;
     }
@@ -44,18 +55,19 @@ struct NameEqual
         {
             return false;
         }
+        if (a.empty())
+        {
+            return true;
+        }
+        // Names are mostly written as declared: equal bytes settle it at once.
+        if (std::memcmp(a.data(), b.data(), a.size()) == 0)
+        {
+            return true;
+        }
         for (size_t i = 0; i < a.size(); ++i)
         {
-            char x = a[i], y = b[i];
-            if (x >= 'a' && x <= 'z')
-            {
-                x = char(x - 'a' + 'A');
-            }
-            if (y >= 'a' && y <= 'z')
-            {
-                y = char(y - 'a' + 'A');
-            }
-            if (x != y)
+            if (detail::kUpper.upper[static_cast<unsigned char>(a[i])] !=
+                detail::kUpper.upper[static_cast<unsigned char>(b[i])])
             {
                 return false;
             }
