@@ -5,8 +5,8 @@ whose listing, engine messages, error text or exit code differ.
 
 usage: diffcheck.py REFERENCE_BIN CANDIDATE_BIN [MUTANTS_PER_SEED] [SEED_FILE...]
 
-Without seed files it takes the fuzz corpus, the content scripts and a small
-generated benchmark script. Mutations are deterministic (fixed random seed).
+Without seed files it takes the fuzz corpus, the content scripts, the test
+scripts and a small generated benchmark script. Mutations are deterministic (fixed random seed).
 """
 import os
 import random
@@ -76,6 +76,8 @@ def main():
         seeds = [os.path.join(corpus, f) for f in sorted(os.listdir(corpus))]
         content = os.path.join(ROOT, "content")
         seeds += [os.path.join(content, f) for f in ("QuietVistas.tes", "banner.tes", "scenery.inc")]
+        scripts = os.path.join(ROOT, "tests", "scripts")
+        seeds += [os.path.join(scripts, f) for f in sorted(os.listdir(scripts)) if f.endswith(".tes")]
         subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), "gen.py"),
                         os.path.join(work, "gen"), "300"], check=True, capture_output=True)
         seeds.append(os.path.join(work, "gen", "big.qs"))

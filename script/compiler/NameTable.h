@@ -1,15 +1,16 @@
 #pragma once
 // NameTable: entries found by name without regard to ASCII letter case, in an
-// open-addressing table (linear probing, power-of-two size, at most half
-// full). The table holds pointers only: each entry keeps its own name, which
-// KeyOf answers, so adding a name copies no text and allocates nothing per
-// entry. Each slot keeps the name's hash, so a probe compares names only when
-// the hashes agree, and a lookup through several tables (scopes, innermost
-// first) hashes the name once.
+// open-addressing table (linear probing, power-of-two size, at most three
+// quarters full). The table refers to the entries only: each entry keeps its
+// own name, which KeyOf answers, so adding a name copies no text and allocates
+// nothing per entry. Each slot keeps part of the name's hash, so a probe
+// compares names only when those agree, and a lookup through several tables
+// (scopes, innermost first) hashes the name once.
 
 #include "script/compiler/TypeList.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -29,17 +30,22 @@ public:
         {
             return nullptr;
         }
-        size_t mask = m_slots.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask)
+        const uint32_t tag = uint32_t(hash);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = tag & mask;; i = (i + 1) & mask)
         {
             const Slot& s = m_slots[i];
-            if (s.entry == nullptr)
+            if (s.entry == 0)
             {
                 return nullptr;
             }
-            if (s.hash == hash && NameEqual{}(KeyOf(*s.entry), name))
+            if (s.tag == tag)
             {
-                return s.entry;
+                T* p = m_entries[s.entry - 1];
+                if (NameEqual{}(KeyOf(*p), name))
+                {
+                    return p;
+                }
             }
         }
     }
@@ -61,11 +67,12 @@ public:
     // Adds `entry`, whose name (of hash `hash`) the table does not hold.
     void AddNew(T* entry, size_t hash)
     {
-        if ((m_count + 1) * 2 > m_slots.size())
+        if ((m_count + 1) * kLoadDen > m_slots.size() * kLoadNum)
         {
             Grow();
         }
-        Place(hash, entry);
+        m_entries.push_back(entry);
+        Place(Slot{uint32_t(hash), uint32_t(m_entries.size())});
         ++m_count;
     }
 
@@ -77,22 +84,23 @@ public:
         {
             return false;
         }
-        size_t mask = m_slots.size() - 1;
-        size_t i = Hash(KeyOf(*entry)) & mask;
-        while (m_slots[i].entry != entry)
+        const size_t mask = m_slots.size() - 1;
+        size_t i = uint32_t(Hash(KeyOf(*entry))) & mask;
+        while (m_slots[i].entry == 0 || m_entries[m_slots[i].entry - 1] != entry)
         {
-            if (m_slots[i].entry == nullptr)
+            if (m_slots[i].entry == 0)
             {
                 return false;
             }
             i = (i + 1) & mask;
         }
-        // Backward-shift deletion: move later entries of the probe run into
-        // the hole when their home slot does not lie between hole and entry.
+        m_entries[m_slots[i].entry - 1] = nullptr; // the position is not used again
+        // Backward-shift deletion: move later slots of the probe run into
+        // the hole when their home slot does not lie between hole and slot.
         size_t hole = i;
-        for (size_t j = (i + 1) & mask; m_slots[j].entry != nullptr; j = (j + 1) & mask)
+        for (size_t j = (i + 1) & mask; m_slots[j].entry != 0; j = (j + 1) & mask)
         {
-            size_t home = m_slots[j].hash & mask;
+            size_t home = m_slots[j].tag & mask;
             bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
             if (movable)
             {
@@ -105,41 +113,33 @@ public:
         return true;
     }
 
-    // Makes the slot of `old` hold `entry` (an entry of the same name).
-    void Replace(const T* old, T* entry)
-    {
-        size_t mask = m_slots.size() - 1;
-        for (size_t i = Hash(KeyOf(*old)) & mask; m_slots[i].entry != nullptr; i = (i + 1) & mask)
-        {
-            if (m_slots[i].entry == old)
-            {
-                m_slots[i].entry = entry;
-                return;
-            }
-        }
-    }
-
     size_t size() const { return m_count; }
 
 private:
     // The first table of a scope: most function scopes hold a few names.
     static constexpr size_t kInitialSlots = 16;
+    // Grow before more than kLoadNum / kLoadDen of the slots are taken.
+    static constexpr size_t kLoadNum = 3;
+    static constexpr size_t kLoadDen = 4;
 
+    // Eight bytes a slot, so a large scope's table stays small: the low half
+    // of the name's hash (which also picks the home slot) and the entry's
+    // position in m_entries plus one (0: empty).
     struct Slot
     {
-        size_t hash = 0;
-        T* entry = nullptr;
+        uint32_t tag = 0;
+        uint32_t entry = 0;
     };
 
-    void Place(size_t hash, T* entry)
+    void Place(Slot slot)
     {
-        size_t mask = m_slots.size() - 1;
-        size_t i = hash & mask;
-        while (m_slots[i].entry != nullptr)
+        const size_t mask = m_slots.size() - 1;
+        size_t i = slot.tag & mask;
+        while (m_slots[i].entry != 0)
         {
             i = (i + 1) & mask;
         }
-        m_slots[i] = Slot{hash, entry};
+        m_slots[i] = slot;
     }
 
     void Grow()
@@ -148,14 +148,15 @@ private:
         m_slots.assign(old.empty() ? kInitialSlots : old.size() * 2, Slot{});
         for (const Slot& s : old)
         {
-            if (s.entry != nullptr)
+            if (s.entry != 0)
             {
-                Place(s.hash, s.entry);
+                Place(s);
             }
         }
     }
 
     std::vector<Slot> m_slots;
+    std::vector<T*> m_entries;
     size_t m_count = 0;
 };
 

@@ -33,14 +33,16 @@ enum class StorageClass : uint8_t
 
 struct Variable
 {
+    // The flags sit together at the end: a large script holds tens of
+    // thousands of these records.
     std::string name;
     int type = -1; // type code; -1 while the declaration is being read
     int pointerDepth = 0;
-    bool isReference = false;
-    StorageClass storage = StorageClass::Global;
     int32_t offset = 0; // global data offset, or BP-relative offset
     uint32_t size = 0;  // bytes occupied (a multiple of 4)
     int arrayDim = 0;
+    bool isReference = false;
+    StorageClass storage = StorageClass::Global;
     bool isConstant = false; // a string literal: constant char array
     bool placed = false;     // offset handed out
 };
