@@ -5,6 +5,7 @@
 
 #include "script/compiler/CharClass.h"
 #include "script/compiler/Error.h"
+#include "script/compiler/NameHash.h"
 #include "script/compiler/TokenPosition.h"
 
 namespace script {
@@ -271,9 +272,12 @@ void CToken::ReadWord(Token& tok)
             }
         }
     }
+    // One hash serves the variable, function and namespace lookups.
+    const std::string_view word(m_sText);
+    const TokenName name{m_sText, word.size(), NameHash{}(word)};
     if (m_pScope != nullptr)
     {
-        if (void* pVar = m_pScope->FindVariable(m_sText))
+        if (void* pVar = m_pScope->FindVariableHashed(name))
         {
             tok.m_iKind = tVar;
             tok.m_pRef = pVar;
@@ -284,14 +288,14 @@ void CToken::ReadWord(Token& tok)
         return;
     if (m_pContext->HasFunctions())
     {
-        if (void* pFunc = m_pContext->FindFunction(m_sText))
+        if (void* pFunc = m_pContext->FindFunctionHashed(name))
         {
             tok.m_iKind = tFunc;
             tok.m_pRef = pFunc;
             return;
         }
     }
-    if (!m_pContext->HasNamespaces() || !m_pContext->IsNamespace(m_sText))
+    if (!m_pContext->HasNamespaces() || !m_pContext->IsNamespaceHashed(name))
         return;
     tok.m_iKind = tNamespace;
 

@@ -40,6 +40,8 @@ public:
     Function* Add(const std::string& name);
     // First entry of that name, or null.
     Function* find(std::string_view name) const;
+    // The same for a name whose hash (NameHash) is known.
+    Function* find(std::string_view name, size_t hash) const { return m_byName.Find(name, hash); }
     // First entry of that name whose parameter count is `count`, or null.
     Function* FindByCount(std::string_view name, int count) const;
     bool empty() const { return m_funcs.empty(); }

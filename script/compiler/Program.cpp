@@ -228,6 +228,16 @@ bool Program::IsNamespace(const char* sName)
     return m_namespaceSet.Find(sName) != nullptr;
 }
 
+void* Program::FindFunctionHashed(const TokenName& name)
+{
+    return m_functions.find(std::string_view(name.text, name.length), name.hash);
+}
+
+bool Program::IsNamespaceHashed(const TokenName& name)
+{
+    return m_namespaceSet.Find(std::string_view(name.text, name.length), name.hash) != nullptr;
+}
+
 void* Program::DeclareGlobalString(const char* sText, int iLength)
 {
     return DeclareGlobalString(std::string(sText, size_t(iLength > 0 ? iLength : 0)));

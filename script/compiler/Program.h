@@ -56,6 +56,8 @@ public:
     void* FindFunction(const char* sName) override;
     bool HasNamespaces() override;
     bool IsNamespace(const char* sName) override;
+    void* FindFunctionHashed(const TokenName& name) override;
+    bool IsNamespaceHashed(const TokenName& name) override;
     void* DeclareGlobalString(const char* sText, int iLength) override;
 
 private:

@@ -90,7 +90,11 @@ void Scope::remove(Variable* v)
 
 Variable* Scope::find(std::string_view name) const
 {
-    size_t hash = m_byName.Hash(name);
+    return find(name, m_byName.Hash(name));
+}
+
+Variable* Scope::find(std::string_view name, size_t hash) const
+{
     for (const Scope* s = this; s; s = s->m_outer)
     {
         if (Variable* v = s->m_byName.Find(name, hash))
@@ -104,6 +108,11 @@ Variable* Scope::find(std::string_view name) const
 void* Scope::FindVariable(const char* sName)
 {
     return find(std::string_view(sName));
+}
+
+void* Scope::FindVariableHashed(const TokenName& name)
+{
+    return find(std::string_view(name.text, name.length), name.hash);
 }
 
 void Scope::EndParameters()

@@ -79,8 +79,11 @@ public:
     Variable* FindHere(std::string_view name) const { return m_byName.Find(name); }
     // Innermost first, then the outer scopes.
     Variable* find(std::string_view name) const;
+    // Innermost first, for a name whose hash (NameHash) is known.
+    Variable* find(std::string_view name, size_t hash) const;
     // TokenScope: the tokenizer's lookup by name as written.
     void* FindVariable(const char* sName) override;
+    void* FindVariableHashed(const TokenName& name) override;
 
     // Function scopes: after the parameters, start handing out locals.
     void EndParameters();
