@@ -89,6 +89,93 @@ void CToken::SetRunText(const char* p, int iLen)
     m_sWork[iLen] = '\0';
 }
 
+// GetString as GetToken uses it, without a scope of its own: it reads what
+// GetString would and stops nowhere else. Where GetString would raise an error
+// (an open comment, an unknown character, a run too long), nothing has been
+// moved yet and GetString reads from the same place, so the error is raised
+// by GetString's own scope exactly as before. The scope that GetString opens
+// and closes changes nothing here: its outer scope is GetToken's, which
+// carries no override.
+int CToken::ReadRun()
+{
+    TokenPosition& pos = ThreadTokenPosition();
+    const char* p = m_pPos;
+    int iLine = pos.m_iLine;
+    int iColumn = pos.m_iColumn;
+    auto count = [&](char c) {
+        if (c == '\n')
+        {
+            ++iLine;
+            iColumn = 0;
+        }
+        ++iColumn;
+    };
+    // Comments (as SkipComments, which leaves blanks after each comment behind).
+    for (;;)
+    {
+        if (p[0] == '/' && p[1] == '*')
+        {
+            iColumn += 2;
+            p += 2;
+            while (!(p[0] == '*' && p[1] == '/'))
+            {
+                if (*p == '\0')
+                    return GetString();
+                count(*p++);
+            }
+            iColumn += 2;
+            p += 2;
+        }
+        else if (p[0] == '/' && p[1] == '/')
+        {
+            for (;;)
+            {
+                char c = *p;
+                if (c == '\0')
+                    return GetString();
+                count(c);
+                ++p;
+                if (c == '\n')
+                    break;
+            }
+        }
+        else
+            break;
+        while (IsBlank(*p))
+            count(*p++);
+    }
+    char c = *p;
+    int iLen = 0;
+    if (c == '\0')
+    {
+        // Only comments were left: GetString answers 0 with the counters moved.
+        m_pPos = p;
+        pos.m_iLine = iLine;
+        pos.m_iColumn = iColumn;
+        return 0;
+    }
+    if (IsNameChar(c))
+    {
+        while (IsNameChar(p[iLen]))
+            ++iLen;
+    }
+    else if (c != '\'' && IsOperatorChar(c))
+    {
+        while (IsOperatorChar(p[iLen]))
+            ++iLen;
+    }
+    else if (c == '\'')
+        iLen = 1;
+    if (iLen == 0 || iLen > kMaxTokenText)
+        return GetString();
+    pos.m_iLine = iLine;
+    pos.m_iColumn = iColumn + iLen;
+    SetRunText(p, iLen);
+    m_iRunLength = iLen;
+    m_pPos = p + iLen;
+    return iLen;
+}
+
 // GetToken(separate): one token, in the tokenizer's own record or in a new one
 // the caller owns. The raw-string flag holds for this one call.
 Token* CToken::GetToken(bool bSeparate)

@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "script/compiler/CharClass.h"
 #include "script/compiler/FirstCharIndex.h"
 #include "script/compiler/SourceFile.h"
 #include "script/compiler/Token.h"
 #include "script/compiler/TokenResolver.h"
+#include "script/compiler/TokenPosition.h"
 #include "script/compiler/TokenTables.h"
 
 namespace script {
@@ -126,7 +128,15 @@ public:
 private:
     struct Snapshot;
     void ReadToken(Token& tok, bool bRaw);
-    bool SkipBlanks();
+    // Blanks: every byte below '!'. Answers whether a non-blank byte was found
+    // before the end of the text. Inline: it runs before every token.
+    bool SkipBlanks()
+    {
+        TokenPosition& pos = ThreadTokenPosition();
+        while (IsBlank(*m_pPos))
+            CountByte(pos, *m_pPos++);
+        return *m_pPos != '\0';
+    }
     void SkipComments();
     void EndInclude();
     void ReadNumber(Token& tok, const char* pRun);

@@ -24,6 +24,18 @@ inline TokenPosition& ThreadTokenPosition()
     return detail::tTokenPosition;
 }
 
+// One byte consumed: a line feed starts a new line; every byte, the line feed
+// included, advances the column.
+inline void CountByte(TokenPosition& pos, char c)
+{
+    if (c == '\n')
+    {
+        ++pos.m_iLine;
+        pos.m_iColumn = 0;
+    }
+    ++pos.m_iColumn;
+}
+
 // Line 1, columns 0: the start of a compilation.
 void ResetTokenPosition();
 
