@@ -303,10 +303,7 @@ void CToken::ReadToken(Token& tok, bool bRaw)
     if (tok.m_iKind == tStopCompile)
         SendEngineMessage("HardExit: Compile Stopped");
     for (char* p = m_sWork; *p != '\0'; ++p)
-    {
-        if (*p >= 'a' && *p <= 'z')
-            *p = static_cast<char>(*p - 'a' + 'A');
-    }
+        *p = static_cast<char>(detail::kUpper.upper[static_cast<unsigned char>(*p)]);
 }
 
 namespace {
