@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,6 +52,40 @@ TEST(NameTable, FindsEveryNameInAnyCaseThroughGrowthAndRemovals)
     Variable* again = scope.Add("Name_" + std::to_string(order[0]));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(scope.FindHere("name_" + std::to_string(order[0])), again);
+}
+
+TEST(NameTable, RemovalInAProbeRunThatWrapsAroundTheEnd)
+{
+    // A fresh table has 16 slots: names whose home is the last slot or the
+    // first make a probe run that wraps around; removing its first entry
+    // must leave the entries that wrapped findable (and those at home).
+    const size_t kSlots = 16;
+    std::vector<std::string> atEnd, atStart;
+    for (int i = 0; atEnd.size() < 3 || atStart.size() < 2; ++i)
+    {
+        std::string name = "w" + std::to_string(i);
+        size_t home = uint32_t(script::NameHash{}(name)) & (kSlots - 1);
+        if (home == kSlots - 1 && atEnd.size() < 3)
+            atEnd.push_back(name);
+        else if (home == 0 && atStart.size() < 2)
+            atStart.push_back(name);
+    }
+    // Every order of adding them, every one of them removed.
+    const std::vector<std::string> names = {atEnd[0], atEnd[1], atEnd[2], atStart[0], atStart[1]};
+    std::vector<int> order = {0, 1, 2, 3, 4};
+    do
+    {
+        for (int victim = 0; victim < 5; ++victim)
+        {
+            Scope scope(Scope::Kind::Function, nullptr, nullptr);
+            std::vector<Variable*> vars(5);
+            for (int i : order)
+                vars[i] = scope.Add(names[i]);
+            scope.remove(vars[victim]);
+            for (int i = 0; i < 5; ++i)
+                ASSERT_EQ(scope.FindHere(names[i]), i == victim ? nullptr : vars[i]) << "victim " << victim;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST(NameTable, InnerScopeShadowsOuterUntilRemoved)
