@@ -2,13 +2,9 @@
 
 namespace script {
 
-namespace detail {
-constinit thread_local TokenPosition tTokenPosition;
-} // namespace detail
-
 void ResetTokenPosition()
 {
-    detail::tTokenPosition = TokenPosition{};
+    ThreadTokenPosition() = TokenPosition{};
 }
 
 } // namespace script

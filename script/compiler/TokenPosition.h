@@ -12,16 +12,13 @@ struct TokenPosition
     int m_iTokenColumn = 0; // column at which the current token began (printed by reports)
 };
 
-namespace detail {
-// This thread's counters (see ThreadTokenPosition).
-extern constinit thread_local TokenPosition tTokenPosition;
-} // namespace detail
-
 // This thread's counters. Inline: the tokenizer reaches them for every byte it
-// counts.
+// counts. (One object per thread for the whole program: an inline function's
+// static has a single definition.)
 inline TokenPosition& ThreadTokenPosition()
 {
-    return detail::tTokenPosition;
+    static constinit thread_local TokenPosition tPosition;
+    return tPosition;
 }
 
 // One byte consumed: a line feed starts a new line; every byte, the line feed
