@@ -5,6 +5,7 @@
 
 #include "script/compiler/CharClass.h"
 #include "script/compiler/Error.h"
+#include "script/compiler/NameHash.h"
 #include "script/compiler/TokenPosition.h"
 
 namespace script {
@@ -16,30 +17,36 @@ CToken::CToken(const char* sText, TokenScope* pScope)
     m_pTokenStart = m_pPos;
     ThreadTokenPosition().m_iColumn = 0;
     IndexKeywords();
+    IndexOperators();
+    for (int i = 0; i < kFollowWordCount; ++i)
+    {
+        int k = kFollowWords[i].m_iKind;
+        m_uFollowKinds |= (k >= 0 && k < 64) ? uint64_t(1) << k : 0;
+    }
 }
 
 void CToken::IndexKeywords()
 {
-    std::memset(m_KeywordFrom, 0, sizeof m_KeywordFrom);
-    std::memset(m_KeywordTo, 0, sizeof m_KeywordTo);
-    m_bKeywordIndex = true;
-    size_t i = 0;
-    for (const TokenKeyword* k = m_pKeywords; k->m_sName != nullptr; ++k, ++i)
+    if (m_pKeywords == kDefaultKeywords)
     {
-        if (i >= 0xFFFF)
-        {
-            m_bKeywordIndex = false;
-            return;
-        }
-        if (k->m_sName[0] == '\0')
-            continue;
-        // A name of the marker alone (it matches only an empty word) goes
-        // under the NUL byte.
-        unsigned char u = static_cast<unsigned char>(k->m_sName[1]);
-        if (m_KeywordTo[u] == 0)
-            m_KeywordFrom[u] = static_cast<uint16_t>(i);
-        m_KeywordTo[u] = static_cast<uint16_t>(i + 1);
+        m_pKeywordIndex = &FirstCharIndex::DefaultKeywords();
+        return;
     }
+    if (!m_pOwnKeywordIndex)
+        m_pOwnKeywordIndex = std::make_unique<FirstCharIndex>();
+    m_pKeywordIndex = m_pOwnKeywordIndex->BuildForKeywords(m_pKeywords) ? m_pOwnKeywordIndex.get() : nullptr;
+}
+
+void CToken::IndexOperators()
+{
+    if (m_pOps == kDefaultOperators && m_iOpCount == kDefaultOperatorCount)
+    {
+        m_pOpIndex = &FirstCharIndex::DefaultOperators();
+        return;
+    }
+    if (!m_pOwnOpIndex)
+        m_pOwnOpIndex = std::make_unique<FirstCharIndex>();
+    m_pOpIndex = m_pOwnOpIndex->BuildForOperators(m_pOps, m_iOpCount) ? m_pOwnOpIndex.get() : nullptr;
 }
 
 CToken::~CToken()
@@ -55,6 +62,7 @@ void CToken::SetTables(const TokenOp* pOps, const TokenKeyword* pKeywords, int i
     m_iOpCount = pOps != nullptr ? (iOpCount > 0 ? iOpCount : 0) : kDefaultOperatorCount;
     m_pKeywords = pKeywords != nullptr ? pKeywords : kDefaultKeywords;
     IndexKeywords();
+    IndexOperators();
 }
 
 void CToken::SetText(const char* p, int iLen)
@@ -68,10 +76,126 @@ void CToken::SetText(const char* p, int iLen)
     std::memcpy(m_sWork, m_sText, static_cast<size_t>(iLen) + 1);
 }
 
+// The run just read, into both texts: most runs are a few bytes, which a plain
+// loop copies faster than a call (p never points into the texts here).
+void CToken::SetRunText(const char* p, int iLen)
+{
+    for (int i = 0; i < iLen; ++i)
+    {
+        m_sText[i] = p[i];
+        m_sWork[i] = p[i];
+    }
+    m_sText[iLen] = '\0';
+    m_sWork[iLen] = '\0';
+}
+
+// GetString as GetToken uses it, without a scope of its own: it reads what
+// GetString would and stops nowhere else. Where GetString would raise an error
+// (an open comment, an unknown character, a run too long), nothing has been
+// moved yet and GetString reads from the same place, so the error is raised
+// by GetString's own scope exactly as before. The scope that GetString opens
+// and closes changes nothing here: its outer scope is GetToken's, which
+// carries no override.
+int CToken::ReadRun()
+{
+    TokenPosition& pos = ThreadTokenPosition();
+    const char* p = m_pPos;
+    int iLine = pos.m_iLine;
+    int iColumn = pos.m_iColumn;
+    auto count = [&](char c) {
+        if (c == '\n')
+        {
+            ++iLine;
+            iColumn = 0;
+        }
+        ++iColumn;
+    };
+    // Comments (as SkipComments, which leaves blanks after each comment behind).
+    for (;;)
+    {
+        if (p[0] == '/' && p[1] == '*')
+        {
+            iColumn += 2;
+            p += 2;
+            while (!(p[0] == '*' && p[1] == '/'))
+            {
+                if (*p == '\0')
+                    return GetString();
+                count(*p++);
+            }
+            iColumn += 2;
+            p += 2;
+        }
+        else if (p[0] == '/' && p[1] == '/')
+        {
+            for (;;)
+            {
+                char c = *p;
+                if (c == '\0')
+                    return GetString();
+                count(c);
+                ++p;
+                if (c == '\n')
+                    break;
+            }
+        }
+        else
+            break;
+        while (IsBlank(*p))
+            count(*p++);
+    }
+    char c = *p;
+    int iLen = 0;
+    if (c == '\0')
+    {
+        // Only comments were left: GetString answers 0 with the counters moved.
+        m_pPos = p;
+        pos.m_iLine = iLine;
+        pos.m_iColumn = iColumn;
+        return 0;
+    }
+    if (IsNameChar(c))
+    {
+        while (IsNameChar(p[iLen]))
+            ++iLen;
+    }
+    else if (c != '\'' && IsOperatorChar(c))
+    {
+        while (IsOperatorChar(p[iLen]))
+            ++iLen;
+    }
+    else if (c == '\'')
+        iLen = 1;
+    if (iLen == 0 || iLen > kMaxTokenText)
+        return GetString();
+    pos.m_iLine = iLine;
+    pos.m_iColumn = iColumn + iLen;
+    SetRunText(p, iLen);
+    m_iRunLength = iLen;
+    m_pPos = p + iLen;
+    return iLen;
+}
+
 // GetToken(separate): one token, in the tokenizer's own record or in a new one
 // the caller owns. The raw-string flag holds for this one call.
 Token* CToken::GetToken(bool bSeparate)
 {
+    if (m_bPushBack && !bSeparate)
+    {
+        // The last token again: nothing is read, so nothing can fail. What
+        // the full path does besides is done here too: the token start is
+        // marked, the raw-string flag is spent, and the caller's "once"
+        // override is cleared as the ending GetToken scope would clear it.
+        TokenPosition& pos = ThreadTokenPosition();
+        pos.m_iTokenColumn = pos.m_iColumn;
+        m_pTokenStart = m_pPos;
+        m_bRawString = false;
+        m_bPushBack = false;
+        m_Token = m_Last;
+        if (cError* pCaller = cError::Current(); pCaller != nullptr && pCaller->OverrideOnce())
+            pCaller->SetOverride(0);
+        return &m_Token;
+    }
     cError err("GetToken");
     bool bRaw = m_bRawString;
     m_bRawString = false;
@@ -130,7 +254,7 @@ void CToken::ReadToken(Token& tok, bool bRaw)
         {
             if (SkipBlanks())
             {
-                iLen = GetString();
+                iLen = ReadRun();
                 if (iLen > 0)
                     break;
                 // Only comments were left before the end of this text.
@@ -164,7 +288,8 @@ void CToken::ReadToken(Token& tok, bool bRaw)
         else
             ReadOperator(tok);
 
-        ApplyFollowWords(tok);
+        if (MayFollow(tok.m_iKind))
+            ApplyFollowWords(tok);
 
         if (tok.m_iKind == tBreakCompile)
         {
@@ -178,10 +303,7 @@ void CToken::ReadToken(Token& tok, bool bRaw)
     if (tok.m_iKind == tStopCompile)
         SendEngineMessage("HardExit: Compile Stopped");
     for (char* p = m_sWork; *p != '\0'; ++p)
-    {
-        if (*p >= 'a' && *p <= 'z')
-            *p = static_cast<char>(*p - 'a' + 'A');
-    }
+        *p = static_cast<char>(detail::kUpper.upper[static_cast<unsigned char>(*p)]);
 }
 
 namespace {
@@ -208,30 +330,38 @@ bool KeywordMatches(const char* sName, const char* sWord)
 void CToken::ReadWord(Token& tok)
 {
     // A keyword's first character after its marker must equal the word's
-    // folded first character; checking that first skips most entries.
+    // folded first character: only the entries that begin with it are tried.
     const char cFirst = FoldForCompare(m_sText[0]);
     const unsigned char uFirst = static_cast<unsigned char>(cFirst);
-    const TokenKeyword* k = m_pKeywords;
-    const TokenKeyword* kEnd = nullptr;
-    if (m_bKeywordIndex)
+    if (const FirstCharIndex* pIndex = m_pKeywordIndex)
     {
-        kEnd = m_pKeywords + m_KeywordTo[uFirst];
-        k = m_pKeywords + m_KeywordFrom[uFirst];
-    }
-    for (; k != kEnd && k->m_sName != nullptr; ++k)
-    {
-        const char* sName = k->m_sName;
-        if (sName[0] != '\0' && sName[1] != '\0' && sName[1] != cFirst)
-            continue;
-        if (KeywordMatches(sName, m_sText))
+        for (int i = pIndex->from[uFirst]; i < pIndex->to[uFirst]; ++i)
         {
-            tok.m_iKind = k->m_iKind;
-            return;
+            const TokenKeyword& k = m_pKeywords[pIndex->list[i]];
+            if (KeywordMatches(k.m_sName, m_sText))
+            {
+                tok.m_iKind = k.m_iKind;
+                return;
+            }
         }
     }
+    else
+    {
+        for (const TokenKeyword* k = m_pKeywords; k->m_sName != nullptr; ++k)
+        {
+            if (KeywordMatches(k->m_sName, m_sText))
+            {
+                tok.m_iKind = k->m_iKind;
+                return;
+            }
+        }
+    }
+    // One hash serves the variable, function and namespace lookups.
+    const std::string_view word(m_sText);
+    const TokenName name{m_sText, word.size(), NameHash{}(word)};
     if (m_pScope != nullptr)
     {
-        if (void* pVar = m_pScope->FindVariable(m_sText))
+        if (void* pVar = m_pScope->FindVariableHashed(name))
         {
             tok.m_iKind = tVar;
             tok.m_pRef = pVar;
@@ -242,14 +372,14 @@ void CToken::ReadWord(Token& tok)
         return;
     if (m_pContext->HasFunctions())
     {
-        if (void* pFunc = m_pContext->FindFunction(m_sText))
+        if (void* pFunc = m_pContext->FindFunctionHashed(name))
         {
             tok.m_iKind = tFunc;
             tok.m_pRef = pFunc;
             return;
         }
     }
-    if (!m_pContext->HasNamespaces() || !m_pContext->IsNamespace(m_sText))
+    if (!m_pContext->HasNamespaces() || !m_pContext->IsNamespaceHashed(name))
         return;
     tok.m_iKind = tNamespace;
 
@@ -306,13 +436,22 @@ void CToken::ReadWord(Token& tok)
 void CToken::ReadOperator(Token& tok)
 {
     int iRun = m_iRunLength;
-    for (int i = 0; i < m_iOpCount; ++i)
+    const unsigned char u = static_cast<unsigned char>(m_sText[0]);
+    const FirstCharIndex* pIndex = m_pOpIndex;
+    const int iFrom = pIndex != nullptr ? pIndex->from[u] : 0;
+    const int iTo = pIndex != nullptr ? pIndex->to[u] : m_iOpCount;
+    for (int j = iFrom; j < iTo; ++j)
     {
+        const int i = pIndex != nullptr ? pIndex->list[j] : j;
         const char* t = m_pOps[i].m_sText;
         if (t == nullptr || t[0] != m_sText[0] || t[0] == '\0')
             continue;
-        int n = static_cast<int>(std::strlen(t));
-        if (n > iRun || std::memcmp(t, m_sText, static_cast<size_t>(n)) != 0)
+        // A prefix of the run: the run text ends with a NUL, so a longer
+        // entry stops at a mismatch there.
+        int n = 0;
+        while (t[n] != '\0' && t[n] == m_sText[n])
+            ++n;
+        if (t[n] != '\0')
             continue;
         tok.m_iKind = m_pOps[i].m_iKind;
         if (n < iRun)

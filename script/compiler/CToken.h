@@ -17,9 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "script/compiler/CharClass.h"
+#include "script/compiler/FirstCharIndex.h"
 #include "script/compiler/SourceFile.h"
 #include "script/compiler/Token.h"
 #include "script/compiler/TokenResolver.h"
+#include "script/compiler/TokenPosition.h"
 #include "script/compiler/TokenTables.h"
 
 namespace script {
@@ -125,7 +128,15 @@ public:
 private:
     struct Snapshot;
     void ReadToken(Token& tok, bool bRaw);
-    bool SkipBlanks();
+    // Blanks: every byte below '!'. Answers whether a non-blank byte was found
+    // before the end of the text. Inline: it runs before every token.
+    bool SkipBlanks()
+    {
+        TokenPosition& pos = ThreadTokenPosition();
+        while (IsBlank(*m_pPos))
+            CountByte(pos, *m_pPos++);
+        return *m_pPos != '\0';
+    }
     void SkipComments();
     void EndInclude();
     void ReadNumber(Token& tok, const char* pRun);
@@ -134,8 +145,12 @@ private:
     void ReadStringLiteral(Token& tok, const char* pRun, bool bRaw);
     void ReadCharLiteral(Token& tok, const char* pRun);
     void ApplyFollowWords(Token& tok);
+    bool MayFollow(int iKind) const { return iKind < 0 || iKind >= 64 || (m_uFollowKinds >> iKind & 1) != 0; }
+    int ReadRun();
     void SetText(const char* p, int iLen);
+    void SetRunText(const char* p, int iLen);
     void IndexKeywords();
+    void IndexOperators();
 
     const char* m_pText; // the main text
     const char* m_pPos;  // current character position
@@ -148,13 +163,16 @@ private:
     const TokenOp* m_pOps;
     int m_iOpCount;
     const TokenKeyword* m_pKeywords;
-    // For each first character c (after the marker): the keyword entries
-    // from m_KeywordFrom[c] up to m_KeywordTo[c] (exclusive) hold every entry
-    // that begins with c; empty when none does. Only a table of fewer than
-    // 65,535 entries is indexed (m_bKeywordIndex); a larger one is scanned.
-    uint16_t m_KeywordFrom[256] = {};
-    uint16_t m_KeywordTo[256] = {};
-    bool m_bKeywordIndex = false;
+    // The keyword and operator tables grouped by first character (null: the
+    // table is too large and is scanned). The default tables share one index;
+    // replaced tables get their own.
+    const FirstCharIndex* m_pKeywordIndex = nullptr;
+    const FirstCharIndex* m_pOpIndex = nullptr;
+    std::unique_ptr<FirstCharIndex> m_pOwnKeywordIndex;
+    std::unique_ptr<FirstCharIndex> m_pOwnOpIndex;
+    // Kinds 0..63 that a follow word may change, one bit each; larger kinds
+    // are always checked against the follow-word table.
+    uint64_t m_uFollowKinds = 0;
     char m_sText[kMaxTokenText + 1] = {};
     char m_sWork[kMaxTokenText + 1] = {};
     int m_iRunLength = 0; // raw length of the last run GetString read

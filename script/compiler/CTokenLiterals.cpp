@@ -12,32 +12,6 @@
 
 namespace script {
 
-namespace {
-
-// One byte consumed: a line feed starts a new line; every byte, the line feed
-// included, advances the column.
-inline void CountByte(TokenPosition& pos, char c)
-{
-    if (c == '\n')
-    {
-        ++pos.m_iLine;
-        pos.m_iColumn = 0;
-    }
-    ++pos.m_iColumn;
-}
-
-} // namespace
-
-// Blanks: every byte below '!'. Answers whether a non-blank byte was found
-// before the end of the text.
-bool CToken::SkipBlanks()
-{
-    TokenPosition& pos = ThreadTokenPosition();
-    while (IsBlank(*m_pPos))
-        CountByte(pos, *m_pPos++);
-    return *m_pPos != '\0';
-}
-
 // Comments := ( "/*" ... "*/" | "//" ... LF ) blanks
 // Block comments do not nest; reaching the end of the text inside either kind
 // is error 4098 (so a line comment on the last line needs its line feed).

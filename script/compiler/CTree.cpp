@@ -1,5 +1,8 @@
 #include "script/compiler/CTree.h"
 
+#include <memory>
+#include <new>
+
 namespace script {
 
 namespace {
@@ -96,10 +99,41 @@ int BinaryNodeFor(int tokenKind)
 
 CTree* TreeArena::Make(int kind)
 {
-    m_nodes.emplace_back();
-    CTree* n = &m_nodes.back();
+    if (m_used == m_capacity)
+    {
+        AddChunk();
+    }
+    CTree* n = new (m_chunks[m_chunkCount - 1] + m_used) CTree();
+    ++m_used;
     n->kind = kind;
     return n;
+}
+
+void TreeArena::AddChunk()
+{
+    if (m_chunkCount == kMaxChunks)
+    {
+        throw std::bad_alloc();
+    }
+    size_t nodes = m_chunkCount == 0 ? kFirstChunkNodes : m_capacity * 2;
+    m_chunks[m_chunkCount++] = std::allocator<CTree>().allocate(nodes);
+    m_capacity = nodes;
+    m_used = 0;
+}
+
+void TreeArena::clear()
+{
+    size_t nodes = kFirstChunkNodes;
+    for (int c = 0; c < m_chunkCount; ++c)
+    {
+        size_t made = c + 1 == m_chunkCount ? m_used : nodes;
+        std::destroy_n(m_chunks[c], made);
+        std::allocator<CTree>().deallocate(m_chunks[c], nodes);
+        nodes *= 2;
+    }
+    m_chunkCount = 0;
+    m_used = 0;
+    m_capacity = 0;
 }
 
 } // namespace script

@@ -24,7 +24,7 @@
 #include "script/compiler/Token.h"
 
 #include <cstdint>
-#include <deque>
+#include <cstddef>
 #include <string>
 
 namespace script {
@@ -122,14 +122,32 @@ struct CTree
 };
 
 // Owns every node of one expression; released together.
+// Nodes live in chunks that never move: the first holds kFirstChunkNodes (an
+// expression statement needs a handful), each further one twice as many as
+// the one before. Nothing is allocated before the first node.
 class TreeArena
 {
 public:
+    TreeArena() = default;
+    ~TreeArena() { clear(); }
+    TreeArena(const TreeArena&) = delete;
+    TreeArena& operator=(const TreeArena&) = delete;
+
     CTree* Make(int kind);
-    void clear() { m_nodes.clear(); }
+    void clear();
 
 private:
-    std::deque<CTree> m_nodes;
+    static constexpr size_t kFirstChunkNodes = 16;
+    // Chunks double in size: this many hold far more nodes than any
+    // expression can have.
+    static constexpr int kMaxChunks = 40;
+
+    void AddChunk();
+
+    CTree* m_chunks[kMaxChunks] = {};
+    int m_chunkCount = 0;
+    size_t m_used = 0;     // nodes made in the last chunk
+    size_t m_capacity = 0; // nodes the last chunk holds
 };
 
 } // namespace script

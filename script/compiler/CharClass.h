@@ -6,51 +6,45 @@
 
 namespace script {
 
+namespace charclass {
+
+constexpr unsigned char kName = 1;
+constexpr unsigned char kOperator = 2;
+
+constexpr const char kOperatorChars[] = "\"#$%&'()*+,-./:;<=>@[]^{|}~";
+
+struct Table
+{
+    unsigned char bits[256] = {};
+    constexpr Table()
+    {
+        for (int u = 0; u < 256; ++u)
+        {
+            if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' ||
+                (u >= 0x80 && u <= 0xFC))
+                bits[u] |= kName;
+        }
+        for (const char* p = kOperatorChars; *p != '\0'; ++p)
+            bits[static_cast<unsigned char>(*p)] |= kOperator;
+    }
+};
+
+// One lookup per byte: the tokenizer classifies every byte it reads.
+inline constexpr Table kTable{};
+
+} // namespace charclass
+
 // 0-9 A-Z a-z _ and 0x80..0xFC. (0xFD, 0xFE, 0xFF are not name characters.)
 constexpr bool IsNameChar(char c)
 {
-    unsigned char u = static_cast<unsigned char>(c);
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' ||
-           (u >= 0x80 && u <= 0xFC);
+    return (charclass::kTable.bits[static_cast<unsigned char>(c)] & charclass::kName) != 0;
 }
 
 // " # $ % & ' ( ) * + , - . / : ; < = > @ [ ] ^ { | } ~
 // (! \ ? and ` are in neither class.)
 constexpr bool IsOperatorChar(char c)
 {
-    switch (c)
-    {
-    case '"':
-    case '#':
-    case '$':
-    case '%':
-    case '&':
-    case '\'':
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case ',':
-    case '-':
-    case '.':
-    case '/':
-    case ':':
-    case ';':
-    case '<':
-    case '=':
-    case '>':
-    case '@':
-    case '[':
-    case ']':
-    case '^':
-    case '{':
-    case '|':
-    case '}':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
+    return (charclass::kTable.bits[static_cast<unsigned char>(c)] & charclass::kOperator) != 0;
 }
 
 // Every byte below '!' taken as a signed character (so 0x01..0x20 and

@@ -119,9 +119,13 @@ extern constinit thread_local cError* tCurrentScope;
 
 // Inline so that a scope named by a literal copies its name with a fixed-size
 // move (every operation opens a scope, the tokenizer several per token).
-inline cError::cError(const char* sName) : m_pOuter(detail::tCurrentScope)
+// The length is taken with strlen, which the compiler works out at compile
+// time for a literal once the constructor is inlined.
+[[gnu::always_inline]] inline cError::cError(const char* sName) : m_pOuter(detail::tCurrentScope)
 {
-    size_t n = sName != nullptr ? ::strnlen(sName, kMaxScopeName) : 0;
+    size_t n = sName != nullptr ? std::strlen(sName) : 0;
+    if (n > static_cast<size_t>(kMaxScopeName))
+        n = kMaxScopeName;
     if (n != 0)
         std::memcpy(m_sName, sName, n);
     m_sName[n] = '\0';

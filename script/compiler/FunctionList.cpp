@@ -11,24 +11,25 @@ Function* FunctionList::Add(const std::string& name)
     f->upper = ToUpper(name);
     Function* p = f.get();
     m_funcs.push_back(std::move(f));
-    m_byName[p->upper].push_back(p);
+    if (Function* first = m_byName.Insert(p))
+    {
+        while (first->nextSameName != nullptr)
+        {
+            first = first->nextSameName;
+        }
+        first->nextSameName = p;
+    }
     return p;
 }
 
 Function* FunctionList::find(std::string_view name) const
 {
-    auto it = m_byName.find(name);
-    return it == m_byName.end() || it->second.empty() ? nullptr : it->second.front();
+    return m_byName.Find(name);
 }
 
 Function* FunctionList::FindByCount(std::string_view name, int count) const
 {
-    auto it = m_byName.find(name);
-    if (it == m_byName.end())
-    {
-        return nullptr;
-    }
-    for (Function* f : it->second)
+    for (Function* f = m_byName.Find(name); f != nullptr; f = f->nextSameName)
     {
         if (f->paramCount == count)
         {
@@ -44,14 +45,22 @@ void FunctionList::RemoveLast()
     {
         return;
     }
+    // The last entry added is the last of its name.
     Function* p = m_funcs.back().get();
-    auto it = m_byName.find(p->upper);
-    if (it != m_byName.end() && !it->second.empty() && it->second.back() == p)
+    Function* first = m_byName.Find(p->name);
+    if (first == p)
     {
-        it->second.pop_back();
-        if (it->second.empty())
+        m_byName.Erase(p);
+    }
+    else
+    {
+        for (Function* f = first; f != nullptr; f = f->nextSameName)
         {
-            m_byName.erase(it);
+            if (f->nextSameName == p)
+            {
+                f->nextSameName = nullptr;
+                break;
+            }
         }
     }
     m_funcs.pop_back();

@@ -4,6 +4,7 @@
 // Several entries may share a name; a call picks the first one whose parameter
 // count equals its number of arguments.
 
+#include "script/compiler/NameTable.h"
 #include "script/compiler/Scope.h"
 #include "script/compiler/TypeList.h"
 
@@ -29,7 +30,8 @@ struct Function
     bool isThread = false;
     bool isBuiltin = false;
     bool hasBody = false;
-    int32_t target = 0; // built-in number (< 0) or code offset
+    int32_t target = 0;               // built-in number (< 0) or code offset
+    Function* nextSameName = nullptr; // the next entry of this name, in the order added
 };
 
 class FunctionList
@@ -38,6 +40,8 @@ public:
     Function* Add(const std::string& name);
     // First entry of that name, or null.
     Function* find(std::string_view name) const;
+    // The same for a name whose hash (NameHash) is known.
+    Function* find(std::string_view name, size_t hash) const { return m_byName.Find(name, hash); }
     // First entry of that name whose parameter count is `count`, or null.
     Function* FindByCount(std::string_view name, int count) const;
     bool empty() const { return m_funcs.empty(); }
@@ -47,8 +51,10 @@ public:
     void RemoveLast();
 
 private:
+    static std::string_view NameOf(const Function& f) { return f.name; }
     std::vector<std::unique_ptr<Function>> m_funcs;
-    NameMap<std::vector<Function*>> m_byName;
+    // The first entry of each name; the others follow it through nextSameName.
+    NameTable<Function, &FunctionList::NameOf> m_byName;
 };
 
 } // namespace script

@@ -21,10 +21,9 @@ Program::~Program() = default;
 
 void Program::AddNamespace(const char* word)
 {
-    std::string upper = ToUpper(word);
-    if (m_namespaceSet.insert(upper).second)
+    if (m_namespaceSet.Find(word) == nullptr)
     {
-        m_namespaces.push_back(word);
+        m_namespaceSet.Insert(&m_namespaces.emplace_back(word));
     }
 }
 
@@ -59,7 +58,8 @@ Function* Program::AddUserFunc(int32_t number, const char* signature)
         name.pop_back();
     }
     size_t dot = name.find('.');
-    if (name.empty() || (dot != std::string::npos && !m_namespaceSet.count(ToUpper(name.substr(0, dot)))))
+    if (name.empty() ||
+        (dot != std::string::npos && m_namespaceSet.Find(std::string_view(name).substr(0, dot)) == nullptr))
     {
         err.Fail("Bad built-in name.");
     }
@@ -225,7 +225,17 @@ bool Program::HasNamespaces()
 
 bool Program::IsNamespace(const char* sName)
 {
-    return m_namespaceSet.find(std::string_view(sName)) != m_namespaceSet.end();
+    return m_namespaceSet.Find(sName) != nullptr;
+}
+
+void* Program::FindFunctionHashed(const TokenName& name)
+{
+    return m_functions.find(std::string_view(name.text, name.length), name.hash);
+}
+
+bool Program::IsNamespaceHashed(const TokenName& name)
+{
+    return m_namespaceSet.Find(std::string_view(name.text, name.length), name.hash) != nullptr;
 }
 
 void* Program::DeclareGlobalString(const char* sText, int iLength)

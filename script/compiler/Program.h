@@ -10,6 +10,7 @@
 // string constants with DeclareGlobalString.
 
 #include "script/compiler/FunctionList.h"
+#include "script/compiler/NameTable.h"
 #include "script/compiler/ProgramImage.h"
 #include "script/compiler/Scope.h"
 #include "script/compiler/TokenResolver.h"
@@ -17,7 +18,7 @@
 
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <deque>
 #include <vector>
 
 namespace script {
@@ -55,6 +56,8 @@ public:
     void* FindFunction(const char* sName) override;
     bool HasNamespaces() override;
     bool IsNamespace(const char* sName) override;
+    void* FindFunctionHashed(const TokenName& name) override;
+    bool IsNamespaceHashed(const TokenName& name) override;
     void* DeclareGlobalString(const char* sText, int iLength) override;
 
 private:
@@ -62,9 +65,10 @@ private:
     TypeList m_types;
     FunctionList m_functions;
     std::unique_ptr<Scope> m_globals;
-    std::vector<std::string> m_namespaces;
-    // Upper-cased names; looked up without regard to case, with no copy.
-    std::unordered_set<std::string, NameHash, NameEqual> m_namespaceSet;
+    static std::string_view NameOf(const std::string& s) { return s; }
+    // The words as first added (the records never move), found without regard to case.
+    std::deque<std::string> m_namespaces;
+    NameTable<std::string, &Program::NameOf> m_namespaceSet;
 };
 
 } // namespace script

@@ -10,29 +10,25 @@ namespace script {
 
 Scope::Scope(Kind kind, Scope* outer, ProgramImage* image) : m_kind(kind), m_outer(outer), m_image(image) {}
 
-Variable* Scope::Add(const std::string& name)
+Variable* Scope::Add(std::string_view name)
 {
-    // One lookup both checks the name and makes its entry.
-    std::string upper = ToUpper(name);
-    auto [it, inserted] = m_byName.try_emplace(upper, nullptr);
-    if (!inserted)
+    size_t hash = m_byName.Hash(name);
+    if (m_byName.Find(name, hash))
     {
         return nullptr;
     }
     Variable* p = &m_vars.emplace_back();
     p->name = name;
-    p->upper = std::move(upper);
     p->storage = m_kind == Kind::Global ? StorageClass::Global : StorageClass::Local;
     m_order.push_back(p);
-    it->second = p;
+    m_byName.AddNew(p, hash);
     return p;
 }
 
-Variable* Scope::AddHidden(const std::string& name)
+Variable* Scope::AddHidden(std::string_view name)
 {
     Variable* p = &m_vars.emplace_back();
     p->name = name;
-    p->upper = ToUpper(name);
     p->storage = m_kind == Kind::Global ? StorageClass::Global : StorageClass::Local;
     m_order.push_back(p);
     return p;
@@ -75,11 +71,7 @@ void Scope::remove(Variable* v)
     {
         return;
     }
-    auto it = m_byName.find(v->upper);
-    if (it != m_byName.end() && it->second == v)
-    {
-        m_byName.erase(it);
-    }
+    m_byName.Erase(v);
     // Return the slot when it is the last one handed out.
     if (v->placed && m_kind == Kind::Function)
     {
@@ -96,17 +88,16 @@ void Scope::remove(Variable* v)
     // The record itself stays allocated: tokens read earlier may still point at it.
 }
 
-Variable* Scope::FindHere(std::string_view name) const
+Variable* Scope::find(std::string_view name) const
 {
-    auto it = m_byName.find(name);
-    return it == m_byName.end() ? nullptr : it->second;
+    return find(name, m_byName.Hash(name));
 }
 
-Variable* Scope::find(std::string_view name) const
+Variable* Scope::find(std::string_view name, size_t hash) const
 {
     for (const Scope* s = this; s; s = s->m_outer)
     {
-        if (Variable* v = s->FindHere(name))
+        if (Variable* v = s->m_byName.Find(name, hash))
         {
             return v;
         }
@@ -117,6 +108,11 @@ Variable* Scope::find(std::string_view name) const
 void* Scope::FindVariable(const char* sName)
 {
     return find(std::string_view(sName));
+}
+
+void* Scope::FindVariableHashed(const TokenName& name)
+{
+    return find(std::string_view(name.text, name.length), name.hash);
 }
 
 void Scope::EndParameters()

@@ -9,6 +9,7 @@
 // Lookups are case-insensitive, innermost scope first, by hash, so a script
 // with many names costs no scans.
 
+#include "script/compiler/NameTable.h"
 #include "script/compiler/TokenResolver.h"
 #include "script/compiler/TypeList.h"
 
@@ -32,15 +33,16 @@ enum class StorageClass : uint8_t
 
 struct Variable
 {
+    // The flags sit together at the end: a large script holds tens of
+    // thousands of these records.
     std::string name;
-    std::string upper;
     int type = -1; // type code; -1 while the declaration is being read
     int pointerDepth = 0;
-    bool isReference = false;
-    StorageClass storage = StorageClass::Global;
     int32_t offset = 0; // global data offset, or BP-relative offset
     uint32_t size = 0;  // bytes occupied (a multiple of 4)
     int arrayDim = 0;
+    bool isReference = false;
+    StorageClass storage = StorageClass::Global;
     bool isConstant = false; // a string literal: constant char array
     bool placed = false;     // offset handed out
 };
@@ -62,10 +64,10 @@ public:
     void SetOuter(Scope* outer) { m_outer = outer; }
 
     // Adds a name with no type yet; null when the name already exists here.
-    Variable* Add(const std::string& name);
+    Variable* Add(std::string_view name);
     // Adds an entry that lookups never find (the parameters of a built-in,
     // which are all named "x").
-    Variable* AddHidden(const std::string& name);
+    Variable* AddHidden(std::string_view name);
     // Gives the variable its type and storage and hands out its offset.
     // `bytes` is the value size before rounding. False when the global data
     // area is full.
@@ -74,11 +76,14 @@ public:
     // handed out at the end of the scope are returned as well.
     void remove(Variable* v);
 
-    Variable* FindHere(std::string_view name) const;
+    Variable* FindHere(std::string_view name) const { return m_byName.Find(name); }
     // Innermost first, then the outer scopes.
     Variable* find(std::string_view name) const;
+    // Innermost first, for a name whose hash (NameHash) is known.
+    Variable* find(std::string_view name, size_t hash) const;
     // TokenScope: the tokenizer's lookup by name as written.
     void* FindVariable(const char* sName) override;
+    void* FindVariableHashed(const TokenName& name) override;
 
     // Function scopes: after the parameters, start handing out locals.
     void EndParameters();
@@ -99,7 +104,8 @@ private:
     // serves many variables.
     std::deque<Variable> m_vars;
     std::vector<Variable*> m_order;
-    NameMap<Variable*> m_byName;
+    static std::string_view NameOf(const Variable& v) { return v.name; }
+    NameTable<Variable, &Scope::NameOf> m_byName;
     uint32_t m_uParamBytes = 0;
     uint32_t m_uLocalBytes = 0;
     bool m_bInParameters = true;

@@ -88,7 +88,7 @@ int Statements::HandleVarDecl(DeclMode mode)
                 err.Raise(ERR_VAR_TOKEN_UNREC);
             }
             CheckVariableName(err, tok.Text());
-            if (t->m_iKind == tVar && scope.FindHere(ToUpper(tok.Text())))
+            if (t->m_iKind == tVar && scope.FindHere(tok.Text()))
             {
                 FailWith(err, std::string("Variable already declared: ") + tok.Text());
             }

@@ -2,18 +2,9 @@
 
 namespace script {
 
-namespace {
-thread_local TokenPosition tPosition;
-}
-
-TokenPosition& ThreadTokenPosition()
-{
-    return tPosition;
-}
-
 void ResetTokenPosition()
 {
-    tPosition = TokenPosition{};
+    ThreadTokenPosition() = TokenPosition{};
 }
 
 } // namespace script

@@ -12,8 +12,26 @@ struct TokenPosition
     int m_iTokenColumn = 0; // column at which the current token began (printed by reports)
 };
 
-// This thread's counters.
-TokenPosition& ThreadTokenPosition();
+// This thread's counters. Inline: the tokenizer reaches them for every byte it
+// counts. (One object per thread for the whole program: an inline function's
+// static has a single definition.)
+inline TokenPosition& ThreadTokenPosition()
+{
+    static constinit thread_local TokenPosition tPosition;
+    return tPosition;
+}
+
+// One byte consumed: a line feed starts a new line; every byte, the line feed
+// included, advances the column.
+inline void CountByte(TokenPosition& pos, char c)
+{
+    if (c == '\n')
+    {
+        ++pos.m_iLine;
+        pos.m_iColumn = 0;
+    }
+    ++pos.m_iColumn;
+}
 
 // Line 1, columns 0: the start of a compilation.
 void ResetTokenPosition();

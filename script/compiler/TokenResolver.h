@@ -11,6 +11,16 @@
 
 namespace script {
 
+// A word as the tokenizer hands it to the Hashed lookups: its text (also
+// NUL-terminated), its length and its NameHash (NameHash.h), worked out once
+// for all the lookups of one word.
+struct TokenName
+{
+    const char* text;
+    size_t length;
+    size_t hash;
+};
+
 // A variable scope chain: the scope the tokenizer has attached (the global
 // scope, or a function's scope while its header and body are read) and the
 // scopes around it.
@@ -20,6 +30,8 @@ public:
     virtual ~TokenScope() = default;
     // The variable entry of that name, innermost scope first; nullptr if none.
     virtual void* FindVariable(const char* sName) = 0;
+    // The same lookup for a word whose length and hash are known.
+    virtual void* FindVariableHashed(const TokenName& name) { return FindVariable(name.text); }
 };
 
 // The compiler context: the program being compiled (function list, namespace
@@ -35,6 +47,9 @@ public:
     // The namespace list is searched only when it is not empty.
     virtual bool HasNamespaces() = 0;
     virtual bool IsNamespace(const char* sName) = 0;
+    // The same lookups for a word whose length and hash are known.
+    virtual void* FindFunctionHashed(const TokenName& name) { return FindFunction(name.text); }
+    virtual bool IsNamespaceHashed(const TokenName& name) { return IsNamespace(name.text); }
     // A string literal (outside raw-string mode) becomes a global string
     // constant of the program: sText holds the iLength bytes of the literal as
     // written between its quotes (adjacent parts joined, no escapes applied),

@@ -4,6 +4,8 @@
 // are fixed too (kTypeChar .. kTypeWinSettings). Each type carries the
 // operator overload rows for which it is the left operand ("owner").
 
+#include "script/compiler/NameHash.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,56 +15,6 @@
 namespace script {
 
 std::string ToUpper(const std::string& s);
-
-// Hash and equality of names without regard to ASCII letter case, usable with
-// any string view (so a lookup needs no upper-cased copy).
-struct NameHash
-{
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept
-    {
-        size_t h = 1469598103934665603ull;
-        for (char c : s)
-        {
-            unsigned char u = static_cast<unsigned char>(c);
-            if (u >= 'a' && u <= 'z')
-            {
-                u = static_cast<unsigned char>(u - 'a' + 'A');
-            }
-            h = (h ^ u) * 1099511628211ull;
-        }
-        return h;
-    }
-};
-
-struct NameEqual
-{
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept
-    {
-        if (a.size() != b.size())
-        {
-            return false;
-        }
-        for (size_t i = 0; i < a.size(); ++i)
-        {
-            char x = a[i], y = b[i];
-            if (x >= 'a' && x <= 'z')
-            {
-                x = char(x - 'a' + 'A');
-            }
-            if (y >= 'a' && y <= 'z')
-            {
-                y = char(y - 'a' + 'A');
-            }
-            if (x != y)
-            {
-                return false;
-            }
-        }
-        return true;
-    }
-};
 
 template <typename T>
 using NameMap = std::unordered_map<std::string, T, NameHash, NameEqual>;
