@@ -142,6 +142,37 @@ TEST_F(VozpackTool, ReportsTheReadersResult)
     EXPECT_NE(absent.output.find("cannot open (reader result 2)"), std::string::npos) << absent.output;
 }
 
+// Extraction checks the package before it writes: a byte changed inside an
+// entry's data fails both forms of extract with the reader's result, and no
+// file appears under an entry's name (one already there keeps its bytes).
+TEST_F(VozpackTool, ExtractOfADamagedPackageWritesNothing)
+{
+    std::vector<uint8_t> bytes = ReadWholeFile(m_package);
+    ASSERT_GT(bytes.size(), 1000u);
+    bytes[bytes.size() - 10] ^= 0x01; // the last entry's data
+    std::string damaged = m_dir.file("damaged.voz");
+    WriteWholeFile(damaged, bytes);
+
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    std::string one = m_dir.file("one.bin");
+    WriteWholeFile(one, old);
+    ToolRun single = vozpack({"extract", damaged, "banner.jpg", "-o", one});
+    EXPECT_EQ(single.status, 1);
+    EXPECT_NE(single.output.find("checksum mismatch (reader result 6)"), std::string::npos) << single.output;
+    EXPECT_EQ(ReadWholeFile(one), old);
+
+    ASSERT_EQ(::mkdir(m_dir.file("all").c_str(), 0700), 0);
+    WriteWholeFile(m_dir.file("all/qv.scr"), old);
+    ToolRun all = vozpack({"extract", damaged, "--all", "-o", m_dir.file("all")});
+    EXPECT_EQ(all.status, 1);
+    EXPECT_NE(all.output.find("checksum mismatch (reader result 6)"), std::string::npos) << all.output;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(m_dir.file("all")))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"qv.scr"});
+    EXPECT_EQ(ReadWholeFile(m_dir.file("all/qv.scr")), old);
+}
+
 TEST(VozpackCli, ScramblesAndUnscrambles)
 {
     ToolRun s = vozpack({"scramble", "Setup of QuietVistas"});
