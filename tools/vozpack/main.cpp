@@ -345,13 +345,19 @@ int CmdExtract(const std::vector<std::string>& args)
         return 1;
     CReadVOZ& r = pkg.reader();
     std::vector<uint8_t> buffer(kExtractChunk);
+    // Extracted files are copies that can be made again: each is still
+    // written whole under a temporary name and renamed, but not flushed to
+    // disk one by one (as cp does not), which would cost more than the rest
+    // of the extraction together.
+    platform::FileWriteOptions fileOptions = g_writeOptions;
+    fileOptions.m_bSkipSync = true;
     if (!all)
     {
         int32_t size = 0;
         int32_t position = r.FindEntry(name.c_str(), &size);
         if (position < 0)
             return fail(pkgPath + ": no entry named " + quoted(name));
-        platform::AtomicFile file(out, g_writeOptions);
+        platform::AtomicFile file(out, fileOptions);
         return ExtractEntry(r, position, size, IsPlainEntry(name), file, buffer) ? 0 : 1;
     }
     // Every file is made inside the folder by its descriptor: a link planted
@@ -380,7 +386,7 @@ int CmdExtract(const std::vector<std::string>& args)
         {
             const package::VozDirectoryRecord& d = directory[i];
             std::string entryName = r.TextAt(d.nameOffset, 0x81);
-            platform::AtomicFile file(folder, FileNameFor(entryName), g_writeOptions);
+            platform::AtomicFile file(folder, FileNameFor(entryName), fileOptions);
             if (!ExtractEntry(r, d.position, d.size, IsPlainEntry(entryName), file, buf))
                 failed = true;
         }
