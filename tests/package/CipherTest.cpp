@@ -137,9 +137,10 @@ TEST(NoiseTable, HoldsTheLowBytesOfTheSeededDraws)
 TEST(BlockCipher, MatchesTheRulesAndRoundTrips)
 {
     MakeNoiseTable(kNoiseSeed);
-    for (size_t length : {0, 1, 2, 3, 41, 110, 1023, 1024, 1025, 4095, 4096, 4097, 9000})
+    for (size_t length : {0,  1,   2,   3,    15,   16,   17,   31,   32,   33,   41,   48,
+                          49, 110, 119, 1023, 1024, 1025, 2000, 2001, 4095, 4096, 4097, 9000})
     {
-        for (uint32_t key : {0u, 0xDEADBEEFu, 0x7FFFFFFFu})
+        for (uint32_t key : {0u, 0xDEADBEEFu, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x0F1E2D3Cu, 0x80C0E0F0u})
         {
             std::vector<uint8_t> original = RandomBytes(length, unsigned(length) + key);
             std::vector<uint8_t> fast = original, slow = original;
