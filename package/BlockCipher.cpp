@@ -62,6 +62,7 @@ constexpr size_t kWordPeriod = 55;
 constexpr size_t kBytePeriod = 11;
 constexpr size_t kLanes = 8;      // words in one 16-byte vector
 constexpr size_t kWideLanes = 16; // words in one 32-byte vector
+constexpr size_t kPrefetchAhead = 8192;
 
 // One key's schedule. One word of the decipher's word step is
 //     swap, rotate left R, XOR W, swap, rotate left B
@@ -175,13 +176,16 @@ QV_AVX2 inline __m256i WideCountdown(size_t countdown)
 // The word and byte steps for whole runs of 16 words of the n words at
 // in: answers the words done. A run starts at an even multiple of 16 bytes,
 // so its 32 noise bytes never wrap around the table.
-QV_AVX2 size_t DecipherWide(uint8_t* out, const uint8_t* in, size_t n, const Schedule& s, Phase& phase)
+QV_AVX2 size_t DecipherWide(uint8_t* out, const uint8_t* in, size_t n, size_t readable, const Schedule& s,
+                            Phase& phase)
 {
     const uint8_t* noise = NoiseTable();
     Phase p = phase; // in registers: out may alias phase
     size_t i = 0;
     for (; i + kWideLanes <= n; i += kWideLanes)
     {
+        if (2 * i + kPrefetchAhead < readable)
+            __builtin_prefetch(in + 2 * i + kPrefetchAhead);
         __m256i w = WideLoad(in + 2 * i);
         w = _mm256_xor_si256(w, WideCountdown(n - i));
         w = WideRotl(w, WideLoad(s.multiplier + p.word));
@@ -304,7 +308,11 @@ bool BuildScheduleWide([[maybe_unused]] Schedule& s, [[maybe_unused]] const Bloc
 
 // Both steps in one pass: word i's step, then the byte step of its two
 // bytes, which touches no other word.
-void DecipherRun(uint8_t* out, const uint8_t* in, size_t length, const Schedule& s)
+// readable: the bytes at in that may be read ahead (at least length). in is
+// often a file mapping, whose pages lie anywhere in memory: the processor's
+// own prefetch stops at each page end, so the bytes two pages on are asked
+// for while these are deciphered.
+void DecipherRun(uint8_t* out, const uint8_t* in, size_t length, const Schedule& s, size_t readable = 0)
 {
     const uint8_t* noise = NoiseTable();
     size_t n = length / 2;
@@ -312,11 +320,13 @@ void DecipherRun(uint8_t* out, const uint8_t* in, size_t length, const Schedule&
     Phase phase;
 #if defined(QV_BLOCK_CIPHER_AVX2)
     if (n >= kWideLanes && HasAvx2())
-        i = DecipherWide(out, in, n, s, phase);
+        i = DecipherWide(out, in, n, readable, s, phase);
 #endif
 #if defined(__SSE2__)
     for (; i + kLanes <= n; i += kLanes)
     {
+        if (2 * i + kPrefetchAhead < readable)
+            __builtin_prefetch(in + 2 * i + kPrefetchAhead);
         __m128i w = load(in + 2 * i);
         w = _mm_xor_si128(w, CountdownLanes(n - i));
         w = RotlLanes(w, load(s.multiplier + phase.word));
@@ -446,7 +456,8 @@ void DecipherEntryInto(uint8_t* out, const uint8_t* in, size_t length, uint32_t 
     for (size_t done = 0; done < length; done += kEntryBlockSize, ++block)
     {
         size_t count = std::min(kEntryBlockSize, length - done);
-        BlockDecipherInto(out + done, in + done, count, EntryBlockKey(position, block));
+        DecipherRun(out + done, in + done, count, Schedule(EntryBlockKey(position, block), true),
+                    length - done);
     }
 }
 
