@@ -70,9 +70,8 @@ constexpr size_t kPrefetchAhead = 8192;
 //     rotl(w ^ countdown, R + B) ^ rotl(W, 8 + B)
 // and a rotation of a 16-bit word by s is the low half OR the high half of
 // the 32-bit product w * 2^s. Each period is followed by a copy of its start
-// so that a run of 16 words (32 bytes) can begin at any phase.
-// The wide path builds the arrays in whole vectors, so they are rounded up to
-// a multiple of 16 words (32 bytes).
+// so that a run of 16 words (32 bytes) can begin at any phase; the wide path
+// builds the arrays in whole vectors, so their sizes are rounded up to 32 bytes.
 constexpr size_t kScheduleWords = (kWordPeriod + kWideLanes + kWideLanes - 1) / kWideLanes * kWideLanes;
 constexpr size_t kScheduleBytes = (kBytePeriod + 2 * kWideLanes + 31) / 32 * 32;
 
