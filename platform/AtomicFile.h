@@ -10,8 +10,9 @@
 // destination and flushes the folder, so a reader sees the old file or the
 // whole new one (m_bSkipSync leaves out both flushes). Abort (and the
 // destructor) removes the temporary file, and so does a SIGINT, SIGTERM or
-// SIGHUP that ends the process meanwhile (TempFileCleanup.h). Temporary files left behind by a process that died
-// (their PID names no live process) are removed when the folder is next written.
+// SIGHUP that ends the process meanwhile (TempFileCleanup.h). Temporary files
+// left behind by a process that died (their PID names no live process) are
+// removed when the folder is next written.
 //
 // Refused, with a message in Error(), unless the options say the user named
 // them explicitly:
