@@ -175,17 +175,22 @@ QV_AVX2 inline __m256i WideCountdown(size_t countdown)
 // The word and byte steps for whole runs of 16 words of the n words at
 // in: answers the words done. A run starts at an even multiple of 16 bytes,
 // so its 32 noise bytes never wrap around the table.
+// With kSum, *sum also gets every byte read (as stored), as ByteSum adds them.
+template <bool kSum>
 QV_AVX2 size_t DecipherWide(uint8_t* out, const uint8_t* in, size_t n, size_t readable, const Schedule& s,
-                            Phase& phase)
+                            Phase& phase, uint32_t* sum)
 {
     const uint8_t* noise = NoiseTable();
     Phase p = phase; // in registers: out may alias phase
+    __m256i total = _mm256_setzero_si256();
     size_t i = 0;
     for (; i + kWideLanes <= n; i += kWideLanes)
     {
         if (2 * i + kPrefetchAhead < readable)
             __builtin_prefetch(in + 2 * i + kPrefetchAhead);
         __m256i w = WideLoad(in + 2 * i);
+        if constexpr (kSum)
+            total = _mm256_add_epi64(total, _mm256_sad_epu8(w, _mm256_setzero_si256()));
         w = _mm256_xor_si256(w, WideCountdown(n - i));
         w = WideRotl(w, WideLoad(s.multiplier + p.word));
         w = _mm256_xor_si256(w, WideLoad(s.mask + p.word));
@@ -193,6 +198,12 @@ QV_AVX2 size_t DecipherWide(uint8_t* out, const uint8_t* in, size_t n, size_t re
                             WideLoad(noise + (2 * i) % kNoiseTableSize));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), w);
         p.advance(kWideLanes);
+    }
+    if constexpr (kSum)
+    {
+        __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
+        *sum += static_cast<uint32_t>(_mm_cvtsi128_si32(halves)) +
+                static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
     }
     phase = p;
     return i;
@@ -311,7 +322,9 @@ bool BuildScheduleWide([[maybe_unused]] Schedule& s, [[maybe_unused]] const Bloc
 // often a file mapping, whose pages lie anywhere in memory: the processor's
 // own prefetch stops at each page end, so the bytes two pages on are asked
 // for while these are deciphered.
-void DecipherRun(uint8_t* out, const uint8_t* in, size_t length, const Schedule& s, size_t readable = 0)
+template <bool kSum>
+void DecipherRun(uint8_t* out, const uint8_t* in, size_t length, const Schedule& s, size_t readable,
+                 uint32_t* sum)
 {
     const uint8_t* noise = NoiseTable();
     size_t n = length / 2;
@@ -319,14 +332,17 @@ void DecipherRun(uint8_t* out, const uint8_t* in, size_t length, const Schedule&
     Phase phase;
 #if defined(QV_BLOCK_CIPHER_AVX2)
     if (n >= kWideLanes && HasAvx2())
-        i = DecipherWide(out, in, n, readable, s, phase);
+        i = DecipherWide<kSum>(out, in, n, readable, s, phase, sum);
 #endif
 #if defined(__SSE2__)
+    __m128i total = _mm_setzero_si128();
     for (; i + kLanes <= n; i += kLanes)
     {
         if (2 * i + kPrefetchAhead < readable)
             __builtin_prefetch(in + 2 * i + kPrefetchAhead);
         __m128i w = load(in + 2 * i);
+        if constexpr (kSum)
+            total = _mm_add_epi64(total, _mm_sad_epu8(w, _mm_setzero_si128()));
         w = _mm_xor_si128(w, CountdownLanes(n - i));
         w = RotlLanes(w, load(s.multiplier + phase.word));
         w = _mm_xor_si128(w, load(s.mask + phase.word));
@@ -334,11 +350,16 @@ void DecipherRun(uint8_t* out, const uint8_t* in, size_t length, const Schedule&
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), w);
         phase.advance(kLanes);
     }
+    if constexpr (kSum)
+        *sum += static_cast<uint32_t>(_mm_cvtsi128_si32(total)) +
+                static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(total, 8)));
 #endif
     for (; i < n; ++i)
     {
         uint16_t w;
         std::memcpy(&w, in + 2 * i, 2);
+        if constexpr (kSum)
+            *sum += uint32_t(in[2 * i]) + in[2 * i + 1];
         w ^= static_cast<uint16_t>(n - i);
         uint32_t product = uint32_t(w) * s.multiplier[phase.word];
         w = static_cast<uint16_t>(product | (product >> 16)) ^ s.mask[phase.word];
@@ -353,8 +374,15 @@ void DecipherRun(uint8_t* out, const uint8_t* in, size_t length, const Schedule&
     if (length % 2 != 0)
     {
         size_t j = length - 1;
+        if constexpr (kSum)
+            *sum += in[j];
         out[j] = static_cast<uint8_t>((in[j] ^ s.a[j % kBytePeriod]) - noise[j % kNoiseTableSize]);
     }
+}
+
+void DecipherRun(uint8_t* out, const uint8_t* in, size_t length, const Schedule& s, size_t readable = 0)
+{
+    DecipherRun<false>(out, in, length, s, readable, nullptr);
 }
 
 // The inverse, step by step in reverse order.
@@ -457,6 +485,18 @@ void DecipherEntryInto(uint8_t* out, const uint8_t* in, size_t length, uint32_t 
         size_t count = std::min(kEntryBlockSize, length - done);
         DecipherRun(out + done, in + done, count, Schedule(EntryBlockKey(position, block), true),
                     length - done);
+    }
+}
+
+void DecipherEntryIntoSummed(uint8_t* out, const uint8_t* in, size_t length, uint32_t position,
+                             uint64_t offset, uint32_t& sum)
+{
+    uint64_t block = offset / kEntryBlockSize;
+    for (size_t done = 0; done < length; done += kEntryBlockSize, ++block)
+    {
+        size_t count = std::min(kEntryBlockSize, length - done);
+        DecipherRun<true>(out + done, in + done, count, Schedule(EntryBlockKey(position, block), true),
+                          length - done, &sum);
     }
 }
 

@@ -192,6 +192,26 @@ TEST(BlockCipher, EntryDecipheredWholeOrStreamedAgrees)
     for (size_t at = 0; at < length; at += 2 * kEntryBlockSize)
         DecipherEntry(streamed.data() + at, std::min(2 * kEntryBlockSize, length - at), position, at);
     EXPECT_EQ(streamed, plain);
+
+    // From the stored bytes into another buffer, with and without summing
+    // them on the way (lengths that end in every kind of tail of a block; a
+    // shorter run deciphers its last block as a shorter one).
+    for (size_t n : {length, length - 1, size_t(kEntryBlockSize + 33), size_t(47), size_t(1), size_t(0)})
+    {
+        std::vector<uint8_t> out(n), summedOut(n);
+        DecipherEntryInto(out.data(), stored.data(), n, position, 0);
+        uint32_t sum = 7;
+        DecipherEntryIntoSummed(summedOut.data(), stored.data(), n, position, 0, sum);
+        if (n == length)
+        {
+            EXPECT_EQ(out, plain);
+        }
+        EXPECT_EQ(summedOut, out) << n;
+        uint32_t expected = 7;
+        for (size_t i = 0; i < n; ++i)
+            expected += stored[i];
+        EXPECT_EQ(sum, expected) << n;
+    }
 }
 
 TEST(StringCipher, RoundTripsWithItsNul)
