@@ -29,5 +29,9 @@ void DecipherEntry(uint8_t* data, size_t length, uint32_t position, uint64_t off
 void EncipherEntry(uint8_t* data, size_t length, uint32_t position, uint64_t offset);
 // DecipherEntry from in into out, without a copy first.
 void DecipherEntryInto(uint8_t* out, const uint8_t* in, size_t length, uint32_t position, uint64_t offset);
+// DecipherEntryInto that also adds every byte of in (as stored) to sum, as
+// ByteSum does: the package's checksum summed on the way, in the same pass.
+void DecipherEntryIntoSummed(uint8_t* out, const uint8_t* in, size_t length, uint32_t position,
+                             uint64_t offset, uint32_t& sum);
 
 } // namespace package

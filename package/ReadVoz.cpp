@@ -120,6 +120,23 @@ int CReadVOZ::ReadFile()
     return result;
 }
 
+int CReadVOZ::ReadFileUnsummed()
+{
+    ReleaseTables();
+    CloseSource();
+    const ByteSourceOps& ops = m_source->ops();
+    m_hHandle = ops.open(m_source.get(), m_sFile.c_str(), "rb");
+    if (!m_hHandle)
+        return kVozCannotOpen;
+    m_bEverOpened = true;
+    m_bOpen = true;
+    int result = LoadTables(ops.size(m_hHandle));
+    CloseSource();
+    if (result != kVozOk)
+        ReleaseTables();
+    return result;
+}
+
 int CReadVOZ::LoadTables(int64_t length)
 {
     const ByteSourceOps& ops = m_source->ops();

@@ -41,6 +41,13 @@ public:
     // Opens, verifies and loads the package: kVozOk, kVozOutOfMemory,
     // kVozCannotOpen, kVozChecksumMismatch, kVozShortRead or kVozMalformed.
     int ReadFile();
+    // Opens and loads the package as ReadFile does, but does not sum it: for
+    // a caller that sums the bytes as it reads them anyway and compares the
+    // sum with header().checksum (the stored one) before it trusts anything
+    // it read. Answers kVozOk or one of ReadFile's failures; a failure here
+    // does not tell whether the checksum holds (ReadFile decides which
+    // failure is reported first).
+    int ReadFileUnsummed();
 
     // The value of the first record whose name is key (or key:subKey), or
     // null. Sets the lookup cursor to that record.

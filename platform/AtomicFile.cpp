@@ -362,7 +362,7 @@ bool AtomicFile::Commit()
     if (m_iFd < 0)
         return Fail("cannot write " + m_sDestination + ": not open");
     int error = 0;
-    if (::fsync(m_iFd) != 0)
+    if (!m_options.m_bSkipSync && ::fsync(m_iFd) != 0)
         error = errno;
     if (::close(m_iFd) != 0 && error == 0)
         error = errno;
@@ -379,7 +379,8 @@ bool AtomicFile::Commit()
     m_sTemp.clear();
     m_sTempPath.clear();
     // The rename itself reaches the disk with the folder.
-    ::fsync(m_iDirFd);
+    if (!m_options.m_bSkipSync)
+        ::fsync(m_iDirFd);
     m_ownFolder.Close();
     return true;
 }

@@ -8,10 +8,11 @@
 // destination's own name), created with O_CREAT | O_EXCL | O_NOFOLLOW. Write
 // streams into it; Commit flushes it to disk (fsync), renames it over the
 // destination and flushes the folder, so a reader sees the old file or the
-// whole new one. Abort (and the destructor) removes the temporary file, and so
-// does a SIGINT, SIGTERM or SIGHUP that ends the process meanwhile
-// (TempFileCleanup.h). Temporary files left behind by a process that died
-// (their PID names no live process) are removed when the folder is next written.
+// whole new one (m_bSkipSync leaves out both flushes). Abort (and the
+// destructor) removes the temporary file, and so does a SIGINT, SIGTERM or
+// SIGHUP that ends the process meanwhile (TempFileCleanup.h). Temporary files
+// left behind by a process that died (their PID names no live process) are
+// removed when the folder is next written.
 //
 // Refused, with a message in Error(), unless the options say the user named
 // them explicitly:
@@ -33,6 +34,11 @@ struct FileWriteOptions
     bool m_bFollowLinks = false; // the destination or its folder may be a symbolic link
     bool m_bAnyFolder = false;   // the folder may belong to, or be writable by, others
     int m_iMode = -1;            // permission bits; -1: 0666 less the umask, as for a plain file
+    // Commit renames without flushing the file or its folder to disk first:
+    // readers and signals still see the old file or the whole new one, but a
+    // power loss soon after may leave the new name empty, as after cp. For
+    // copies that can be made again (vozpack extract).
+    bool m_bSkipSync = false;
 };
 
 // A folder opened for writing files into, checked as above. Files are then

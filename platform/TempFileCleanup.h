@@ -14,7 +14,7 @@ namespace platform {
 
 // Temporary files that can be registered at once; a writer whose file finds no
 // free slot still works, its file is just not removed on a signal.
-constexpr int kTempFileSlots = 128;
+constexpr int kTempFileSlots = 512;
 // Longest name (one path component) a slot holds; longer names are not registered.
 constexpr int kTempNameMax = 255;
 

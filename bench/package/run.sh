@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Times verifying and fully extracting a package of about 200 MB against
-# copying the same files with cp, whole processes, median of several runs.
+# Times fully extracting a package of about 200 MB (vozpack extract --all,
+# which verifies the package before it writes anything) against copying the
+# same files with cp -r, whole processes, median of several runs. vozpack
+# verify is timed in the same run as an extra line.
 #
 #   bench/package/run.sh [BUILD_DIR] [WORK_DIR]
 #
@@ -49,18 +51,29 @@ files=$(ls "$src" | wc -l)
 bytes=$(du -sb "$src" | cut -f1)
 echo "==> $files files, $bytes bytes; package $(stat -c %s "$pkg") bytes"
 
+# One hyperfine run for all three, so that the ratio compares figures taken
+# under the same load.
 hyperfine --warmup 2 --runs "$runs" --export-json "$work/times.json" \
   --prepare "rm -rf '$work/out-cp' '$work/out-voz'" \
   -n cp "cp -r '$src' '$work/out-cp'" \
-  -n "vozpack verify + extract --all" \
-     "'$vozpack' verify '$pkg' >/dev/null && '$vozpack' extract '$pkg' --all -o '$work/out-voz'"
+  -n "vozpack extract --all" "'$vozpack' extract '$pkg' --all -o '$work/out-voz'" \
+  -n "vozpack verify" "'$vozpack' verify '$pkg' >/dev/null"
 
 # The extraction must give the source files back.
-diff -r "$src" "$work/out-voz" >/dev/null && echo "==> extracted files equal the sources"
+rm -rf "$work/out-voz"
+"$vozpack" extract "$pkg" --all -o "$work/out-voz"
+if diff -r "$src" "$work/out-voz" >/dev/null; then
+  echo "==> extracted files equal the sources"
+else
+  echo "==> extracted files DIFFER from the sources" >&2
+  exit 1
+fi
+rm -rf "$work/out-cp" "$work/out-voz"
 
 jq -r '.results as $r | ($r[1].median / $r[0].median) as $ratio |
-  "==> median cp \($r[0].median * 1000 | floor) ms, vozpack \($r[1].median * 1000 | floor) ms, ratio \($ratio * 100 | floor / 100) (target 1.5)"' \
+  "==> median cp \($r[0].median * 1000 | floor) ms, vozpack extract --all \($r[1].median * 1000 | floor) ms, ratio \($ratio * 100 | floor / 100) (target 1.2); vozpack verify \($r[2].median * 1000 | floor) ms"' \
   "$work/times.json"
+echo "==> load: $(uptime)"
 
 if [ -x "$build/bench/package/bench_package" ]; then
   echo "==> deciphering throughput"

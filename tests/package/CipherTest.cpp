@@ -137,9 +137,10 @@ TEST(NoiseTable, HoldsTheLowBytesOfTheSeededDraws)
 TEST(BlockCipher, MatchesTheRulesAndRoundTrips)
 {
     MakeNoiseTable(kNoiseSeed);
-    for (size_t length : {0, 1, 2, 3, 41, 110, 1023, 1024, 1025, 4095, 4096, 4097, 9000})
+    for (size_t length : {0,  1,   2,   3,    15,   16,   17,   31,   32,   33,   41,   48,
+                          49, 110, 119, 1023, 1024, 1025, 2000, 2001, 4095, 4096, 4097, 9000})
     {
-        for (uint32_t key : {0u, 0xDEADBEEFu, 0x7FFFFFFFu})
+        for (uint32_t key : {0u, 0xDEADBEEFu, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x0F1E2D3Cu, 0x80C0E0F0u})
         {
             std::vector<uint8_t> original = RandomBytes(length, unsigned(length) + key);
             std::vector<uint8_t> fast = original, slow = original;
@@ -191,6 +192,26 @@ TEST(BlockCipher, EntryDecipheredWholeOrStreamedAgrees)
     for (size_t at = 0; at < length; at += 2 * kEntryBlockSize)
         DecipherEntry(streamed.data() + at, std::min(2 * kEntryBlockSize, length - at), position, at);
     EXPECT_EQ(streamed, plain);
+
+    // From the stored bytes into another buffer, with and without summing
+    // them on the way (lengths that end in every kind of tail of a block; a
+    // shorter run deciphers its last block as a shorter one).
+    for (size_t n : {length, length - 1, size_t(kEntryBlockSize + 33), size_t(47), size_t(1), size_t(0)})
+    {
+        std::vector<uint8_t> out(n), summedOut(n);
+        DecipherEntryInto(out.data(), stored.data(), n, position, 0);
+        uint32_t sum = 7;
+        DecipherEntryIntoSummed(summedOut.data(), stored.data(), n, position, 0, sum);
+        if (n == length)
+        {
+            EXPECT_EQ(out, plain);
+        }
+        EXPECT_EQ(summedOut, out) << n;
+        uint32_t expected = 7;
+        for (size_t i = 0; i < n; ++i)
+            expected += stored[i];
+        EXPECT_EQ(sum, expected) << n;
+    }
 }
 
 TEST(StringCipher, RoundTripsWithItsNul)

@@ -36,6 +36,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     default:
         break; // as given: mostly a checksum mismatch
     }
+    // Loaded without the checksum pass first, as vozpack extract --all does:
+    // the tables' own checks are then all that stands before any input.
+    auto unsummed = package::CReadVOZ::OverMemory(bytes.data(), bytes.size());
+    if (unsummed->ReadFileUnsummed() == package::kVozOk)
+    {
+        std::vector<uint8_t> out;
+        uint32_t sum = 0;
+        for (const auto& record : unsummed->directory())
+        {
+            unsummed->TextAt(record.nameOffset, 0x81);
+            const uint8_t* stored = unsummed->EntryView(record.position, record.size);
+            if (!stored)
+                __builtin_trap(); // the loaded directory stays inside the package
+            out.resize(static_cast<size_t>(record.size));
+            package::DecipherEntryIntoSummed(out.data(), stored, out.size(), uint32_t(record.position), 0,
+                                             sum);
+        }
+    }
+
     auto reader = package::CReadVOZ::OverMemory(bytes.data(), bytes.size());
     int result = reader->ReadFile();
 

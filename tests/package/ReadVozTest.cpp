@@ -1,6 +1,7 @@
 // The reader over packages made by the packer, and over damaged ones.
 
 #include "package/BlockCipher.h"
+#include "package/ByteSum.h"
 #include "package/CipherConstants.h"
 #include "package/KeyDerivation.h"
 #include "package/ReadVoz.h"
@@ -303,6 +304,31 @@ TEST(ReadVoz, SmallPackagesAreNotSummed)
     Bytes tiny = {0x58, 0x52};
     EXPECT_EQ(CReadVOZ::OverMemory(tiny.data(), tiny.size())->ReadFile(), kVozChecksumMismatch);
     EXPECT_EQ(CReadVOZ::OverMemory(nullptr, 0)->ReadFile(), kVozChecksumMismatch);
+}
+
+// The vector loop with its read-ahead, and its tails, give the plain
+// wrapping sum.
+TEST(ByteSum, EveryPathGivesThePlainSum)
+{
+    Bytes data(100000);
+    uint32_t state = 1;
+    for (uint8_t& b : data)
+    {
+        state = state * 1103515245u + 12345u;
+        b = uint8_t(state >> 23) | 0x80; // large bytes, so that the sum wraps
+    }
+    auto plain = [&](size_t from, size_t length) {
+        uint32_t sum = 0;
+        for (size_t i = from; i < from + length; ++i)
+            sum += data[i];
+        return sum;
+    };
+    for (size_t length : {0, 1, 15, 16, 17, 63, 64, 65, 200, 8191, 8192, 8193, 99997})
+    {
+        for (size_t from : {0, 3})
+            EXPECT_EQ(ByteSum(data.data() + from, length), plain(from, length)) << length << " from " << from;
+    }
+    EXPECT_EQ(ByteSum(data.data(), 100, 5), plain(0, 100) + 5);
 }
 
 TEST(ReadVoz, UnopenableSources)

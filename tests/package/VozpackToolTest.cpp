@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
+#include <cstring>
 #include <sys/wait.h>
 
 namespace {
@@ -140,6 +141,124 @@ TEST_F(VozpackTool, ReportsTheReadersResult)
     ToolRun absent = vozpack({"verify", m_dir.file("absent.voz")});
     EXPECT_EQ(absent.status, 1);
     EXPECT_NE(absent.output.find("cannot open (reader result 2)"), std::string::npos) << absent.output;
+}
+
+// Extraction checks the package before it writes: a byte changed inside an
+// entry's data fails both forms of extract with the reader's result, and no
+// file appears under an entry's name (one already there keeps its bytes).
+TEST_F(VozpackTool, ExtractOfADamagedPackageWritesNothing)
+{
+    std::vector<uint8_t> bytes = ReadWholeFile(m_package);
+    ASSERT_GT(bytes.size(), 1000u);
+    bytes[bytes.size() - 10] ^= 0x01; // the last entry's data
+    std::string damaged = m_dir.file("damaged.voz");
+    WriteWholeFile(damaged, bytes);
+
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    std::string one = m_dir.file("one.bin");
+    WriteWholeFile(one, old);
+    ToolRun single = vozpack({"extract", damaged, "banner.jpg", "-o", one});
+    EXPECT_EQ(single.status, 1);
+    EXPECT_NE(single.output.find("checksum mismatch (reader result 6)"), std::string::npos) << single.output;
+    EXPECT_EQ(ReadWholeFile(one), old);
+
+    ASSERT_EQ(::mkdir(m_dir.file("all").c_str(), 0700), 0);
+    WriteWholeFile(m_dir.file("all/qv.scr"), old);
+    ToolRun all = vozpack({"extract", damaged, "--all", "-o", m_dir.file("all")});
+    EXPECT_EQ(all.status, 1);
+    EXPECT_NE(all.output.find("checksum mismatch (reader result 6)"), std::string::npos) << all.output;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(m_dir.file("all")))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"qv.scr"});
+    EXPECT_EQ(ReadWholeFile(m_dir.file("all/qv.scr")), old);
+}
+
+// extract --all sums the checksum as it reads the entries and renames its
+// files into place only once the sum holds; packages whose entries share
+// bytes, or that hold more entries than it keeps open, are summed whole
+// first. Whichever way, a damaged package gives the checksum error before
+// any other (a name clash), writes no file and leaves no folder it made.
+TEST(VozpackCli, ExtractAllChecksEveryLayoutOfPackage)
+{
+    TempDir dir;
+    std::map<std::string, std::vector<uint8_t>> files;
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+    {
+        std::string name = "f" + std::to_string(i);
+        files[name] = std::vector<uint8_t>(size_t(50 + i), uint8_t(i));
+        many += "file " + name + " = " + name + "\n";
+    }
+    files["big"] = std::vector<uint8_t>(70000, 0x5A);
+    for (size_t i = 0; i < files["big"].size(); i += 7)
+        files["big"][i] = uint8_t(i / 7);
+    struct Case
+    {
+        const char* what;
+        std::string manifest;
+        bool shareBytes;     // the second entry is made to point at the first one's bytes
+        const char* refusal; // "" when an intact package extracts
+    };
+    const Case cases[] = {
+        {"entries apart", "file a = big\nfile \"#b\" = f7\nfile c = f1\n", false, ""},
+        {"entries sharing bytes", "file a = big\nfile b = f7\n", true, ""},
+        {"more entries than kept open", many, false, ""},
+        {"a name clash", "file x/y = big\nfile x_y = f1\n", false, "two entries"},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string pkg = BuildPackage(dir, c.manifest, files, "p" + std::to_string(n) + ".voz");
+        ASSERT_FALSE(pkg.empty());
+        std::vector<uint8_t> bytes = ReadWholeFile(pkg);
+        if (c.shareBytes)
+        {
+            DecipherTables(bytes);
+            std::memcpy(&bytes[44 + 12 + 4], &bytes[44 + 4], 8); // size and position of the first
+            EncipherTables(bytes);
+            WriteWholeFile(pkg, bytes);
+        }
+        std::string out = dir.file("out" + std::to_string(n));
+        ToolRun run = vozpack({"extract", pkg, "--all", "-o", out});
+        if (*c.refusal)
+        {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.output.find(c.refusal), std::string::npos) << run.output;
+        }
+        else
+        {
+            ASSERT_EQ(run.status, 0) << run.output;
+            std::map<std::string, std::string> expected = {{"a", "big"}, {"#b", "f7"}, {"c", "f1"}};
+            if (c.shareBytes)
+                expected = {{"a", "big"}, {"b", "big"}};
+            else if (n == 2)
+                expected = {{"f0", "f0"}, {"f299", "f299"}};
+            for (const auto& [name, source] : expected)
+                EXPECT_EQ(ReadWholeFile(out + "/" + name), files[source]) << name;
+        }
+        // Damaged inside the first entry's bytes (the shared ones), in the
+        // last byte, and inside the tables.
+        std::vector<uint8_t> plain = bytes;
+        DecipherTables(plain);
+        uint32_t dataBase;
+        std::memcpy(&dataBase, &plain[16], 4);
+        for (size_t at : {size_t(dataBase) + 5, bytes.size() - 1, size_t(50)})
+        {
+            std::vector<uint8_t> damaged = bytes;
+            damaged[at] ^= 0x20;
+            std::string bad = dir.file("bad" + std::to_string(n) + ".voz");
+            WriteWholeFile(bad, damaged);
+            std::string badOut = dir.file("badout" + std::to_string(n) + "-" + std::to_string(at));
+            ToolRun refused = vozpack({"extract", bad, "--all", "-o", badOut});
+            EXPECT_EQ(refused.status, 1) << at;
+            EXPECT_NE(refused.output.find("checksum mismatch (reader result 6)"), std::string::npos)
+                << at << ": " << refused.output;
+            EXPECT_FALSE(std::filesystem::exists(badOut)) << at;
+        }
+        ++n;
+    }
 }
 
 TEST(VozpackCli, ScramblesAndUnscrambles)

@@ -62,23 +62,31 @@ protected:
     std::string m_dir;
 };
 
+// Whether or not the file is flushed to disk before the rename.
 TEST_F(AtomicFileTest, ReplacesTheDestinationOnlyWhenCommitted)
 {
-    Put(Path("f"), "old");
+    for (bool skipSync : {false, true})
     {
-        platform::AtomicFile file(Path("f"));
-        ASSERT_TRUE(file.Open()) << file.Error();
-        ASSERT_TRUE(file.Write("new", 3));
+        SCOPED_TRACE(skipSync ? "without sync" : "with sync");
+        platform::FileWriteOptions options;
+        options.m_bSkipSync = skipSync;
+        Put(Path("f"), "old");
+        {
+            platform::AtomicFile file(Path("f"), options);
+            ASSERT_TRUE(file.Open()) << file.Error();
+            ASSERT_TRUE(file.Write("new", 3));
+            EXPECT_EQ(Read(Path("f")), "old");
+            EXPECT_EQ(TempFiles().size(), 1u);
+            EXPECT_NE(file.TempName().find("/f.qvtmp-" + std::to_string(::getpid()) + "-"),
+                      std::string::npos);
+        } // abandoned: removed
         EXPECT_EQ(Read(Path("f")), "old");
-        EXPECT_EQ(TempFiles().size(), 1u);
-        EXPECT_NE(file.TempName().find("/f.qvtmp-" + std::to_string(::getpid()) + "-"), std::string::npos);
-    } // abandoned: removed
-    EXPECT_EQ(Read(Path("f")), "old");
-    EXPECT_TRUE(TempFiles().empty());
-    platform::AtomicFile file(Path("f"));
-    ASSERT_TRUE(Write(file, "new")) << file.Error();
-    EXPECT_EQ(Read(Path("f")), "new");
-    EXPECT_TRUE(TempFiles().empty());
+        EXPECT_TRUE(TempFiles().empty());
+        platform::AtomicFile file(Path("f"), options);
+        ASSERT_TRUE(Write(file, "new")) << file.Error();
+        EXPECT_EQ(Read(Path("f")), "new");
+        EXPECT_TRUE(TempFiles().empty());
+    }
 }
 
 TEST_F(AtomicFileTest, RefusesLinksAndFoldersOfOthersUnlessAllowed)

@@ -19,6 +19,16 @@ PackageFile::~PackageFile()
 
 int PackageFile::open(const std::string& path)
 {
+    return Open(path, true);
+}
+
+int PackageFile::OpenUnsummed(const std::string& path)
+{
+    return Open(path, false);
+}
+
+int PackageFile::Open(const std::string& path, bool summed)
+{
     m_sError.clear();
     uint64_t size = 0;
     int fd = -1;
@@ -50,14 +60,14 @@ int PackageFile::open(const std::string& path)
         // A setup program carries its package behind a trailer.
         auto* image = static_cast<const uint8_t*>(m_map);
         package::PackageSpan embedded = package::FindEmbeddedPackage(image, m_length);
-        if (embedded.start)
-            m_reader = package::CReadVOZ::OverMemory(embedded.start, embedded.length);
-        else
-            m_reader = package::CReadVOZ::OverMemory(m_map, m_length);
+        m_package = embedded.start ? embedded.start : image;
+        m_packageLength = embedded.start ? embedded.length : m_length;
+        m_reader = package::CReadVOZ::OverMemory(m_package, m_packageLength);
     }
     else
         m_reader = package::CReadVOZ::OverFile(path); // the reader reports why it fails
-    return m_reader->ReadFile();
+    m_bSummed = summed || !m_map;
+    return m_bSummed ? m_reader->ReadFile() : m_reader->ReadFileUnsummed();
 }
 
 } // namespace vozpack

@@ -27,12 +27,31 @@ public:
     // at most kMaxPackageInput bytes is read; anything else answers
     // kVozCannotOpen with the reason in Error().
     int open(const std::string& path);
+    // The same, but a mapped package is loaded without its checksum pass
+    // (CReadVOZ::ReadFileUnsummed): the caller sums Bytes() as it reads them
+    // and compares with the stored checksum. Summed() tells whether the
+    // checksum was checked here after all (a package read through the file
+    // source is).
+    int OpenUnsummed(const std::string& path);
+    bool Summed() const { return m_bSummed; }
+    // The package's bytes when it is mapped (a setup program's: its package
+    // only), else null.
+    const uint8_t* Bytes(size_t& length) const
+    {
+        length = m_packageLength;
+        return m_package;
+    }
     const std::string& Error() const { return m_sError; }
     package::CReadVOZ& reader() { return *m_reader; }
 
 private:
+    int Open(const std::string& path, bool summed);
+
     void* m_map = nullptr;
     size_t m_length = 0;
+    const uint8_t* m_package = nullptr;
+    size_t m_packageLength = 0;
+    bool m_bSummed = true;
     std::unique_ptr<package::CReadVOZ> m_reader;
     std::string m_sError;
 };

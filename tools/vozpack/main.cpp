@@ -3,6 +3,7 @@
 #include "installer/InstallListing.h"
 #include "installer/PackagePlan.h"
 #include "package/BlockCipher.h"
+#include "package/ByteSum.h"
 #include "package/CipherConstants.h"
 #include "package/EmbeddedPackage.h"
 #include "package/KeyDerivation.h"
@@ -10,6 +11,7 @@
 #include "package/StringCipher.h"
 #include "platform/AtomicFile.h"
 #include "platform/InputFile.h"
+#include "platform/TempFileCleanup.h"
 #include "tools/vozpack/PackageFile.h"
 #include "tools/vozpack/VozPacker.h"
 
@@ -21,8 +23,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <memory>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -70,6 +74,20 @@ constexpr size_t kExtractChunk = 256 << 10;
 static_assert(kExtractChunk % package::kEntryBlockSize == 0);
 // Threads of extract --all; more than the machine's cores only contend.
 constexpr unsigned kMaxExtractThreads = 4;
+
+// Files extract --all may keep open (written, not yet renamed) while it sums
+// the package: within the process's descriptor limit, and within the
+// temporary files that a signal removes (platform/TempFileCleanup.h).
+size_t MaxFilesHeldOpen()
+{
+    constexpr size_t kMost = platform::kTempFileSlots / 2;
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return kMost;
+    return std::min<size_t>(kMost, limit.rlim_cur > 64 ? size_t(limit.rlim_cur - 64) / 2 : 0);
+}
 
 // Options that name unusual outputs explicitly (--follow-symlinks, --shared-folder).
 platform::FileWriteOptions g_writeOptions;
@@ -152,24 +170,39 @@ std::string quoted(const std::string& text)
     return out + "\"";
 }
 
+// How ExtractEntry ends. By default it prints its errors and commits the
+// file. While the package's checksum is still open (extract --all sums the
+// stored bytes as it reads them), it adds those bytes to *sum, keeps its
+// error in *error and leaves the file for the caller to commit or abort.
+struct EntryRun
+{
+    uint32_t* sum = nullptr;
+    std::string* error = nullptr;
+
+    bool fail(const std::string& message) const
+    {
+        if (error)
+            *error = message;
+        else
+            ::fail(message);
+        return false;
+    }
+};
+
 // Copies one entry into out (opened here), deciphering it unless plain.
 bool ExtractEntry(CReadVOZ& reader, int32_t position, int32_t size, bool plain, platform::AtomicFile& out,
-                  std::vector<uint8_t>& buffer)
+                  std::vector<uint8_t>& buffer, const EntryRun& run = {})
 {
     // A mapped package is deciphered straight from the mapping; otherwise
     // the entry is read through the reader first.
     const uint8_t* stored = reader.EntryView(position, size);
+    if (run.sum && !stored)
+        return run.fail("cannot read the entry: it lies outside the package");
     int result = stored ? package::kVozOk : reader.SeekToEntry(position);
     if (result != package::kVozOk)
-    {
-        fail("cannot read the entry: " + std::string(package::VozResultText(result)));
-        return false;
-    }
+        return run.fail("cannot read the entry: " + std::string(package::VozResultText(result)));
     if (!out.Open())
-    {
-        fail(WriteRefusal(out.Error()));
-        return false;
-    }
+        return run.fail(WriteRefusal(out.Error()));
     for (uint64_t offset = 0; offset < uint64_t(size);)
     {
         size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), uint64_t(size) - offset));
@@ -177,6 +210,13 @@ bool ExtractEntry(CReadVOZ& reader, int32_t position, int32_t size, bool plain, 
         if (stored && plain)
         {
             bytes = stored + offset;
+            if (run.sum)
+                *run.sum = package::ByteSum(bytes, n, *run.sum);
+        }
+        else if (stored && run.sum)
+        {
+            package::DecipherEntryIntoSummed(buffer.data(), stored + offset, n,
+                                             static_cast<uint32_t>(position), offset, *run.sum);
         }
         else if (stored)
         {
@@ -187,25 +227,18 @@ bool ExtractEntry(CReadVOZ& reader, int32_t position, int32_t size, bool plain, 
         {
             result = reader.Read(buffer.data(), n);
             if (result != package::kVozOk)
-            {
-                fail("cannot read the entry: " + std::string(package::VozResultText(result)));
-                return false;
-            }
+                return run.fail("cannot read the entry: " + std::string(package::VozResultText(result)));
             if (!plain)
                 package::DecipherEntry(buffer.data(), n, static_cast<uint32_t>(position), offset);
         }
         if (!out.Write(bytes, n))
-        {
-            fail(out.Error());
-            return false;
-        }
+            return run.fail(out.Error());
         offset += n;
     }
+    if (run.sum)
+        return true; // committed by the caller once the checksum holds
     if (!out.Commit())
-    {
-        fail(out.Error());
-        return false;
-    }
+        return run.fail(out.Error());
     return true;
 }
 
@@ -340,58 +373,174 @@ int CmdExtract(const std::vector<std::string>& args)
     }
     if (pkgPath.empty() || out.empty() || (all == !name.empty()))
         return UsageError("extract needs PKG NAME -o FILE, or PKG --all -o DIR");
-    vozpack::PackageFile pkg;
-    if (!load(pkg, pkgPath))
-        return 1;
-    CReadVOZ& r = pkg.reader();
+    // extract --all sums the package's checksum as it reads the entries (one
+    // pass over the bytes, not two) and renames no file into place before the
+    // sum is known to hold; extracting one entry checks the package first.
+    // Whenever the package fails to load, the checked load reports why, so
+    // that a damaged package gives the same error either way.
+    auto pkg = std::make_unique<vozpack::PackageFile>();
+    bool loaded = all && pkg->OpenUnsummed(pkgPath) == package::kVozOk && pkg->Error().empty();
+    if (!loaded)
+    {
+        pkg = std::make_unique<vozpack::PackageFile>();
+        if (!load(*pkg, pkgPath))
+            return 1;
+    }
+    CReadVOZ& r = pkg->reader();
     std::vector<uint8_t> buffer(kExtractChunk);
+    // Extracted files are copies that can be made again: each is still
+    // written whole under a temporary name and renamed, but not flushed to
+    // disk one by one (as cp does not), which would cost more than the rest
+    // of the extraction together.
+    platform::FileWriteOptions fileOptions = g_writeOptions;
+    fileOptions.m_bSkipSync = true;
     if (!all)
     {
         int32_t size = 0;
         int32_t position = r.FindEntry(name.c_str(), &size);
         if (position < 0)
             return fail(pkgPath + ": no entry named " + quoted(name));
-        platform::AtomicFile file(out, g_writeOptions);
+        platform::AtomicFile file(out, fileOptions);
         return ExtractEntry(r, position, size, IsPlainEntry(name), file, buffer) ? 0 : 1;
     }
+    const auto& directory = r.directory();
+
+    // The checksum while it is still open: the sum of the bytes outside every
+    // entry now, of the entries' stored bytes as they are read. That needs
+    // entries that do not overlap (each byte counted once) and few enough to
+    // keep every file open until the end; otherwise the package is summed
+    // whole first.
+    bool summing = loaded && !pkg->Summed();
+    size_t packageLength = 0;
+    const uint8_t* packageBytes = pkg->Bytes(packageLength);
+    auto checksumHolds = [&](uint32_t sumFrom4) {
+        if (packageLength <= package::kVozChecksumMinLength)
+            sumFrom4 = 0;
+        return (sumFrom4 ^ package::kChecksumMask) == r.header().checksum;
+    };
+    auto wholePackageHolds = [&] {
+        return checksumHolds(package::ByteSum(packageBytes + 4, packageLength - 4));
+    };
+    auto damaged = [&] {
+        std::fprintf(stderr, "vozpack: %s: %s (reader result %d)\n", pkgPath.c_str(),
+                     package::VozResultText(package::kVozChecksumMismatch), package::kVozChecksumMismatch);
+        return 1;
+    };
+    uint32_t outsideSum = 0;
+    if (summing)
+    {
+        std::vector<std::pair<uint64_t, uint64_t>> ranges; // [start, end) of each entry's bytes
+        for (const package::VozDirectoryRecord& d : directory)
+        {
+            uint64_t start = uint64_t(r.header().dataBase) + uint64_t(d.position);
+            if (d.size > 0)
+                ranges.emplace_back(start, start + uint64_t(d.size));
+        }
+        std::sort(ranges.begin(), ranges.end());
+        uint64_t at = 4; // the stored checksum is not summed
+        bool apart = packageLength > package::kVozChecksumMinLength && directory.size() <= MaxFilesHeldOpen();
+        for (size_t i = 0; i < ranges.size() && apart; ++i)
+        {
+            apart = ranges[i].first >= at;
+            if (apart)
+                outsideSum = package::ByteSum(packageBytes + at, size_t(ranges[i].first - at), outsideSum);
+            at = ranges[i].second;
+        }
+        if (apart)
+            outsideSum = package::ByteSum(packageBytes + at, size_t(packageLength - at), outsideSum);
+        else if (!wholePackageHolds())
+            return damaged();
+        summing = apart;
+    }
+
     // Every file is made inside the folder by its descriptor: a link planted
     // under an entry's name is refused, never written through.
+    struct stat outStat;
+    bool folderExisted = ::lstat(out.c_str(), &outStat) == 0;
     platform::OutputFolder folder;
+    auto damagedFolder = [&] {
+        folder.Close();
+        if (!folderExisted)
+            ::rmdir(out.c_str()); // made here, and empty again
+        return damaged();
+    };
     if (!folder.Open(out, g_writeOptions, true))
+    {
+        if (summing && !wholePackageHolds())
+            return damagedFolder();
         return fail(WriteRefusal(folder.Error()));
-    // The entries of a package in memory are independent of each other:
-    // several threads extract them, each taking the next one in directory
-    // order. Reading through the file source keeps to one thread.
-    const auto& directory = r.directory();
+    }
     std::set<std::string> fileNames;
     for (const package::VozDirectoryRecord& d : directory)
     {
         std::string fileName = FileNameFor(r.TextAt(d.nameOffset, 0x81));
         if (!fileNames.insert(fileName).second)
+        {
+            if (summing && !wholePackageHolds())
+                return damagedFolder();
             return fail(pkgPath + ": two entries would both be written to " + quoted(fileName));
+        }
     }
+    // The entries of a package in memory are independent of each other:
+    // several threads extract them, each taking the next one in directory
+    // order. Reading through the file source keeps to one thread.
     unsigned threads = 1;
     if (r.EntryView(0, 0))
         threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxExtractThreads);
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
-    auto work = [&](std::vector<uint8_t>& buf) {
+    // While summing: the files written (committed once the sum holds), each
+    // entry's error, and each thread's share of the sum.
+    std::vector<std::unique_ptr<platform::AtomicFile>> written(directory.size());
+    std::vector<std::string> errors(directory.size());
+    std::vector<uint32_t> sums(threads, 0);
+    auto work = [&](unsigned thread, std::vector<uint8_t>& buf) {
         for (size_t i = next++; i < directory.size() && !failed; i = next++)
         {
             const package::VozDirectoryRecord& d = directory[i];
             std::string entryName = r.TextAt(d.nameOffset, 0x81);
-            platform::AtomicFile file(folder, FileNameFor(entryName), g_writeOptions);
-            if (!ExtractEntry(r, d.position, d.size, IsPlainEntry(entryName), file, buf))
+            auto file = std::make_unique<platform::AtomicFile>(folder, FileNameFor(entryName), fileOptions);
+            EntryRun run;
+            if (summing)
+                run = {&sums[thread], &errors[i]};
+            if (!ExtractEntry(r, d.position, d.size, IsPlainEntry(entryName), *file, buf, run))
                 failed = true;
+            else if (summing)
+                written[i] = std::move(file);
         }
     };
     std::vector<std::thread> pool;
     std::vector<std::vector<uint8_t>> buffers(threads - 1, std::vector<uint8_t>(kExtractChunk));
     for (unsigned t = 0; t + 1 < threads; ++t)
-        pool.emplace_back(work, std::ref(buffers[t]));
-    work(buffer);
+        pool.emplace_back(work, t + 1, std::ref(buffers[t]));
+    work(0, buffer);
     for (std::thread& t : pool)
         t.join();
+    if (summing)
+    {
+        // A run stopped by a failure read only part of the package.
+        uint32_t sum = outsideSum;
+        for (uint32_t part : sums)
+            sum += part;
+        if (failed ? !wholePackageHolds() : !checksumHolds(sum))
+        {
+            written.clear(); // each removes its temporary file
+            return damagedFolder();
+        }
+        for (size_t i = 0; i < written.size(); ++i)
+        {
+            if (written[i] && !written[i]->Commit())
+            {
+                errors[i] = written[i]->Error();
+                failed = true;
+            }
+        }
+        for (const std::string& error : errors)
+        {
+            if (!error.empty())
+                fail(error);
+        }
+    }
     return failed ? 1 : 0;
 }
 
