@@ -2,12 +2,11 @@
 
 #include "platform/Clipboard.h"
 
-#include <SDL.h>
-
 #include <mutex>
 
 #include "platform/Display.h"
 #include "platform/detail/Font.h"
+#include "platform/detail/SdlLibrary.h"
 
 namespace platform {
 
@@ -61,9 +60,14 @@ std::string AnsiFromUtf8(const char* s)
     return out;
 }
 
-bool UseDesktop()
+// SDL when the desktop's clipboard is in use, else null. SDL is loaded whenever the SDL
+// presenter is.
+const detail::SdlLibrary* Desktop()
 {
-    return CurrentPresenter() == PresenterKind::Sdl && SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (CurrentPresenter() != PresenterKind::Sdl)
+        return nullptr;
+    const detail::SdlLibrary* sdl = detail::Sdl();
+    return sdl && sdl->SDL_WasInit(SDL_INIT_VIDEO) != 0 ? sdl : nullptr;
 }
 
 } // namespace
@@ -74,22 +78,23 @@ bool SetClipboardText(const std::string& text)
         std::lock_guard lock(g_lock);
         g_text = text;
     }
-    if (!UseDesktop())
+    const detail::SdlLibrary* sdl = Desktop();
+    if (!sdl)
         return true;
     std::string lf;
     for (size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
             lf += text[i];
-    return SDL_SetClipboardText(detail::Utf8FromAnsi(lf.data(), lf.size()).c_str()) == 0;
+    return sdl->SDL_SetClipboardText(detail::Utf8FromAnsi(lf.data(), lf.size()).c_str()) == 0;
 }
 
 std::string GetClipboardText()
 {
-    if (UseDesktop())
+    if (const detail::SdlLibrary* sdl = Desktop())
     {
-        char* utf8 = SDL_GetClipboardText();
+        char* utf8 = sdl->SDL_GetClipboardText();
         std::string text = utf8 ? AnsiFromUtf8(utf8) : std::string();
-        SDL_free(utf8);
+        sdl->SDL_free(utf8);
         return text;
     }
     std::lock_guard lock(g_lock);

@@ -5,9 +5,7 @@
 //
 // SDL is driven by one thread: the one that chose the presenter (call
 // UseRealDisplay() on the user-interface thread). It pumps SDL while it waits
-// for messages.
-
-#include <SDL.h>
+// for messages. SDL itself is loaded when this presenter is first made (SdlLibrary.h).
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,7 @@
 #include "platform/User.h"
 #include "platform/detail/Compose.h"
 #include "platform/detail/Presenter.h"
+#include "platform/detail/SdlLibrary.h"
 #include "platform/detail/WindowObject.h"
 
 namespace platform {
@@ -114,11 +113,11 @@ unsigned char CharacterOf(const SDL_Keysym& k)
 class SdlPresenter final : public Presenter
 {
 public:
-    SdlPresenter()
+    explicit SdlPresenter(const SdlLibrary& sdl) : m_sdl(sdl)
     {
         m_thread = GetCurrentThreadId();
         SDL_DisplayMode mode;
-        if (SDL_GetCurrentDisplayMode(0, &mode) == 0)
+        if (m_sdl.SDL_GetCurrentDisplayMode(0, &mode) == 0)
         {
             m_width = mode.w;
             m_height = mode.h;
@@ -153,7 +152,7 @@ public:
         // the queue run before it routes the next: a quick second click or the keys typed
         // right after a click then reach the window they were meant for.
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (m_sdl.SDL_PollEvent(&e))
             if (handle(e))
                 break;
         present();
@@ -170,7 +169,7 @@ private:
     HWND WindowOf(Uint32 id)
     {
         for (auto& [hwnd, shown] : m_windows)
-            if (SDL_GetWindowID(shown.window) == id)
+            if (m_sdl.SDL_GetWindowID(shown.window) == id)
                 return hwnd;
         return nullptr;
     }
@@ -206,7 +205,7 @@ private:
             if (!hwnd)
                 return false;
             int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
+            m_sdl.SDL_GetMouseState(&x, &y);
             const RECT r = m_windows[hwnd].rect;
             const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
             if (notches != 0)
@@ -240,18 +239,18 @@ private:
     }
 
     // The class icon of the window, when it has one.
-    static void SetIcon(SDL_Window* window, HICON icon)
+    void SetIcon(SDL_Window* window, HICON icon)
     {
         int width = 0, height = 0;
         const uint32_t* pixels = IconPixels(icon, &width, &height);
         if (!pixels)
             return;
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        SDL_Surface* surface = m_sdl.SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
         if (!surface)
             return;
-        SDL_SetWindowIcon(window, surface);
-        SDL_FreeSurface(surface);
+        m_sdl.SDL_SetWindowIcon(window, surface);
+        m_sdl.SDL_FreeSurface(surface);
     }
 
     void present()
@@ -282,7 +281,7 @@ private:
         {
             if (!wanted.count(it->first))
             {
-                SDL_DestroyWindow(it->second.window);
+                m_sdl.SDL_DestroyWindow(it->second.window);
                 it = m_windows.erase(it);
             }
             else
@@ -298,8 +297,9 @@ private:
             int h = std::max<int>(1, want.rect.bottom - want.rect.top);
             if (fresh)
             {
-                SDL_Window* window = SDL_CreateWindow(titles[hwnd].c_str(), want.rect.left, want.rect.top, w,
-                                                      h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+                SDL_Window* window =
+                    m_sdl.SDL_CreateWindow(titles[hwnd].c_str(), want.rect.left, want.rect.top, w, h,
+                                           SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
                 if (!window)
                     continue;
                 SetIcon(window, icons[hwnd]);
@@ -307,19 +307,19 @@ private:
             }
             Shown& shown = found->second;
             if (!fresh && (shown.rect.left != want.rect.left || shown.rect.top != want.rect.top))
-                SDL_SetWindowPosition(shown.window, want.rect.left, want.rect.top);
+                m_sdl.SDL_SetWindowPosition(shown.window, want.rect.left, want.rect.top);
             if (!fresh &&
                 (shown.rect.right - shown.rect.left != w || shown.rect.bottom - shown.rect.top != h))
-                SDL_SetWindowSize(shown.window, w, h);
+                m_sdl.SDL_SetWindowSize(shown.window, w, h);
             if (want.minimized != shown.minimized)
             {
                 if (want.minimized)
-                    SDL_MinimizeWindow(shown.window);
+                    m_sdl.SDL_MinimizeWindow(shown.window);
                 else
-                    SDL_RestoreWindow(shown.window);
+                    m_sdl.SDL_RestoreWindow(shown.window);
             }
             if (!fresh && changed.count(hwnd))
-                SDL_SetWindowTitle(shown.window, titles[hwnd].c_str());
+                m_sdl.SDL_SetWindowTitle(shown.window, titles[hwnd].c_str());
             bool moved = fresh || shown.rect.left != want.rect.left || shown.rect.top != want.rect.top ||
                          shown.rect.right != want.rect.right || shown.rect.bottom != want.rect.bottom;
             shown.rect = want.rect;
@@ -327,20 +327,21 @@ private:
             Picture picture;
             if (!Compose(hwnd, &picture, !(moved || changed.count(hwnd))))
                 continue;
-            SDL_Surface* target = SDL_GetWindowSurface(shown.window);
+            SDL_Surface* target = m_sdl.SDL_GetWindowSurface(shown.window);
             SDL_Surface* source =
-                SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height, 32,
-                                                   picture.width * 4, SDL_PIXELFORMAT_RGB888);
+                m_sdl.SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height,
+                                                         32, picture.width * 4, SDL_PIXELFORMAT_RGB888);
             if (target && source)
             {
-                SDL_BlitSurface(source, nullptr, target, nullptr);
-                SDL_UpdateWindowSurface(shown.window);
+                m_sdl.SDL_UpperBlit(source, nullptr, target, nullptr);
+                m_sdl.SDL_UpdateWindowSurface(shown.window);
             }
             if (source)
-                SDL_FreeSurface(source);
+                m_sdl.SDL_FreeSurface(source);
         }
     }
 
+    const SdlLibrary& m_sdl;
     DWORD m_thread = 0;
     int m_width = 1024;
     int m_height = 768;
@@ -356,34 +357,42 @@ namespace detail {
 
 Presenter* MakeSdlPresenter()
 {
+    const SdlLibrary* sdl = Sdl();
+    if (!sdl)
+    {
+        // Without the library there is no display either: the same off-screen windows.
+        std::fprintf(stderr, "display: the display could not be opened (%s); windows are drawn off-screen\n",
+                     SdlLoadError().c_str());
+        return nullptr;
+    }
     // SIGINT and SIGTERM keep their usual meaning (and the handlers the program set for
     // them): SDL would otherwise turn them into a quit event that nothing here asks for, and
     // a program on the display could not be stopped.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Window surfaces go to the display as pictures (X11 shared memory), not
     // through an OpenGL texture: without a graphics card, SDL's GL path runs
     // a software renderer that costs more than all our drawing. The
     // environment (SDL_FRAMEBUFFER_ACCELERATION) still decides when it is set.
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    sdl->SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (sdl->SDL_Init(SDL_INIT_VIDEO) != 0)
     {
         // The windows then live off-screen; say why, or a user sees nothing at all.
         std::fprintf(stderr, "display: the display could not be opened (%s); windows are drawn off-screen\n",
-                     SDL_GetError());
+                     sdl->SDL_GetError());
         return nullptr;
     }
     // Without a display SDL falls back to a driver that shows nothing; unless
     // the environment asked for one of those, that is no display either.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = sdl->SDL_GetCurrentVideoDriver();
     const bool invisible =
         driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     if (invisible && !std::getenv("SDL_VIDEODRIVER"))
     {
-        SDL_Quit();
+        sdl->SDL_Quit();
         std::fprintf(stderr, "display: the display could not be opened; windows are drawn off-screen\n");
         return nullptr;
     }
-    return new SdlPresenter;
+    return new SdlPresenter(*sdl);
 }
 
 } // namespace detail
