@@ -2,10 +2,10 @@
 # Compares tessera with Lua 5.4 on the same algorithms (whole process, medians
 # of hyperfine runs) and prints the time ratio tessera/lua5.4 for each.
 #
-#   bench/vm/run.sh [path/to/tessera]      (default: build/vm-release/tools/tessera/tessera)
+#   bench/vm/run.sh [path/to/tessera]      (default: build/release/tools/tessera/tessera)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-tessera=${1:-$here/../../build/vm-release/tools/tessera/tessera}
+tessera=${1:-$here/../../build/release/tools/tessera/tessera}
 lua=${LUA:-lua5.4}
 runs=${RUNS:-5}
 out=$(mktemp -d)

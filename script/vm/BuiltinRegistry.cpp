@@ -142,11 +142,16 @@ void BuiltinCall::PostRequest(int command, int32_t value)
 
 void BuiltinRegistry::Add(int32_t number, const char* name, uint32_t argBytes, BuiltinHandler handler)
 {
-    m_entries[number] = Entry{name, argBytes, std::move(handler)};
+    Entry& entry = m_entries[number];
+    entry = Entry{name, argBytes, std::move(handler)};
+    if (number < 0 && number >= -kDirectNumbers)
+        m_direct[size_t(-number)] = &entry; // map nodes never move
 }
 
 const BuiltinRegistry::Entry* BuiltinRegistry::find(int32_t number) const
 {
+    if (number < 0 && number >= -kDirectNumbers)
+        return m_direct[size_t(-number)];
     auto it = m_entries.find(number);
     return it == m_entries.end() ? nullptr : &it->second;
 }

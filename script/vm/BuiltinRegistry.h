@@ -138,6 +138,10 @@ using RequestExecutor = std::function<int32_t(ThreadSlot& slot, RequestState& re
 class BuiltinRegistry
 {
 public:
+    BuiltinRegistry() = default;
+    BuiltinRegistry(const BuiltinRegistry&) = delete; // the index points into the table
+    BuiltinRegistry& operator=(const BuiltinRegistry&) = delete;
+
     struct Entry
     {
         const char* name = "";
@@ -162,7 +166,12 @@ public:
     void RunStartHooks() const;
 
 private:
+    // Built-in numbers from -1 down to -kDirectNumbers are also found by
+    // index, without hashing (a call of a built-in looks its number up).
+    static constexpr int32_t kDirectNumbers = 4096;
+
     std::unordered_map<int32_t, Entry> m_entries;
+    std::vector<const Entry*> m_direct = std::vector<const Entry*>(kDirectNumbers + 1, nullptr);
     std::unordered_map<int, RequestExecutor> m_executors;
     std::vector<std::function<void()>> m_runStart;
 };
