@@ -58,16 +58,23 @@ void CReadVOZ::ReleaseTables()
     m_iLookupCursor = 0;
 }
 
-int CReadVOZ::ReadFile()
+int CReadVOZ::OpenSource()
 {
     ReleaseTables();
     CloseSource();
-    const ByteSourceOps& ops = m_source->ops();
-    m_hHandle = ops.open(m_source.get(), m_sFile.c_str(), "rb");
+    m_hHandle = m_source->ops().open(m_source.get(), m_sFile.c_str(), "rb");
     if (!m_hHandle)
         return kVozCannotOpen;
     m_bEverOpened = true;
     m_bOpen = true;
+    return kVozOk;
+}
+
+int CReadVOZ::ReadFile()
+{
+    if (OpenSource() != kVozOk)
+        return kVozCannotOpen;
+    const ByteSourceOps& ops = m_source->ops();
 
     uint8_t stored[4] = {0, 0, 0, 0};
     size_t storedBytes = ops.read(stored, 1, sizeof stored, m_hHandle);
@@ -122,14 +129,9 @@ int CReadVOZ::ReadFile()
 
 int CReadVOZ::ReadFileUnsummed()
 {
-    ReleaseTables();
-    CloseSource();
-    const ByteSourceOps& ops = m_source->ops();
-    m_hHandle = ops.open(m_source.get(), m_sFile.c_str(), "rb");
-    if (!m_hHandle)
+    if (OpenSource() != kVozOk)
         return kVozCannotOpen;
-    m_bEverOpened = true;
-    m_bOpen = true;
+    const ByteSourceOps& ops = m_source->ops();
     int result = LoadTables(ops.size(m_hHandle));
     CloseSource();
     if (result != kVozOk)

@@ -92,6 +92,8 @@ private:
     int LoadTables(int64_t length);
     void ReleaseTables();
     void CloseSource();
+    // Drops the tables and opens the package file; kVozOk or kVozCannotOpen.
+    int OpenSource();
 
     std::unique_ptr<ByteSource> m_source;
     void* m_hHandle = nullptr;

@@ -68,11 +68,10 @@ std::string Program()
     return text;
 }
 
-TEST(FusedSequenceTest, EveryOperatorGivesThePlainResultWithItsOperandsFolded)
+// Runs the program with plain dispatch (outputs[0]) and fused (outputs[1]),
+// and notes every handler the decoder chose for it.
+void RunBothWays(const std::string& source, std::string outputs[2], std::set<vm::Handler>& used)
 {
-    const std::string source = Program();
-    std::string outputs[2];
-    std::set<vm::Handler> used;
     for (int fused = 0; fused < 2; ++fused)
     {
         script::SetMessageSink(nullptr);
@@ -91,6 +90,14 @@ TEST(FusedSequenceTest, EveryOperatorGivesThePlainResultWithItsOperandsFolded)
         engine.Run();
         EXPECT_EQ(engine.StatusText(), "Ok.");
     }
+}
+
+TEST(FusedSequenceTest, EveryOperatorGivesThePlainResultWithItsOperandsFolded)
+{
+    const std::string source = Program();
+    std::string outputs[2];
+    std::set<vm::Handler> used;
+    ASSERT_NO_FATAL_FAILURE(RunBothWays(source, outputs, used));
     EXPECT_EQ(outputs[0], outputs[1]);
     EXPECT_GT(outputs[0].size(), 1000u) << outputs[0];
     const vm::Handler expected[] = {
@@ -139,28 +146,12 @@ End;
 )";
     std::string outputs[2];
     std::set<vm::Handler> used;
-    for (int fused = 0; fused < 2; ++fused)
-    {
-        script::SetMessageSink(nullptr);
-        vm::CWebDriver engine;
-        engine.Init(nullptr, nullptr, 0);
-        engine.Host().text = [&](std::string_view t) { outputs[fused] += t; };
-        engine.GetInterpreter().SetFusion(fused == 1);
-        ASSERT_EQ(engine.CompileText(source), 1) << engine.CompileErrorText();
-        if (fused == 1)
-        {
-            vm::DecodedCode code;
-            code.Decode(engine.Program()->Image());
-            for (uint32_t w = 0; w < code.WordCount(); ++w)
-                used.insert(code.begin()[w].handler);
-        }
-        engine.Run();
-        EXPECT_EQ(engine.StatusText(), "Ok.");
-    }
+    ASSERT_NO_FATAL_FAILURE(RunBothWays(source, outputs, used));
     EXPECT_EQ(outputs[1], "144 233 377 610\n");
     EXPECT_EQ(outputs[0], outputs[1]);
     for (vm::Handler h :
-         {vm::kFuseReturnResult, vm::kFuseEpilogue, vm::kFusePushLocal, vm::kFuseLocalImmSubPush})
+         {vm::kFuseReturnResult, vm::kFuseEpilogue, vm::kFusePushLocal, vm::kFuseLocalImmSubPush,
+          vm::kFuseStoreLocal, vm::kFuseCallPrologue4, vm::kFuseLocalImmScmpltJz})
         EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
 }
 
