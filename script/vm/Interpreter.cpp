@@ -303,34 +303,27 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
 #define U_FNEG(x) AsBits(-AsFloat(x))
 #define U_NOT(x) uint32_t((x) == 0)
 #define U_BOOL(x) uint32_t((x) != 0)
-// d := d OP s, and the same setting the flag from the result.
-#define B_BINARY(I, OP)                                                                                      \
+// d := d OP s and d := OP d; SETS_FLAG: also the flag from the result.
+#define B_BINARY_AS(I, OP, SETS_FLAG)                                                                        \
     do                                                                                                       \
     {                                                                                                        \
         uint32_t* d_ = FP((I)->a);                                                                           \
         *d_ = OP(*d_, REG((I)->b));                                                                          \
+        if (SETS_FLAG)                                                                                       \
+            SETFLAG(*d_);                                                                                    \
     } while (0)
-#define B_BINARY_FLAG(I, OP)                                                                                 \
-    do                                                                                                       \
-    {                                                                                                        \
-        uint32_t* d_ = FP((I)->a);                                                                           \
-        *d_ = OP(*d_, REG((I)->b));                                                                          \
-        SETFLAG(*d_);                                                                                        \
-    } while (0)
-// d := OP d, and the same setting the flag.
-#define B_UNARY(I, OP)                                                                                       \
+#define B_UNARY_AS(I, OP, SETS_FLAG)                                                                         \
     do                                                                                                       \
     {                                                                                                        \
         uint32_t* d_ = FP((I)->a);                                                                           \
         *d_ = OP(*d_);                                                                                       \
+        if (SETS_FLAG)                                                                                       \
+            SETFLAG(*d_);                                                                                    \
     } while (0)
-#define B_UNARY_FLAG(I, OP)                                                                                  \
-    do                                                                                                       \
-    {                                                                                                        \
-        uint32_t* d_ = FP((I)->a);                                                                           \
-        *d_ = OP(*d_);                                                                                       \
-        SETFLAG(*d_);                                                                                        \
-    } while (0)
+#define B_BINARY(I, OP) B_BINARY_AS(I, OP, 0)
+#define B_BINARY_FLAG(I, OP) B_BINARY_AS(I, OP, 1)
+#define B_UNARY(I, OP) B_UNARY_AS(I, OP, 0)
+#define B_UNARY_FLAG(I, OP) B_UNARY_AS(I, OP, 1)
 #define B_movr(I) FIRST((I)->a) = (I)->b
 #define B_gmovr(I) FIRST((I)->a) = ScriptMemory::kGlobalBase + (I)->b
 #define B_addr(I) FIRST((I)->a) += (I)->b
@@ -620,6 +613,8 @@ L_op_addsp:
 #undef B_BINARY_FLAG
 #undef B_UNARY
 #undef B_UNARY_FLAG
+#undef B_BINARY_AS
+#undef B_UNARY_AS
 #undef B_addr
 #undef B_subr
 #undef B_movrr

@@ -4,11 +4,13 @@
 #include "script/vm/CWebDriver.h"
 #include "script/vm/DecodedCode.h"
 #include "script/vm/ThreadSettings.h"
+#include "RunBothWays.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -195,17 +197,8 @@ Begin
 End;
 )";
     std::string outputs[2];
-    for (int fused = 0; fused < 2; ++fused)
-    {
-        script::SetMessageSink(nullptr);
-        vm::CWebDriver engine;
-        engine.Init(nullptr, nullptr, 0);
-        engine.Host().text = [&](std::string_view t) { outputs[fused] += t; };
-        engine.GetInterpreter().SetFusion(fused == 1);
-        ASSERT_EQ(engine.CompileText(source), 1) << engine.CompileErrorText();
-        engine.Run();
-        EXPECT_EQ(engine.StatusText(), "Ok.");
-    }
+    std::set<vm::Handler> used;
+    ASSERT_NO_FATAL_FAILURE(vmtest::RunBothWays(source, outputs, used));
     EXPECT_EQ(outputs[0], outputs[1]);
     EXPECT_GT(outputs[0].size(), 12u) << outputs[0]; // the threads took turns several times
 }
@@ -236,33 +229,13 @@ End;
     const vm::Handler signedFused[] = {vm::kFuseForStepSigned, vm::kFuseGlobalAboveJzSigned,
                                        vm::kFuseImmScmplt, vm::kFuseLocalImmScmpltJz,
                                        vm::kFuseGlobalImmScmplt};
-    for (int fused = 0; fused < 2; ++fused)
-    {
-        script::SetMessageSink(nullptr);
-        vm::CWebDriver engine;
-        engine.Init(nullptr, nullptr, 0);
-        std::string output;
-        engine.Host().text = [&](std::string_view t) { output += t; };
-        engine.GetInterpreter().SetFusion(fused == 1);
-        ASSERT_EQ(engine.CompileText(source), 1) << engine.CompileErrorText();
-        if (fused == 1)
-        {
-            vm::DecodedCode code;
-            code.Decode(engine.Program()->Image());
-            for (vm::Handler h : signedFused)
-            {
-                bool present = false;
-                for (uint32_t w = 0; w < code.WordCount(); ++w)
-                {
-                    present |= code.begin()[w].handler == h;
-                }
-                EXPECT_TRUE(present) << "fused handler " << int(h) << " not used";
-            }
-        }
-        engine.Run();
-        EXPECT_EQ(engine.StatusText(), "Ok.");
-        EXPECT_EQ(output, "4 3 6\n") << (fused ? "fused" : "plain");
-    }
+    std::string outputs[2];
+    std::set<vm::Handler> used;
+    ASSERT_NO_FATAL_FAILURE(vmtest::RunBothWays(source, outputs, used));
+    for (vm::Handler h : signedFused)
+        EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not used";
+    EXPECT_EQ(outputs[0], "4 3 6\n") << "plain";
+    EXPECT_EQ(outputs[1], "4 3 6\n") << "fused";
 }
 
 } // namespace
