@@ -1,5 +1,7 @@
 #include "script/vm/DecodedCode.h"
 
+#include <algorithm>
+
 namespace vm {
 
 using script::Opcode;
@@ -23,6 +25,8 @@ void DecodedCode::Decode(const script::ProgramImage& image, bool fuseSequences)
     m_ins.assign(m_uWords + 2, Ins{kHandlerUnknownOpcode, kHandlerUnknownOpcode, 1, 1, 0, 0, 0});
     m_ins[m_uWords] = Ins{kHandlerPastEnd, kHandlerPastEnd, 1, 1, 0, 0, 0};
     m_ins[m_uWords + 1] = Ins{kHandlerBadTarget, kHandlerBadTarget, 1, 1, 0, 0, 0};
+    m_uCellsD = 0;
+    m_uCellsA = 0;
 
     for (uint32_t w = 0; w < m_uWords; ++w)
     {
@@ -68,9 +72,32 @@ void DecodedCode::Decode(const script::ProgramImage& image, bool fuseSequences)
         }
         ins.plain = ins.handler;
     }
+    // The instruction stream: the instructions one after the other from the
+    // first word, as the code generator laid them out. Only these get fused
+    // handlers, and the cells their registers use are what a fused handler
+    // relies on the windows to hold (a word inside an instruction may decode
+    // as anything).
+    std::vector<bool> stream(m_uWords, false);
+    for (uint32_t w = 0; w < m_uWords; w += m_ins[w].words)
+    {
+        stream[w] = true;
+        const Ins& ins = m_ins[w];
+        if (ins.plain >= script::kOpcodeLimit)
+            continue;
+        const script::OpcodeInfo& info = script::OpcodeInfoFor(ins.plain);
+        const uint32_t operands[3] = {ins.a, ins.b, ins.c};
+        for (int i = 0; i < script::OperandCount(info.format); ++i)
+        {
+            if (script::OperandKind(info.format, i) != script::OperandKind::Register)
+                continue;
+            uint32_t& cells = RegBank(operands[i]) == kBankD ? m_uCellsD : m_uCellsA;
+            if (RegBank(operands[i]) <= kBankA)
+                cells = std::max(cells, RegCell(operands[i]) + 1);
+        }
+    }
     if (fuseSequences)
     {
-        Fuse();
+        Fuse(stream);
     }
 }
 
@@ -88,28 +115,26 @@ constexpr uint32_t kGlobalLimit = script::ProgramImage::kGlobalAreaSize - 4;
 
 // The operand checks of FusedSequences.def: what a handler relies on beyond
 // the instructions themselves.
-bool FitsAny(Sequence, Table)
-{
-    return true;
-}
 // The FOR step on a global counter: the address register and the value
-// registers are the ones the sequence itself loads, and both globals lie
-// inside the area, so the handler reads and writes them directly.
+// registers are the ones the sequence itself loads (two distinct ones for the
+// comparison), and both globals lie inside the area, so the handler reads and
+// writes them directly.
 bool FitsForStep(Sequence q, Table)
 {
     return RegBank(q[0]->a) == kBankA && q[2]->a == q[0]->a && RegBank(q[1]->a) == kBankD &&
-           q[2]->b == q[1]->a && RegBank(q[3]->a) == kBankD && q[5]->a == q[3]->a &&
+           q[3]->a != q[4]->a && q[2]->b == q[1]->a && RegBank(q[3]->a) == kBankD && q[5]->a == q[3]->a &&
            RegBank(q[4]->a) == kBankD && q[5]->b == q[4]->a && q[0]->b <= kGlobalLimit &&
            q[3]->b <= kGlobalLimit;
 }
 // gmovrmi D, g; (gmovrmi or movr) D', y; add D, D'; gmovr A, g''; movrir A, D
-// with the globals inside the area.
+// with D and D' distinct and the globals inside the area.
 bool FitsAddStore(Sequence q, Table)
 {
     const bool globalRight = q[1]->plain == Handler(op_gmovrmi);
-    return RegBank(q[0]->a) == kBankD && RegBank(q[1]->a) == kBankD && q[2]->a == q[0]->a &&
-           q[2]->b == q[1]->a && RegBank(q[3]->a) == kBankA && q[4]->a == q[3]->a && q[4]->b == q[0]->a &&
-           q[0]->b <= kGlobalLimit && (!globalRight || q[1]->b <= kGlobalLimit) && q[3]->b <= kGlobalLimit;
+    return RegBank(q[0]->a) == kBankD && RegBank(q[1]->a) == kBankD && q[0]->a != q[1]->a &&
+           q[2]->a == q[0]->a && q[2]->b == q[1]->a && RegBank(q[3]->a) == kBankA && q[4]->a == q[3]->a &&
+           q[4]->b == q[0]->a && q[0]->b <= kGlobalLimit && (!globalRight || q[1]->b <= kGlobalLimit) &&
+           q[3]->b <= kGlobalLimit;
 }
 // gmovrmi D, g; gmovr A, g'; movrir A, D with both globals inside the area.
 bool FitsCopy(Sequence q, Table)
@@ -125,47 +150,96 @@ bool FitsStore(Sequence q, Table)
     return RegBank(q[0]->a) == kBankA && q[1]->a == q[0]->a && RegBank(q[1]->b) == kBankD &&
            (!global || q[0]->b <= kGlobalLimit);
 }
-// A folded operator: every register operand a data register, every global
-// (gmovrmi) inside the area.
-bool FitsFold(Sequence q, size_t n)
+// Every register operand of the sequence a data register, every global that
+// gmovrmi reads inside the area: the handler reaches them directly.
+bool FitsData(Sequence q, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
     {
-        if (RegBank(q[i]->a) != kBankD || (q[i]->plain == Handler(op_gmovrmi) && q[i]->b > kGlobalLimit))
+        const script::OpcodeInfo& info = script::OpcodeInfoFor(q[i]->plain);
+        const uint32_t operands[3] = {q[i]->a, q[i]->b, q[i]->c};
+        for (int k = 0; k < script::OperandCount(info.format); ++k)
+        {
+            if (script::OperandKind(info.format, k) == script::OperandKind::Register &&
+                RegBank(operands[k]) != kBankD)
+                return false;
+        }
+        if (q[i]->plain == Handler(op_gmovrmi) && q[i]->b > kGlobalLimit)
             return false;
-    }
-    return RegBank(q[n - 1]->b) == kBankD;
-}
-template <size_t N>
-bool FitsFold(Sequence q, Table)
-{
-    return FitsFold(q, N);
-}
-
-// A folded comparison, then cmpbool on a data register and jz.
-bool FitsBranch(Sequence q, Table t)
-{
-    return FitsFold(q, 3) && RegBank(q[3]->a) == kBankD;
-}
-// A call of a routine that opens with the given instructions.
-bool CallInto(Sequence q, Table t, std::initializer_list<script::Opcode> entry)
-{
-    uint32_t at = q[0]->a;
-    for (script::Opcode op : entry)
-    {
-        if (at >= t.words || t.ins[at].plain != Handler(op))
-            return false;
-        at += t.ins[at].words;
     }
     return true;
 }
+template <size_t N>
+bool FitsData(Sequence q, Table)
+{
+    return FitsData(q, N);
+}
+
+// The frame instructions of a routine's entry and exit, on the registers the
+// code generator gives them: push BP; BP := SP; BP += n (SP -= m), and
+// SP += v; (R0 := D;) pop BP; ret.
+constexpr uint32_t kRegisterSP = kBankSP << 16;
+constexpr uint32_t kRegisterBP = kBankBP << 16;
+bool IsEntry(const Ins* const* q, bool withLocals)
+{
+    return q[0]->a == kRegisterBP && q[1]->a == kRegisterBP && q[1]->b == kRegisterSP &&
+           q[2]->a == kRegisterBP && (!withLocals || q[3]->a == kRegisterSP);
+}
+bool FitsPrologue(Sequence q, Table)
+{
+    return IsEntry(q, false);
+}
+bool FitsPrologue4(Sequence q, Table)
+{
+    return IsEntry(q, true);
+}
+bool FitsPopReturn(Sequence q, Table)
+{
+    return q[0]->a == kRegisterBP;
+}
+bool FitsEpilogue(Sequence q, Table)
+{
+    return q[0]->a == kRegisterSP && q[1]->a == kRegisterBP;
+}
+bool FitsReturnResult(Sequence q, Table)
+{
+    return q[0]->a == kRegisterSP && RegBank(q[1]->a) == kBankD && q[2]->a == kRegisterBP;
+}
+// gmovr A, g; movr D, v; PlusEqual A, D with the global inside the area.
+bool FitsAddToGlobal(Sequence q, Table)
+{
+    return RegBank(q[0]->a) == kBankA && RegBank(q[1]->a) == kBankD && q[2]->a == q[0]->a &&
+           q[2]->b == q[1]->a && q[0]->b <= kGlobalLimit;
+}
+
+// A folded comparison, then cmpbool on a data register and jz.
+bool FitsBranch(Sequence q, Table)
+{
+    return FitsData(q, 4);
+}
+// A call of a routine that opens with the given instructions, on the frame
+// registers.
+bool CallInto(Sequence q, Table t, bool withLocals)
+{
+    static constexpr script::Opcode kEntry[] = {op_pushr, op_movrr, op_addr, op_subr};
+    const Ins* entry[4] = {};
+    uint32_t at = q[0]->a;
+    for (size_t i = 0; i < (withLocals ? 4u : 3u); ++i)
+    {
+        if (at >= t.words || t.ins[at].plain != Handler(kEntry[i]))
+            return false;
+        entry[i] = &t.ins[at];
+        at += t.ins[at].words;
+    }
+    return IsEntry(entry, withLocals);
+}
 bool FitsCallPrologue4(Sequence q, Table t)
 {
-    return CallInto(q, t, {op_pushr, op_movrr, op_addr, op_subr});
+    return CallInto(q, t, true);
 }
 bool FitsCallPrologue(Sequence q, Table t)
 {
-    return CallInto(q, t, {op_pushr, op_movrr, op_addr});
+    return CallInto(q, t, false);
 }
 
 struct Rule
@@ -179,12 +253,12 @@ struct Rule
 const Rule kRules[] = {
 #define QV_FUSED(name, fits, ops, effect) {kFuse##name, {QV_EXPAND ops}, Fits##fits},
 #define QV_FOLDS(op, name, OPERATOR, flag)                                                                   \
-    {kFuseGlobalGlobal##name, {op_gmovrmi, op_gmovrmi, op}, FitsFold<3>},                                    \
-        {kFuseLocalLocal##name, {op_movrbpi, op_movrbpi, op}, FitsFold<3>},                                  \
-        {kFuseGlobalImm##name, {op_gmovrmi, op_movr, op}, FitsFold<3>},                                      \
-        {kFuseLocalImm##name, {op_movrbpi, op_movr, op}, FitsFold<3>},                                       \
-        {kFuseImm##name, {op_movr, op}, FitsFold<2>}, {kFuseGlobal##name, {op_gmovrmi, op}, FitsFold<2>},    \
-        {kFuseLocal##name, {op_movrbpi, op}, FitsFold<2>},
+    {kFuseGlobalGlobal##name, {op_gmovrmi, op_gmovrmi, op}, FitsData<3>},                                    \
+        {kFuseLocalLocal##name, {op_movrbpi, op_movrbpi, op}, FitsData<3>},                                  \
+        {kFuseGlobalImm##name, {op_gmovrmi, op_movr, op}, FitsData<3>},                                      \
+        {kFuseLocalImm##name, {op_movrbpi, op_movr, op}, FitsData<3>},                                       \
+        {kFuseImm##name, {op_movr, op}, FitsData<2>}, {kFuseGlobal##name, {op_gmovrmi, op}, FitsData<2>},    \
+        {kFuseLocal##name, {op_movrbpi, op}, FitsData<2>},
 #define QV_BRANCHES(op, name, OPERATOR)                                                                      \
     {kFuseGlobalGlobal##name##Jz, {op_gmovrmi, op_gmovrmi, op, op_cmpbool, op_jz}, FitsBranch},              \
         {kFuseGlobalImm##name##Jz, {op_gmovrmi, op_movr, op, op_cmpbool, op_jz}, FitsBranch},                \
@@ -211,10 +285,12 @@ const std::vector<const Rule*>& RulesStartingWith(Handler first)
 
 } // namespace
 
-void DecodedCode::Fuse()
+void DecodedCode::Fuse(const std::vector<bool>& stream)
 {
     for (uint32_t w = 0; w < m_uWords; ++w)
     {
+        if (!stream[w])
+            continue;
         for (const Rule* rule : RulesStartingWith(m_ins[w].plain))
         {
             uint32_t at = w;

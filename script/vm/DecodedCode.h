@@ -99,12 +99,19 @@ public:
         return (offset % 4 != 0 || offset / 4 >= m_uWords) ? BadTarget() : offset / 4;
     }
     uint32_t BadTarget() const { return m_uWords + 1; }
+    // Cells a window must hold for every register operand of the code to lie
+    // inside it (the highest cell used plus one, per bank). While both windows
+    // are that large, no register access can fall outside its bank.
+    uint32_t CellsUsedD() const { return m_uCellsD; }
+    uint32_t CellsUsedA() const { return m_uCellsA; }
 
 private:
-    void Fuse();
+    void Fuse(const std::vector<bool>& stream);
 
     std::vector<Ins> m_ins;
     uint32_t m_uWords = 0;
+    uint32_t m_uCellsD = 0;
+    uint32_t m_uCellsA = 0;
 };
 
 } // namespace vm

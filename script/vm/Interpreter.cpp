@@ -116,6 +116,10 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
     uint32_t depth = 0;
     uint32_t *dw = nullptr, *aw = nullptr;
     uint32_t dRoom = 0, aRoom = 0;
+    // Whether both windows hold every cell the code uses: fused handlers run
+    // only then, and reach registers without checking them.
+    const uint32_t cellsD = m_code.CellsUsedD(), cellsA = m_code.CellsUsedA();
+    bool roomy = false;
     const Ins* ip = code + m_code.IndexOf(image.EntryOffset());
     uint32_t countdown = kClockCheckInterval;
     uint32_t segment = countdown;
@@ -129,6 +133,7 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         aw = cur->aBank.data() + aBase;                                                                      \
         dRoom = kBankCells - dBase;                                                                          \
         aRoom = kBankCells - aBase;                                                                          \
+        roomy = dRoom >= cellsD && aRoom >= cellsA;                                                          \
     } while (0)
 #define SAVE_STATE()                                                                                         \
     do                                                                                                       \
@@ -178,7 +183,7 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
     } while (0)
     auto loadWord = [&](uint32_t a) -> uint32_t {
         uint32_t v;
-        if (a - stkBase <= stkLimit)
+        if (__builtin_expect(a - stkBase <= stkLimit, 1))
         {
             std::memcpy(&v, stkHost + (a - stkBase), 4);
             return v;
@@ -191,7 +196,7 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         return mem.Load32(a);
     };
     auto storeWord = [&](uint32_t a, uint32_t v) {
-        if (a - stkBase <= stkLimit)
+        if (__builtin_expect(a - stkBase <= stkLimit, 1))
         {
             std::memcpy(stkHost + (a - stkBase), &v, 4);
             return;

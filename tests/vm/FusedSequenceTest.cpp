@@ -126,4 +126,38 @@ End;
         EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
 }
 
+// Recursion until the data registers run past the bank's end: near the end,
+// where the windows no longer hold every cell the code uses, the fused
+// sequences hand over to the plain instructions, so both ways print the same
+// depths and stop with the same fault at the same register.
+TEST(FusedSequenceTest, RecursionPastTheBanksEndFaultsTheSameFusedAndPlain)
+{
+    const char* source = R"(
+function Down(n : Integer) : Integer;
+begin
+  Writeln("" + n);
+  return 1 + (2 + (3 + Down(n + 1)));
+end;
+Begin
+  Writeln("" + Down(0));
+End;
+)";
+    std::string outputs[2], status[2];
+    for (int fused = 0; fused < 2; ++fused)
+    {
+        script::SetMessageSink(nullptr);
+        vm::CWebDriver engine;
+        engine.Init(nullptr, nullptr, 0);
+        engine.Host().text = [&](std::string_view t) { outputs[fused] += t; };
+        engine.GetInterpreter().SetFusion(fused == 1);
+        ASSERT_EQ(engine.CompileText(source), 1) << engine.CompileErrorText();
+        engine.Run();
+        status[fused] = engine.StatusText();
+    }
+    EXPECT_NE(status[1].find("lies outside its bank"), std::string::npos) << status[1];
+    EXPECT_EQ(status[0], status[1]);
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_NE(outputs[1].find("\n200\n"), std::string::npos) << "the recursion stopped early";
+}
+
 } // namespace
