@@ -1,6 +1,7 @@
 #include "script/vm/DecodedCode.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace vm {
 
@@ -112,6 +113,8 @@ struct Table
     uint32_t words;
 };
 constexpr uint32_t kGlobalLimit = script::ProgramImage::kGlobalAreaSize - 4;
+// Instructions of the longest fused sequence (a whole FOR loop).
+constexpr size_t kLongestSequence = 12;
 
 // The operand checks of FusedSequences.def: what a handler relies on beyond
 // the instructions themselves.
@@ -135,6 +138,12 @@ bool FitsAddStore(Sequence q, Table)
            q[2]->a == q[0]->a && q[2]->b == q[1]->a && RegBank(q[3]->a) == kBankA && q[4]->a == q[3]->a &&
            q[4]->b == q[0]->a && q[0]->b <= kGlobalLimit && (!globalRight || q[1]->b <= kGlobalLimit) &&
            q[3]->b <= kGlobalLimit;
+}
+// A FOR loop: the body x := y + z on globals (as FitsAddStore), then the step
+// (as FitsForStep) whose branch leads back to the body's first instruction.
+bool FitsLoop(Sequence q, Table t)
+{
+    return FitsAddStore(q, t) && FitsForStep(q + 5, t) && q[11]->a == uint32_t(q[0] - t.ins);
 }
 // gmovrmi D, g; gmovr A, g'; movrir A, D with both globals inside the area.
 bool FitsCopy(Sequence q, Table)
@@ -276,7 +285,11 @@ const std::vector<const Rule*>& RulesStartingWith(Handler first)
     static const auto byFirst = [] {
         std::vector<std::vector<const Rule*>> table(script::kOpcodeLimit);
         for (const Rule& rule : kRules)
+        {
+            if (rule.ops.size() > kLongestSequence)
+                throw std::logic_error("a fused sequence is longer than kLongestSequence");
             table[uint32_t(rule.ops.front())].push_back(&rule);
+        }
         return table;
     }();
     static const std::vector<const Rule*> none;
@@ -295,7 +308,7 @@ void DecodedCode::Fuse(const std::vector<bool>& stream)
         {
             uint32_t at = w;
             bool match = true;
-            const Ins* seq[8] = {};
+            const Ins* seq[kLongestSequence] = {};
             size_t n = 0;
             for (script::Opcode op : rule->ops)
             {

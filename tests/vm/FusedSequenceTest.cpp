@@ -160,4 +160,39 @@ End;
     EXPECT_NE(outputs[1].find("\n200\n"), std::string::npos) << "the recursion stopped early";
 }
 
+// A whole FOR loop run by one handler: inside script threads, the other
+// thread samples the loop's globals between slices, so the samples show that
+// every slice ends at the same instruction fused and plain.
+TEST(FusedSequenceTest, WholeLoopsSwitchThreadsAtTheSameInstructionsFusedAndPlain)
+{
+    const char* source = R"(
+var i, s, j, u, k, n : Integer;
+var samples : String;
+thread Summer(m : Integer) : Integer;
+begin
+  for i := 1 to 3000 do s := s + i;
+  for j := -5 to 3000 do u := u + 3;
+  for k := 1 to 3000 do n := n + m;
+end;
+thread Sampler(m : Integer) : Integer;
+var t : Integer;
+begin
+  for t := 1 to m do samples := samples + " " + s + "/" + u + "/" + n;
+end;
+Begin
+  Summer(3000);
+  Sampler(40);
+  repeat Yield(); until ThreadsActive() == 0;
+  Writeln("" + s + " " + u + " " + n + samples);
+End;
+)";
+    std::string outputs[2];
+    std::set<vm::Handler> used;
+    ASSERT_NO_FATAL_FAILURE(RunBothWays(source, outputs, used));
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_EQ(outputs[1].substr(0, 21), "4501500 9018 9000000 ");
+    for (vm::Handler h : {vm::kFuseLoopGlobalAddSigned, vm::kFuseLoopImmAddSigned, vm::kFuseLoopLocalAddSigned})
+        EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
+}
+
 } // namespace
