@@ -383,8 +383,9 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         *d_ = v_;                                                                                            \
         SP += 4;                                                                                             \
     } while (0)
-// ret from a call: the caller's register windows, then the return address.
-#define RETURN_FROM_CALL()                                                                                   \
+// ret from a call: the caller's register windows, then the return address;
+// GO(index) goes there.
+#define RETURN_FROM_CALL(GO)                                                                                 \
     do                                                                                                       \
     {                                                                                                        \
         depth--;                                                                                             \
@@ -400,7 +401,7 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         {                                                                                                    \
             BadReturn(addr_);                                                                                \
         }                                                                                                    \
-        JUMP(index_);                                                                                        \
+        GO(index_);                                                                                          \
     } while (0)
 // call t: the return address on the stack, new register windows above the
 // caller's tops (the jump to t follows).
@@ -569,7 +570,7 @@ L_op_callThr : {
 L_op_ret : {
     if (depth > 0)
     {
-        RETURN_FROM_CALL();
+        RETURN_FROM_CALL(JUMP);
     }
     if (cur->number == 0)
     {
