@@ -144,16 +144,7 @@ End;
 )";
     std::string outputs[2], status[2];
     for (int fused = 0; fused < 2; ++fused)
-    {
-        script::SetMessageSink(nullptr);
-        vm::CWebDriver engine;
-        engine.Init(nullptr, nullptr, 0);
-        engine.Host().text = [&](std::string_view t) { outputs[fused] += t; };
-        engine.GetInterpreter().SetFusion(fused == 1);
-        ASSERT_EQ(engine.CompileText(source), 1) << engine.CompileErrorText();
-        engine.Run();
-        status[fused] = engine.StatusText();
-    }
+        status[fused] = vmtest::RunOnce(source, fused == 1, outputs[fused]);
     EXPECT_NE(status[1].find("lies outside its bank"), std::string::npos) << status[1];
     EXPECT_EQ(status[0], status[1]);
     EXPECT_EQ(outputs[0], outputs[1]);
@@ -191,7 +182,8 @@ End;
     ASSERT_NO_FATAL_FAILURE(RunBothWays(source, outputs, used));
     EXPECT_EQ(outputs[0], outputs[1]);
     EXPECT_EQ(outputs[1].substr(0, 21), "4501500 9018 9000000 ");
-    for (vm::Handler h : {vm::kFuseLoopGlobalAddSigned, vm::kFuseLoopImmAddSigned, vm::kFuseLoopLocalAddSigned})
+    for (vm::Handler h :
+         {vm::kFuseLoopGlobalAddSigned, vm::kFuseLoopImmAddSigned, vm::kFuseLoopLocalAddSigned})
         EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
 }
 
