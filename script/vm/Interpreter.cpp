@@ -116,10 +116,9 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
     uint32_t depth = 0;
     uint32_t *dw = nullptr, *aw = nullptr;
     uint32_t dRoom = 0, aRoom = 0;
-    // Whether both windows hold every cell the code uses: fused handlers run
-    // only then, and reach registers without checking them.
+    // Whether both windows hold every cell the code uses (roomy): fused
+    // handlers run only then, and reach registers without checking them.
     const uint32_t cellsD = m_code.CellsUsedD(), cellsA = m_code.CellsUsedA();
-    bool roomy = false;
     const Ins* ip = code + m_code.IndexOf(image.EntryOffset());
     uint32_t countdown = kClockCheckInterval;
     uint32_t segment = countdown;
@@ -133,7 +132,7 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         aw = cur->aBank.data() + aBase;                                                                      \
         dRoom = kBankCells - dBase;                                                                          \
         aRoom = kBankCells - aBase;                                                                          \
-        roomy = dRoom >= cellsD && aRoom >= cellsA;                                                          \
+        labels = dRoom >= cellsD && aRoom >= cellsA ? fusedTable : plainTable;                               \
     } while (0)
 #define SAVE_STATE()                                                                                         \
     do                                                                                                       \
@@ -208,8 +207,6 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         }
         mem.Store32(a, v);
     };
-    SYNC_WINDOWS();
-    SYNC_STACK();
 
     // Register operands: RP gives the cell, FP also makes it its bank's top
     // (the first register operand of an instruction does).
@@ -230,8 +227,9 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
 
     // The dispatch table: every executed opcode of Opcodes.def under its own
     // number, every reserved one to the unknown-opcode handler.
-    void* labels[kHandlerCount];
-    for (auto& l : labels)
+    void* fusedTable[kHandlerCount];
+    void** labels = fusedTable; // filled under this name; SYNC_WINDOWS chooses the table
+    for (auto& l : fusedTable)
     {
         l = &&L_unknownOpcode;
     }
@@ -262,6 +260,14 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
 #undef QV_FUSED
 #undef QV_FOLDS
 #undef QV_BRANCHES
+
+    // While the windows are too small for the cells the code uses (see roomy),
+    // every fused entry runs its first instruction on the plain handler.
+    void* plainTable[kHandlerCount];
+    for (uint32_t h = 0; h < kHandlerCount; ++h)
+        plainTable[h] = h > kFuseAfter ? &&L_runPlain : fusedTable[h];
+    SYNC_WINDOWS();
+    SYNC_STACK();
 
 #define DISPATCH() goto* labels[ip->handler]
 #define NEXT(words)                                                                                          \
@@ -630,6 +636,8 @@ L_op_addsp:
 #undef B_CALL
 #undef B_movrbpi
 
+L_runPlain:
+    goto* fusedTable[ip->plain];
 L_unknownOpcode:
     script::SendEngineMessage("SoftExit: Unknown Opcode");
     return RunOutcome{RunStatus::ThreadEnded, "SoftExit: Unknown Opcode"};
