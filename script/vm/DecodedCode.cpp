@@ -1,5 +1,7 @@
 #include "script/vm/DecodedCode.h"
 
+#include "script/vm/ScriptMemory.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -66,6 +68,7 @@ void DecodedCode::Decode(const script::ProgramImage& image, bool fuseSequences)
             else
             {
                 ins.a = IndexOf(d->operands[0]);
+                ins.b = ScriptMemory::kCodeBase + (w + ins.words) * 4; // the return address
             }
             break;
         default:

@@ -82,7 +82,8 @@ struct Ins
     Handler plain;    // the instruction's own handler
     uint8_t words;    // length in words, opcode word included
     uint8_t fused;    // instructions a fused handler covers (1 when not fused)
-    uint32_t a, b, c; // operands in order (registers decoded, jump targets as table indices)
+    uint32_t a, b, c; // operands in order (registers decoded, jump targets as table indices;
+                      // a call keeps its return address in b)
 };
 
 class DecodedCode

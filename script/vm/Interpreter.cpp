@@ -119,6 +119,7 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
     // Whether both windows hold every cell the code uses (roomy): fused
     // handlers run only then, and reach registers without checking them.
     const uint32_t cellsD = m_code.CellsUsedD(), cellsA = m_code.CellsUsedA();
+    const uint32_t codeWords = m_code.WordCount();
     const Ins* ip = code + m_code.IndexOf(image.EntryOffset());
     uint32_t countdown = kClockCheckInterval;
     uint32_t segment = countdown;
@@ -389,9 +390,9 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         *d_ = v_;                                                                                            \
         SP += 4;                                                                                             \
     } while (0)
-// ret from a call: the caller's register windows, then the return address;
-// GO(index) goes there.
-#define RETURN_FROM_CALL(GO)                                                                                 \
+// ret from a call: the caller's register windows back, then on to the
+// return address (GO(index)) after checking that it is an instruction.
+#define RETURN_WINDOWS()                                                                                     \
     do                                                                                                       \
     {                                                                                                        \
         depth--;                                                                                             \
@@ -400,27 +401,37 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         dTop = int32_t(dBase) - 1;                                                                           \
         aTop = int32_t(aBase) - 1;                                                                           \
         SYNC_WINDOWS();                                                                                      \
-        uint32_t addr_ = loadWord(SP);                                                                       \
-        SP += 4;                                                                                             \
-        uint32_t index_ = m_code.IndexOf(addr_ - ScriptMemory::kCodeBase);                                   \
-        if (index_ == m_code.BadTarget())                                                                    \
-        {                                                                                                    \
-            BadReturn(addr_);                                                                                \
-        }                                                                                                    \
-        GO(index_);                                                                                          \
     } while (0)
-// call t: the return address on the stack, new register windows above the
-// caller's tops (the jump to t follows).
-#define B_CALL(I)                                                                                            \
+#define RETURN_TO(address, GO)                                                                               \
     do                                                                                                       \
     {                                                                                                        \
-        if (depth >= kMaxCallDepth)                                                                          \
+        const uint32_t offset_ = (address)-ScriptMemory::kCodeBase;                                          \
+        if (offset_ % 4 != 0 || offset_ / 4 >= codeWords)                                                    \
         {                                                                                                    \
-            ThrowFault("Call depth above " + std::to_string(kMaxCallDepth) +                                 \
-                       ": too many nested function calls.");                                                 \
+            BadReturn(address);                                                                              \
         }                                                                                                    \
-        SP -= 4;                                                                                             \
-        storeWord(SP, ScriptMemory::kCodeBase + uint32_t((I) + WordsOf(Opcode::op_call) - code) * 4);        \
+        GO(offset_ / 4);                                                                                     \
+    } while (0)
+#define RETURN_FROM_CALL(GO)                                                                                 \
+    do                                                                                                       \
+    {                                                                                                        \
+        RETURN_WINDOWS();                                                                                    \
+        const uint32_t address_ = loadWord(SP);                                                              \
+        SP += 4;                                                                                             \
+        RETURN_TO(address_, GO);                                                                             \
+    } while (0)
+// call t: the return address (the decoder keeps it in the call's entry) on
+// the stack, new register windows above the caller's tops (the jump to t
+// follows).
+#define CHECK_CALL_DEPTH()                                                                                   \
+    if (depth >= kMaxCallDepth)                                                                              \
+    {                                                                                                        \
+        ThrowFault("Call depth above " + std::to_string(kMaxCallDepth) +                                     \
+                   ": too many nested function calls.");                                                     \
+    }
+#define OPEN_WINDOWS()                                                                                       \
+    do                                                                                                       \
+    {                                                                                                        \
         cur->dBaseStack[depth] = dBase;                                                                      \
         cur->aBaseStack[depth] = aBase;                                                                      \
         dBase = uint32_t(dTop + 1);                                                                          \
@@ -429,6 +440,14 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         aTop = int32_t(aBase) - 1;                                                                           \
         depth++;                                                                                             \
         SYNC_WINDOWS();                                                                                      \
+    } while (0)
+#define B_CALL(I)                                                                                            \
+    do                                                                                                       \
+    {                                                                                                        \
+        CHECK_CALL_DEPTH();                                                                                  \
+        SP -= 4;                                                                                             \
+        storeWord(SP, (I)->b);                                                                               \
+        OPEN_WINDOWS();                                                                                      \
     } while (0)
 // A plain handler: the body on this entry, then the next instruction.
 #define PLAIN(name, BODY)                                                                                    \
@@ -633,6 +652,10 @@ L_op_addsp:
 #undef B_pushr
 #undef B_popr
 #undef RETURN_FROM_CALL
+#undef RETURN_WINDOWS
+#undef RETURN_TO
+#undef CHECK_CALL_DEPTH
+#undef OPEN_WINDOWS
 #undef B_CALL
 #undef B_movrbpi
 

@@ -187,4 +187,36 @@ End;
         EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
 }
 
+// Calls that run out of stack: the fused call stores the return address and
+// BP with one look at the stack, and the fault when they do not fit is the
+// plain one, at the same depth.
+TEST(FusedSequenceTest, CallsPastTheStacksEndFaultTheSameFusedAndPlain)
+{
+    const char* source = R"(
+var deepest : Integer;
+procedure Deep(n : Integer);
+var pad : String;
+begin
+  deepest := n;
+  pad := "x";
+  Deep(n + 1);
+end;
+thread Runner(k : Integer) : Integer;
+begin
+  Deep(k);
+end;
+Begin
+  Runner(0);
+  repeat Yield(); until ThreadsActive() == 0;
+  Writeln("" + deepest);
+End;
+)";
+    std::string outputs[2], status[2];
+    for (int fused = 0; fused < 2; ++fused)
+        status[fused] = vmtest::RunOnce(source, fused == 1, outputs[fused]);
+    EXPECT_NE(status[1].find("Stack overflow"), std::string::npos) << status[1];
+    EXPECT_EQ(status[0], status[1]);
+    EXPECT_EQ(outputs[0], outputs[1]);
+}
+
 } // namespace
