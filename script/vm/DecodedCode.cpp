@@ -1,5 +1,6 @@
 #include "script/vm/DecodedCode.h"
 
+#include "script/vm/FusedShapes.h"
 #include "script/vm/ScriptMemory.h"
 
 #include <algorithm>
@@ -25,9 +26,9 @@ uint32_t DecodeRegister(uint32_t word)
 void DecodedCode::Decode(const script::ProgramImage& image, bool fuseSequences)
 {
     m_uWords = image.CodeLength() / 4;
-    m_ins.assign(m_uWords + 2, Ins{kHandlerUnknownOpcode, kHandlerUnknownOpcode, 1, 1, 0, 0, 0});
-    m_ins[m_uWords] = Ins{kHandlerPastEnd, kHandlerPastEnd, 1, 1, 0, 0, 0};
-    m_ins[m_uWords + 1] = Ins{kHandlerBadTarget, kHandlerBadTarget, 1, 1, 0, 0, 0};
+    m_ins.assign(m_uWords + 2, Ins{kHandlerUnknownOpcode, kHandlerUnknownOpcode, 1, 0, 0, 0});
+    m_ins[m_uWords] = Ins{kHandlerPastEnd, kHandlerPastEnd, 1, 0, 0, 0};
+    m_ins[m_uWords + 1] = Ins{kHandlerBadTarget, kHandlerBadTarget, 1, 0, 0, 0};
     m_uCellsD = 0;
     m_uCellsA = 0;
 
@@ -74,7 +75,7 @@ void DecodedCode::Decode(const script::ProgramImage& image, bool fuseSequences)
         default:
             break;
         }
-        ins.plain = ins.handler;
+        ins.plain = uint8_t(ins.handler);
     }
     // The instruction stream: the instructions one after the other from the
     // first word, as the code generator laid them out. Only these get fused
@@ -224,6 +225,57 @@ bool FitsAddToGlobal(Sequence q, Table)
            q[2]->b == q[1]->a && q[0]->b <= kGlobalLimit;
 }
 
+// The loads and operator of a QV_TAIL sequence (K instructions) on data
+// registers, then its tail on the banks the handler reaches directly.
+enum class TailKind
+{
+    ToGlobal,
+    ToLocal,
+    Push,
+    Return
+};
+template <size_t K, TailKind T>
+bool FitsTail(Sequence q, Table t)
+{
+    if (!FitsData(q, K))
+        return false;
+    switch (T)
+    {
+    case TailKind::ToGlobal:
+    case TailKind::ToLocal:
+        return FitsStore(q + K, t);
+    case TailKind::Push:
+        return RegBank(q[K]->a) == kBankD;
+    case TailKind::Return:
+        return FitsReturnResult(q + K, t);
+    }
+    return false;
+}
+// addsp v; movrrs D; then a store of D (FitsStore).
+bool FitsResultStore(Sequence q, Table t)
+{
+    return RegBank(q[1]->a) == kBankD && FitsStore(q + 2, t);
+}
+// A load into D, then the end of a function returning D.
+bool FitsLoadReturn(Sequence q, Table t)
+{
+    return FitsData(q, 1) && FitsReturnResult(q + 1, t);
+}
+// jmp t where t is the end of a procedure: addr SP, v; popr BP; ret.
+bool FitsJumpEpilogue(Sequence q, Table t)
+{
+    static constexpr Opcode kEnd[] = {op_addr, op_popr, op_ret};
+    const Ins* end[3] = {};
+    uint32_t at = q[0]->a;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        if (at >= t.words || t.ins[at].plain != Handler(kEnd[i]))
+            return false;
+        end[i] = &t.ins[at];
+        at += t.ins[at].words;
+    }
+    return FitsEpilogue(end, t);
+}
 // A folded comparison, then cmpbool on a data register and jz.
 bool FitsBranch(Sequence q, Table)
 {
@@ -275,10 +327,15 @@ const Rule kRules[] = {
     {kFuseGlobalGlobal##name##Jz, {op_gmovrmi, op_gmovrmi, op, op_cmpbool, op_jz}, FitsBranch},              \
         {kFuseGlobalImm##name##Jz, {op_gmovrmi, op_movr, op, op_cmpbool, op_jz}, FitsBranch},                \
         {kFuseLocalImm##name##Jz, {op_movrbpi, op_movr, op, op_cmpbool, op_jz}, FitsBranch},
+#define QV_TAIL(op, Name, OPERATOR, Shape, Tail)                                                             \
+    {kFuse##Shape##Name##Tail,                                                                               \
+     {QV_SHAPE_OPS_##Shape op, QV_TAIL_OPS_##Tail},                                                          \
+     FitsTail<QV_SHAPE_LENGTH_##Shape + 1, TailKind::Tail>},
 #include "script/vm/FusedSequences.def"
 #undef QV_FUSED
 #undef QV_FOLDS
 #undef QV_BRANCHES
+#undef QV_TAIL
 };
 #undef QV_EXPAND
 
@@ -326,7 +383,6 @@ void DecodedCode::Fuse(const std::vector<bool>& stream)
             if (match && rule->fits(seq, Table{m_ins.data(), m_uWords}))
             {
                 m_ins[w].handler = rule->fused;
-                m_ins[w].fused = uint8_t(rule->ops.size());
                 break;
             }
         }

@@ -21,7 +21,7 @@ namespace vm {
 // list is script/compiler/Opcodes.def); the numbers from kOpcodeLimit up are
 // the interpreter's own: a call of a built-in (call with a negative target) and
 // the faults the decoder places where no instruction can run.
-using Handler = uint8_t;
+using Handler = uint16_t;
 constexpr Handler kHandlerCallBuiltin = script::kOpcodeLimit;
 constexpr Handler kHandlerUnknownOpcode = script::kOpcodeLimit + 1;
 constexpr Handler kHandlerPastEnd = script::kOpcodeLimit + 2;
@@ -39,13 +39,16 @@ enum FusedHandler : Handler
         kFuseImm##name, kFuseGlobal##name, kFuseLocal##name,
 #define QV_BRANCHES(op, name, OPERATOR)                                                                      \
     kFuseGlobalGlobal##name##Jz, kFuseGlobalImm##name##Jz, kFuseLocalImm##name##Jz,
+#define QV_TAIL(op, Name, OPERATOR, Shape, Tail) kFuse##Shape##Name##Tail,
 #include "script/vm/FusedSequences.def"
 #undef QV_FUSED
 #undef QV_FOLDS
 #undef QV_BRANCHES
+#undef QV_TAIL
     kHandlerCount
 };
-static_assert(kHandlerCount <= 256, "handler numbers are one byte");
+// An instruction's own handler (Ins::plain) is one byte.
+static_assert(kFuseAfter < 256, "plain handler numbers are one byte");
 
 // Instruction length in words (opcode word included), from the opcode list.
 constexpr uint32_t WordsOf(script::Opcode op)
@@ -79,12 +82,12 @@ uint32_t DecodeRegister(uint32_t word);
 struct Ins
 {
     Handler handler;  // what runs (may be a fused handler)
-    Handler plain;    // the instruction's own handler
+    uint8_t plain;    // the instruction's own handler
     uint8_t words;    // length in words, opcode word included
-    uint8_t fused;    // instructions a fused handler covers (1 when not fused)
     uint32_t a, b, c; // operands in order (registers decoded, jump targets as table indices;
                       // a call keeps its return address in b)
 };
+static_assert(sizeof(Ins) == 16, "an entry is 16 bytes: the table is walked by index");
 
 class DecodedCode
 {

@@ -2,6 +2,7 @@
 
 #include "script/compiler/Error.h"
 #include "platform/ProcessClock.h"
+#include "script/vm/FusedShapes.h"
 #include "script/vm/ThreadSettings.h"
 
 #include <bit>
@@ -181,7 +182,7 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         if (size_ < 4)                                                                                       \
             stkBase = 0; /* address 0 is never mapped: no fast path */                                       \
     } while (0)
-    auto loadWord = [&](uint32_t a) -> uint32_t {
+    auto loadWord = [&](uint32_t a) __attribute__((always_inline)) -> uint32_t {
         uint32_t v;
         if (__builtin_expect(a - stkBase <= stkLimit, 1))
         {
@@ -195,7 +196,7 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         }
         return mem.Load32(a);
     };
-    auto storeWord = [&](uint32_t a, uint32_t v) {
+    auto storeWord = [&](uint32_t a, uint32_t v) __attribute__((always_inline)) {
         if (__builtin_expect(a - stkBase <= stkLimit, 1))
         {
             std::memcpy(stkHost + (a - stkBase), &v, 4);
@@ -257,10 +258,13 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
     labels[kFuseGlobalGlobal##name##Jz] = &&L_fuseGlobalGlobal##name##Jz;                                    \
     labels[kFuseGlobalImm##name##Jz] = &&L_fuseGlobalImm##name##Jz;                                          \
     labels[kFuseLocalImm##name##Jz] = &&L_fuseLocalImm##name##Jz;
+#define QV_TAIL(op, Name, OPERATOR, Shape, Tail)                                                             \
+    labels[kFuse##Shape##Name##Tail] = &&L_fuse##Shape##Name##Tail;
 #include "script/vm/FusedSequences.def"
 #undef QV_FUSED
 #undef QV_FOLDS
 #undef QV_BRANCHES
+#undef QV_TAIL
 
     // While the windows are too small for the cells the code uses (see roomy),
     // every fused entry runs its first instruction on the plain handler.

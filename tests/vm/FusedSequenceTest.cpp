@@ -72,12 +72,23 @@ TEST(FusedSequenceTest, EveryOperatorGivesThePlainResultWithItsOperandsFolded)
     EXPECT_EQ(outputs[0], outputs[1]);
     EXPECT_GT(outputs[0].size(), 1000u) << outputs[0];
     const vm::Handler expected[] = {
-        vm::kFuseGlobalGlobalSub,  vm::kFuseLocalLocalSub,      vm::kFuseGlobalImmMul,
-        vm::kFuseLocalImmScmplt,   vm::kFuseGlobalFmul,         vm::kFuseGlobalGlobalFcmpgtJz,
-        vm::kFuseGlobalImmCmpeqJz, vm::kFuseGlobalImmScmpgtJz,  vm::kFuseLocalFdiv,
-        vm::kFuseImmAnd,           vm::kFuseGlobalGlobalFcmpgt, vm::kFusePushGlobal,
-        vm::kFuseEpilogue,         vm::kFuseCopyGlobal,         vm::kFuseGlobalImmAddStore,
-        vm::kFusePrologue4,        vm::kFuseStoreGlobal,
+        vm::kFuseGlobalGlobalSub,
+        vm::kFuseLocalLocalSubToGlobal,
+        vm::kFuseGlobalImmMul,
+        vm::kFuseLocalImmScmplt,
+        vm::kFuseGlobalFmul,
+        vm::kFuseGlobalGlobalFcmpgtJz,
+        vm::kFuseGlobalImmCmpeqJz,
+        vm::kFuseGlobalImmScmpgtJz,
+        vm::kFuseLocalFdivToGlobal,
+        vm::kFuseImmAnd,
+        vm::kFuseGlobalGlobalFcmpgt,
+        vm::kFusePushGlobal,
+        vm::kFuseEpilogue,
+        vm::kFuseCopyGlobal,
+        vm::kFuseGlobalImmAddToGlobal,
+        vm::kFusePrologue4,
+        vm::kFuseStoreGlobal,
     };
     for (vm::Handler h : expected)
         EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
@@ -121,8 +132,9 @@ End;
     EXPECT_EQ(outputs[1], "144 233 377 610\n");
     EXPECT_EQ(outputs[0], outputs[1]);
     for (vm::Handler h :
-         {vm::kFuseReturnResult, vm::kFuseEpilogue, vm::kFusePushLocal, vm::kFuseLocalImmSubPush,
-          vm::kFuseStoreLocal, vm::kFuseCallPrologue4, vm::kFuseLocalImmScmpltJz})
+         {vm::kFuseRegAddReturn, vm::kFuseLocalReturn, vm::kFuseLocalImmSubPush, vm::kFuseLocalLocalSubPush,
+          vm::kFuseLocalLocalSubToLocal, vm::kFusePushLocalLocal, vm::kFuseResultToLocal,
+          vm::kFuseJumpEpilogue, vm::kFuseCallPrologue4, vm::kFuseLocalImmScmpltJz})
         EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
 }
 
