@@ -187,6 +187,23 @@ bool FitsData(Sequence q, Table)
 {
     return FitsData(q, N);
 }
+// A folded operator after `loads` loads takes the registers they wrote: D and
+// D' (distinct) after two, D' after one (D another), so its handler works on
+// the loaded values directly.
+bool OperandsLoaded(Sequence q, size_t loads)
+{
+    const Ins* op = q[loads];
+    if (loads == 2)
+        return op->a == q[0]->a && op->b == q[1]->a && q[0]->a != q[1]->a;
+    if (loads == 1)
+        return op->b == q[0]->a && op->a != q[0]->a;
+    return true;
+}
+template <size_t Loads>
+bool FitsFold(Sequence q, Table)
+{
+    return FitsData(q, Loads + 1) && OperandsLoaded(q, Loads);
+}
 
 // The frame instructions of a routine's entry and exit, on the registers the
 // code generator gives them: push BP; BP := SP; BP += n (SP -= m), and
@@ -237,29 +254,30 @@ enum class TailKind
 template <size_t K, TailKind T>
 bool FitsTail(Sequence q, Table t)
 {
-    if (!FitsData(q, K))
+    const uint32_t result = q[K - 1]->a; // the operator's D, which the tail takes
+    if (!FitsData(q, K) || !OperandsLoaded(q, K - 1))
         return false;
     switch (T)
     {
     case TailKind::ToGlobal:
     case TailKind::ToLocal:
-        return FitsStore(q + K, t);
+        return FitsStore(q + K, t) && q[K + 1]->b == result;
     case TailKind::Push:
-        return RegBank(q[K]->a) == kBankD;
+        return q[K]->a == result;
     case TailKind::Return:
-        return FitsReturnResult(q + K, t);
+        return FitsReturnResult(q + K, t) && q[K + 1]->a == result;
     }
     return false;
 }
-// addsp v; movrrs D; then a store of D (FitsStore).
+// addsp v; movrrs D; then a store of that D (FitsStore).
 bool FitsResultStore(Sequence q, Table t)
 {
-    return RegBank(q[1]->a) == kBankD && FitsStore(q + 2, t);
+    return RegBank(q[1]->a) == kBankD && FitsStore(q + 2, t) && q[3]->b == q[1]->a;
 }
-// A load into D, then the end of a function returning D.
+// A load into D, then the end of a function returning that D.
 bool FitsLoadReturn(Sequence q, Table t)
 {
-    return FitsData(q, 1) && FitsReturnResult(q + 1, t);
+    return FitsData(q, 1) && FitsReturnResult(q + 1, t) && q[2]->a == q[0]->a;
 }
 // jmp t where t is the end of a procedure: addr SP, v; popr BP; ret.
 bool FitsJumpEpilogue(Sequence q, Table t)
@@ -279,7 +297,7 @@ bool FitsJumpEpilogue(Sequence q, Table t)
 // A folded comparison, then cmpbool on a data register and jz.
 bool FitsBranch(Sequence q, Table)
 {
-    return FitsData(q, 4);
+    return FitsData(q, 4) && OperandsLoaded(q, 2) && q[3]->a == q[2]->a;
 }
 // A call of a routine that opens with the given instructions, on the frame
 // registers.
@@ -317,12 +335,12 @@ struct Rule
 const Rule kRules[] = {
 #define QV_FUSED(name, fits, ops, effect) {kFuse##name, {QV_EXPAND ops}, Fits##fits},
 #define QV_FOLDS(op, name, OPERATOR, flag)                                                                   \
-    {kFuseGlobalGlobal##name, {op_gmovrmi, op_gmovrmi, op}, FitsData<3>},                                    \
-        {kFuseLocalLocal##name, {op_movrbpi, op_movrbpi, op}, FitsData<3>},                                  \
-        {kFuseGlobalImm##name, {op_gmovrmi, op_movr, op}, FitsData<3>},                                      \
-        {kFuseLocalImm##name, {op_movrbpi, op_movr, op}, FitsData<3>},                                       \
-        {kFuseImm##name, {op_movr, op}, FitsData<2>}, {kFuseGlobal##name, {op_gmovrmi, op}, FitsData<2>},    \
-        {kFuseLocal##name, {op_movrbpi, op}, FitsData<2>},
+    {kFuseGlobalGlobal##name, {op_gmovrmi, op_gmovrmi, op}, FitsFold<2>},                                    \
+        {kFuseLocalLocal##name, {op_movrbpi, op_movrbpi, op}, FitsFold<2>},                                  \
+        {kFuseGlobalImm##name, {op_gmovrmi, op_movr, op}, FitsFold<2>},                                      \
+        {kFuseLocalImm##name, {op_movrbpi, op_movr, op}, FitsFold<2>},                                       \
+        {kFuseImm##name, {op_movr, op}, FitsFold<1>}, {kFuseGlobal##name, {op_gmovrmi, op}, FitsFold<1>},    \
+        {kFuseLocal##name, {op_movrbpi, op}, FitsFold<1>},
 #define QV_BRANCHES(op, name, OPERATOR)                                                                      \
     {kFuseGlobalGlobal##name##Jz, {op_gmovrmi, op_gmovrmi, op, op_cmpbool, op_jz}, FitsBranch},              \
         {kFuseGlobalImm##name##Jz, {op_gmovrmi, op_movr, op, op_cmpbool, op_jz}, FitsBranch},                \

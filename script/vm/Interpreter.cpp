@@ -182,7 +182,8 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         if (size_ < 4)                                                                                       \
             stkBase = 0; /* address 0 is never mapped: no fast path */                                       \
     } while (0)
-    auto loadWord = [&](uint32_t a) __attribute__((always_inline)) -> uint32_t {
+    auto loadWord = [&](uint32_t a) __attribute__((always_inline))->uint32_t
+    {
         uint32_t v;
         if (__builtin_expect(a - stkBase <= stkLimit, 1))
         {
@@ -196,7 +197,14 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         }
         return mem.Load32(a);
     };
-    auto storeWord = [&](uint32_t a, uint32_t v) __attribute__((always_inline)) {
+    auto globalWord = [&](uint32_t g) __attribute__((always_inline))->uint32_t
+    {
+        uint32_t v; // g checked by the decoder to lie inside the area
+        std::memcpy(&v, globals + g, 4);
+        return v;
+    };
+    auto storeWord = [&](uint32_t a, uint32_t v) __attribute__((always_inline))
+    {
         if (__builtin_expect(a - stkBase <= stkLimit, 1))
         {
             std::memcpy(stkHost + (a - stkBase), &v, 4);
@@ -210,8 +218,8 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
         mem.Store32(a, v);
     };
 
-    // Register operands: RP gives the cell, FP also makes it its bank's top
-    // (the first register operand of an instruction does).
+        // Register operands: RP gives the cell, FP also makes it its bank's top
+        // (the first register operand of an instruction does).
 #define BANK(k) ((k) >> 16)
 #define CELL(k) ((k)&0xFFFF)
 #define BAD(k) BadRegister((k), dBase, aBase)
