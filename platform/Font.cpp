@@ -14,6 +14,19 @@
 
 #include "platform/detail/Surface.h"
 
+namespace {
+
+// An object set of the family name alone (as FcObjectSetBuild(FC_FAMILY, nullptr), whose
+// variable argument list the graphics library loader does not pass on).
+FcObjectSet* FamilyObjectSet()
+{
+    FcObjectSet* set = FcObjectSetCreate();
+    FcObjectSetAdd(set, FC_FAMILY);
+    return set;
+}
+
+} // namespace
+
 namespace platform::detail {
 
 namespace {
@@ -62,7 +75,7 @@ bool Installed(const std::string& family)
 {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcObjectSet* objects = FamilyObjectSet();
     FcFontSet* set = FcFontList(nullptr, pattern, objects);
     bool found = set && set->nfont > 0;
     if (set)
@@ -282,7 +295,7 @@ int EnumFontFamiliesExA(HDC, LOGFONTA* lf, FONTENUMPROCA proc, LPARAM lParam, DW
             std::lock_guard lock(detail::GdiLock());
             FcInit();
             FcPattern* pattern = FcPatternCreate();
-            FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+            FcObjectSet* objects = FamilyObjectSet();
             FcFontSet* set = FcFontList(nullptr, pattern, objects);
             for (int i = 0; set && i < set->nfont; ++i)
             {
