@@ -116,10 +116,11 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
     int32_t dTop = -1, aTop = -1;
     uint32_t depth = 0;
     uint32_t *dw = nullptr, *aw = nullptr;
-    uint32_t dRoom = 0, aRoom = 0;
-    // Whether both windows hold every cell the code uses (roomy): fused
-    // handlers run only then, and reach registers without checking them.
-    const uint32_t cellsD = m_code.CellsUsedD(), cellsA = m_code.CellsUsedA();
+    // Whether both windows hold every cell the code uses (roomy: the window
+    // bases at most these): fused handlers run only then, and reach registers
+    // without checking them.
+    const int32_t roomyD = int32_t(kBankCells) - int32_t(m_code.CellsUsedD());
+    const int32_t roomyA = int32_t(kBankCells) - int32_t(m_code.CellsUsedA());
     const uint32_t codeWords = m_code.WordCount();
     const Ins* ip = code + m_code.IndexOf(image.EntryOffset());
     uint32_t countdown = kClockCheckInterval;
@@ -132,9 +133,7 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
     {                                                                                                        \
         dw = cur->dBank.data() + dBase;                                                                      \
         aw = cur->aBank.data() + aBase;                                                                      \
-        dRoom = kBankCells - dBase;                                                                          \
-        aRoom = kBankCells - aBase;                                                                          \
-        labels = dRoom >= cellsD && aRoom >= cellsA ? fusedTable : plainTable;                               \
+        labels = (int32_t(dBase) <= roomyD) & (int32_t(aBase) <= roomyA) ? fusedTable : plainTable;          \
     } while (0)
 #define SAVE_STATE()                                                                                         \
     do                                                                                                       \
@@ -224,13 +223,15 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
 #define CELL(k) ((k)&0xFFFF)
 #define BAD(k) BadRegister((k), dBase, aBase)
 #define RP(k)                                                                                                \
-    (BANK(k) == kBankD   ? (CELL(k) < dRoom ? dw + CELL(k) : BAD(k))                                         \
-     : BANK(k) == kBankA ? (CELL(k) < aRoom ? aw + CELL(k) : BAD(k))                                         \
+    (BANK(k) == kBankD   ? (dBase + CELL(k) < kBankCells ? dw + CELL(k) : BAD(k))                            \
+     : BANK(k) == kBankA ? (aBase + CELL(k) < kBankCells ? aw + CELL(k) : BAD(k))                            \
                          : &spbp[BANK(k) - kBankSP])
 #define FP(k)                                                                                                \
-    (BANK(k) == kBankD   ? (CELL(k) < dRoom ? (dTop = int32_t(dBase + CELL(k)), dw + CELL(k)) : BAD(k))      \
-     : BANK(k) == kBankA ? (CELL(k) < aRoom ? (aTop = int32_t(aBase + CELL(k)), aw + CELL(k)) : BAD(k))      \
-                         : &spbp[BANK(k) - kBankSP])
+    (BANK(k) == kBankD                                                                                       \
+         ? (dBase + CELL(k) < kBankCells ? (dTop = int32_t(dBase + CELL(k)), dw + CELL(k)) : BAD(k))         \
+     : BANK(k) == kBankA                                                                                     \
+         ? (aBase + CELL(k) < kBankCells ? (aTop = int32_t(aBase + CELL(k)), aw + CELL(k)) : BAD(k))         \
+         : &spbp[BANK(k) - kBankSP])
 #define REG(k) (*RP(k))
 #define FIRST(k) (*FP(k))
 #define SETFLAG(v) flag = ((v) != 0)
