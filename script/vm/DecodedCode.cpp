@@ -274,6 +274,13 @@ bool FitsResultStore(Sequence q, Table t)
 {
     return RegBank(q[1]->a) == kBankD && FitsStore(q + 2, t) && q[3]->b == q[1]->a;
 }
+// addsp v; movrrs D'; add D, D' (D another data register); then the end of a
+// function returning D.
+bool FitsResultAddReturn(Sequence q, Table t)
+{
+    return RegBank(q[1]->a) == kBankD && RegBank(q[2]->a) == kBankD && q[2]->b == q[1]->a &&
+           q[2]->a != q[1]->a && FitsReturnResult(q + 3, t) && q[4]->a == q[2]->a;
+}
 // A load into D, then the end of a function returning that D.
 bool FitsLoadReturn(Sequence q, Table t)
 {

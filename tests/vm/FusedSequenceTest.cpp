@@ -132,9 +132,9 @@ End;
     EXPECT_EQ(outputs[1], "144 233 377 610\n");
     EXPECT_EQ(outputs[0], outputs[1]);
     for (vm::Handler h :
-         {vm::kFuseRegAddReturn, vm::kFuseLocalReturn, vm::kFuseLocalImmSubPush, vm::kFuseLocalLocalSubPush,
-          vm::kFuseLocalLocalSubToLocal, vm::kFusePushLocalLocal, vm::kFuseResultToLocal,
-          vm::kFuseJumpEpilogue, vm::kFuseCallPrologue4, vm::kFuseLocalImmScmpltJz})
+         {vm::kFuseRegAddReturn, vm::kFuseResultAddReturn, vm::kFuseLocalReturn, vm::kFuseLocalImmSubPush,
+          vm::kFuseLocalLocalSubPush, vm::kFuseLocalLocalSubToLocal, vm::kFusePushLocalLocal,
+          vm::kFuseResultToLocal, vm::kFuseJumpEpilogue, vm::kFuseCallPrologue4, vm::kFuseLocalImmScmpltJz})
         EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
 }
 
