@@ -7,6 +7,18 @@ namespace {
 
 using vmtest::RunBothWays;
 
+// Runs the program plain and fused: both end with the same fault, which says
+// `fault`, after the same output.
+void ExpectTheSameFaultBothWays(const char* source, const char* fault, std::string outputs[2])
+{
+    std::string status[2];
+    for (int fused = 0; fused < 2; ++fused)
+        status[fused] = vmtest::RunOnce(source, fused == 1, outputs[fused]);
+    EXPECT_NE(status[1].find(fault), std::string::npos) << status[1];
+    EXPECT_EQ(status[0], status[1]);
+    EXPECT_EQ(outputs[0], outputs[1]);
+}
+
 // Each operator of the language on integer and float operands.
 struct Operator
 {
@@ -154,12 +166,8 @@ Begin
   Writeln("" + Down(0));
 End;
 )";
-    std::string outputs[2], status[2];
-    for (int fused = 0; fused < 2; ++fused)
-        status[fused] = vmtest::RunOnce(source, fused == 1, outputs[fused]);
-    EXPECT_NE(status[1].find("lies outside its bank"), std::string::npos) << status[1];
-    EXPECT_EQ(status[0], status[1]);
-    EXPECT_EQ(outputs[0], outputs[1]);
+    std::string outputs[2];
+    ExpectTheSameFaultBothWays(source, "lies outside its bank", outputs);
     EXPECT_NE(outputs[1].find("\n200\n"), std::string::npos) << "the recursion stopped early";
 }
 
@@ -223,12 +231,8 @@ Begin
   Writeln("" + deepest);
 End;
 )";
-    std::string outputs[2], status[2];
-    for (int fused = 0; fused < 2; ++fused)
-        status[fused] = vmtest::RunOnce(source, fused == 1, outputs[fused]);
-    EXPECT_NE(status[1].find("Stack overflow"), std::string::npos) << status[1];
-    EXPECT_EQ(status[0], status[1]);
-    EXPECT_EQ(outputs[0], outputs[1]);
+    std::string outputs[2];
+    ExpectTheSameFaultBothWays(source, "Stack overflow", outputs);
 }
 
 } // namespace
