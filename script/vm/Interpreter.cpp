@@ -133,7 +133,7 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
     {                                                                                                        \
         dw = cur->dBank.data() + dBase;                                                                      \
         aw = cur->aBank.data() + aBase;                                                                      \
-        labels = (int32_t(dBase) <= roomyD) & (int32_t(aBase) <= roomyA) ? fusedTable : plainTable;          \
+        labels = ((int32_t(dBase) <= roomyD) & (int32_t(aBase) <= roomyA)) ? fusedTable : plainTable;        \
     } while (0)
 #define SAVE_STATE()                                                                                         \
     do                                                                                                       \
