@@ -347,7 +347,7 @@ const Rule kRules[] = {
         {kFuseGlobalImm##name, {op_gmovrmi, op_movr, op}, FitsFold<2>},                                      \
         {kFuseLocalImm##name, {op_movrbpi, op_movr, op}, FitsFold<2>},                                       \
         {kFuseImm##name, {op_movr, op}, FitsFold<1>}, {kFuseGlobal##name, {op_gmovrmi, op}, FitsFold<1>},    \
-        {kFuseLocal##name, {op_movrbpi, op}, FitsFold<1>},
+        {kFuseLocal##name, {op_movrbpi, op}, FitsFold<1>}, {kFuseReg##name, {op}, FitsFold<0>},
 #define QV_BRANCHES(op, name, OPERATOR)                                                                      \
     {kFuseGlobalGlobal##name##Jz, {op_gmovrmi, op_gmovrmi, op, op_cmpbool, op_jz}, FitsBranch},              \
         {kFuseGlobalImm##name##Jz, {op_gmovrmi, op_movr, op, op_cmpbool, op_jz}, FitsBranch},                \

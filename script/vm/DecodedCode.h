@@ -36,7 +36,7 @@ enum FusedHandler : Handler
 #define QV_FUSED(name, fits, ops, effect) kFuse##name,
 #define QV_FOLDS(op, name, OPERATOR, flag)                                                                   \
     kFuseGlobalGlobal##name, kFuseLocalLocal##name, kFuseGlobalImm##name, kFuseLocalImm##name,               \
-        kFuseImm##name, kFuseGlobal##name, kFuseLocal##name,
+        kFuseImm##name, kFuseGlobal##name, kFuseLocal##name, kFuseReg##name,
 #define QV_BRANCHES(op, name, OPERATOR)                                                                      \
     kFuseGlobalGlobal##name##Jz, kFuseGlobalImm##name##Jz, kFuseLocalImm##name##Jz,
 #define QV_TAIL(op, Name, OPERATOR, Shape, Tail) kFuse##Shape##Name##Tail,

@@ -262,7 +262,8 @@ RunOutcome Interpreter::Execute(script::ProgramImage& image, uint8_t* mainStack,
     labels[kFuseLocalImm##name] = &&L_fuseLocalImm##name;                                                    \
     labels[kFuseImm##name] = &&L_fuseImm##name;                                                              \
     labels[kFuseGlobal##name] = &&L_fuseGlobal##name;                                                        \
-    labels[kFuseLocal##name] = &&L_fuseLocal##name;
+    labels[kFuseLocal##name] = &&L_fuseLocal##name;                                                          \
+    labels[kFuseReg##name] = &&L_fuseReg##name;
 #define QV_BRANCHES(op, name, OPERATOR)                                                                      \
     labels[kFuseGlobalGlobal##name##Jz] = &&L_fuseGlobalGlobal##name##Jz;                                    \
     labels[kFuseGlobalImm##name##Jz] = &&L_fuseGlobalImm##name##Jz;                                          \

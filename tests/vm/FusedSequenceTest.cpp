@@ -101,6 +101,8 @@ TEST(FusedSequenceTest, EveryOperatorGivesThePlainResultWithItsOperandsFolded)
         vm::kFuseGlobalImmAddToGlobal,
         vm::kFusePrologue4,
         vm::kFuseStoreGlobal,
+        vm::kFuseRegOrl,
+        vm::kFuseRegFsub,
     };
     for (vm::Handler h : expected)
         EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
