@@ -301,6 +301,18 @@ bool FitsJumpEpilogue(Sequence q, Table t)
     }
     return FitsEpilogue(end, t);
 }
+// Two folded products of globals, then their sum or difference into the
+// first product's register, which the second's loads leave alone.
+bool FitsProducts(Sequence q, Table)
+{
+    return FitsData(q, 7) && OperandsLoaded(q, 2) && OperandsLoaded(q + 3, 2) && q[3]->a != q[2]->a &&
+           q[4]->a != q[2]->a && q[6]->a == q[2]->a && q[6]->b == q[5]->a;
+}
+// op D, D'; cmpbool D; jz t on data registers.
+bool FitsRegBranch(Sequence q, Table)
+{
+    return FitsData(q, 2) && q[1]->a == q[0]->a;
+}
 // A folded comparison, then cmpbool on a data register and jz.
 bool FitsBranch(Sequence q, Table)
 {

@@ -237,4 +237,39 @@ End;
     ExpectTheSameFaultBothWays(source, "Stack overflow", outputs);
 }
 
+// Two products added or subtracted, and conditions joined by AND, || and OR,
+// each run as one handler: the same results as the plain instructions.
+TEST(FusedSequenceTest, ProductsAndJoinedConditionsGiveThePlainResults)
+{
+    const char* source = R"(
+var a, b, c, d, r : Integer;
+var fa, fb, fc, fd, fr : Float;
+var out : String;
+Begin
+  a := 7; b := -3; c := 5; d := 2;
+  fa := Real(7) / Real(2); fb := Real(-3); fc := Real(5); fd := Real(1) / Real(4);
+  r := a * b + c * d; out := out + " " + r;
+  r := a * b - c * d; out := out + " " + r;
+  r := a * a - a * a; out := out + " " + r;
+  fr := fa * fb + fc * fd; out := out + " " + fr;
+  fr := fa * fb - fc * fd; out := out + " " + fr;
+  if (a == 7) AND (b == -3) then out := out + " t"; else out := out + " f";
+  if (a == 7) AND (b == 3) then out := out + " t"; else out := out + " f";
+  if (a == 1) || (b == -3) then out := out + " t"; else out := out + " f";
+  if (a == 1) || (b == 3) then out := out + " t"; else out := out + " f";
+  if (a == 1) OR (b == -3) then out := out + " t"; else out := out + " f";
+  Writeln(out);
+End;
+)";
+    std::string outputs[2];
+    std::set<vm::Handler> used;
+    ASSERT_NO_FATAL_FAILURE(RunBothWays(source, outputs, used));
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_EQ(outputs[1].substr(0, 10), " -11 -31 0");
+    EXPECT_NE(outputs[1].find(" t f t f t\n"), std::string::npos) << outputs[1];
+    for (vm::Handler h : {vm::kFuseProductsAdd, vm::kFuseProductsSub, vm::kFuseProductsFadd,
+                          vm::kFuseProductsFsub, vm::kFuseRegAndJz, vm::kFuseRegOrlJz, vm::kFuseRegOrJz})
+        EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
+}
+
 } // namespace
