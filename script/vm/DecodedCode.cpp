@@ -286,20 +286,26 @@ bool FitsLoadReturn(Sequence q, Table t)
 {
     return FitsData(q, 1) && FitsReturnResult(q + 1, t) && q[2]->a == q[0]->a;
 }
+// Whether the instructions from table index `at` on are `ops`, one after the
+// other; their entries go to `out` (a routine's entry or end that a call or a
+// jump leads to, which its fused handler runs too).
+template <size_t N>
+bool OpensWith(Table t, uint32_t at, const script::Opcode (&ops)[N], const Ins* (&out)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+    {
+        if (at >= t.words || t.ins[at].plain != Handler(ops[i]))
+            return false;
+        out[i] = &t.ins[at];
+        at += t.ins[at].words;
+    }
+    return true;
+}
 // jmp t where t is the end of a procedure: addr SP, v; popr BP; ret.
 bool FitsJumpEpilogue(Sequence q, Table t)
 {
-    static constexpr Opcode kEnd[] = {op_addr, op_popr, op_ret};
     const Ins* end[3] = {};
-    uint32_t at = q[0]->a;
-    for (size_t i = 0; i < 3; ++i)
-    {
-        if (at >= t.words || t.ins[at].plain != Handler(kEnd[i]))
-            return false;
-        end[i] = &t.ins[at];
-        at += t.ins[at].words;
-    }
-    return FitsEpilogue(end, t);
+    return OpensWith(t, q[0]->a, {op_addr, op_popr, op_ret}, end) && FitsEpilogue(end, t);
 }
 // Two folded products of globals, then their sum or difference into the
 // first product's register, which the second's loads leave alone.
@@ -318,29 +324,16 @@ bool FitsBranch(Sequence q, Table)
 {
     return FitsData(q, 4) && OperandsLoaded(q, 2) && q[3]->a == q[2]->a;
 }
-// A call of a routine that opens with the given instructions, on the frame
-// registers.
-bool CallInto(Sequence q, Table t, bool withLocals)
-{
-    static constexpr script::Opcode kEntry[] = {op_pushr, op_movrr, op_addr, op_subr};
-    const Ins* entry[4] = {};
-    uint32_t at = q[0]->a;
-    for (size_t i = 0; i < (withLocals ? 4u : 3u); ++i)
-    {
-        if (at >= t.words || t.ins[at].plain != Handler(kEntry[i]))
-            return false;
-        entry[i] = &t.ins[at];
-        at += t.ins[at].words;
-    }
-    return IsEntry(entry, withLocals);
-}
+// A call of a routine that opens with push BP; BP := SP; BP += n (SP -= m).
 bool FitsCallPrologue4(Sequence q, Table t)
 {
-    return CallInto(q, t, true);
+    const Ins* entry[4] = {};
+    return OpensWith(t, q[0]->a, {op_pushr, op_movrr, op_addr, op_subr}, entry) && IsEntry(entry, true);
 }
 bool FitsCallPrologue(Sequence q, Table t)
 {
-    return CallInto(q, t, false);
+    const Ins* entry[3] = {};
+    return OpensWith(t, q[0]->a, {op_pushr, op_movrr, op_addr}, entry) && IsEntry(entry, false);
 }
 
 struct Rule
