@@ -19,23 +19,6 @@ namespace {
 
 constexpr const char* kMissing = "/nonexistent/libSDL2-2.0.so.0";
 
-LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_PAINT)
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT r;
-        GetClientRect(hwnd, &r);
-        HBRUSH b = CreateSolidBrush(RGB(0, 0, 96));
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
 } // namespace
 
 TEST(SdlAbsent, TheRealDisplayFallsBackToOffScreenWindows)
@@ -59,7 +42,8 @@ TEST(SdlAbsent, TheRealDisplayFallsBackToOffScreenWindows)
     EXPECT_NE(said.find(kMissing), std::string::npos) << said;
 
     // The windows live off-screen: drawn, and their pictures can be taken.
-    RegisterTestClass("SdlAbsentWindow", Proc);
+    // The class's navy background is all the window draws.
+    RegisterTestClass("SdlAbsentWindow", DefWindowProcA, CreateSolidBrush(RGB(0, 0, 96)));
     HWND hwnd = CreateWindowExA(0, "SdlAbsentWindow", "Absent", WS_POPUP | WS_VISIBLE, 40, 30, 160, 90,
                                 nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(hwnd);

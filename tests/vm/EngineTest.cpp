@@ -199,7 +199,6 @@ End;
     std::string outputs[2];
     std::set<vm::Handler> used;
     ASSERT_NO_FATAL_FAILURE(vmtest::RunBothWays(source, outputs, used));
-    EXPECT_EQ(outputs[0], outputs[1]);
     EXPECT_GT(outputs[0].size(), 12u) << outputs[0]; // the threads took turns several times
 }
 
@@ -226,14 +225,11 @@ Begin
   Writeln(trace + " " + below + " " + i);
 End;
 )";
-    const vm::Handler signedFused[] = {vm::kFuseForStepSigned, vm::kFuseGlobalAboveJzSigned,
-                                       vm::kFuseImmScmplt, vm::kFuseLocalImmScmpltJz,
-                                       vm::kFuseGlobalImmScmplt};
     std::string outputs[2];
     std::set<vm::Handler> used;
     ASSERT_NO_FATAL_FAILURE(vmtest::RunBothWays(source, outputs, used));
-    for (vm::Handler h : signedFused)
-        EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not used";
+    vmtest::ExpectChosen(used, {vm::kFuseForStepSigned, vm::kFuseGlobalAboveJzSigned, vm::kFuseImmScmplt,
+                                vm::kFuseLocalImmScmpltJz, vm::kFuseGlobalImmScmplt});
     EXPECT_EQ(outputs[0], "4 3 6\n") << "plain";
     EXPECT_EQ(outputs[1], "4 3 6\n") << "fused";
 }

@@ -81,31 +81,28 @@ TEST(FusedSequenceTest, EveryOperatorGivesThePlainResultWithItsOperandsFolded)
     std::string outputs[2];
     std::set<vm::Handler> used;
     ASSERT_NO_FATAL_FAILURE(RunBothWays(source, outputs, used));
-    EXPECT_EQ(outputs[0], outputs[1]);
     EXPECT_GT(outputs[0].size(), 1000u) << outputs[0];
-    const vm::Handler expected[] = {
-        vm::kFuseGlobalGlobalSub,
-        vm::kFuseLocalLocalSubToGlobal,
-        vm::kFuseGlobalImmMul,
-        vm::kFuseLocalImmScmplt,
-        vm::kFuseGlobalFmul,
-        vm::kFuseGlobalGlobalFcmpgtJz,
-        vm::kFuseGlobalImmCmpeqJz,
-        vm::kFuseGlobalImmScmpgtJz,
-        vm::kFuseLocalFdivToGlobal,
-        vm::kFuseImmAnd,
-        vm::kFuseGlobalGlobalFcmpgt,
-        vm::kFusePushGlobal,
-        vm::kFuseEpilogue,
-        vm::kFuseCopyGlobal,
-        vm::kFuseGlobalImmAddToGlobal,
-        vm::kFusePrologue4,
-        vm::kFuseStoreGlobal,
-        vm::kFuseRegOrl,
-        vm::kFuseRegFsub,
-    };
-    for (vm::Handler h : expected)
-        EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
+    vmtest::ExpectChosen(used, {
+                                   vm::kFuseGlobalGlobalSub,
+                                   vm::kFuseLocalLocalSubToGlobal,
+                                   vm::kFuseGlobalImmMul,
+                                   vm::kFuseLocalImmScmplt,
+                                   vm::kFuseGlobalFmul,
+                                   vm::kFuseGlobalGlobalFcmpgtJz,
+                                   vm::kFuseGlobalImmCmpeqJz,
+                                   vm::kFuseGlobalImmScmpgtJz,
+                                   vm::kFuseLocalFdivToGlobal,
+                                   vm::kFuseImmAnd,
+                                   vm::kFuseGlobalGlobalFcmpgt,
+                                   vm::kFusePushGlobal,
+                                   vm::kFuseEpilogue,
+                                   vm::kFuseCopyGlobal,
+                                   vm::kFuseGlobalImmAddToGlobal,
+                                   vm::kFusePrologue4,
+                                   vm::kFuseStoreGlobal,
+                                   vm::kFuseRegOrl,
+                                   vm::kFuseRegFsub,
+                               });
 }
 
 // A function's end and the argument pushes of a recursive call, fused and
@@ -144,12 +141,11 @@ End;
     std::set<vm::Handler> used;
     ASSERT_NO_FATAL_FAILURE(RunBothWays(source, outputs, used));
     EXPECT_EQ(outputs[1], "144 233 377 610\n");
-    EXPECT_EQ(outputs[0], outputs[1]);
-    for (vm::Handler h :
-         {vm::kFuseRegAddReturn, vm::kFuseResultAddReturn, vm::kFuseLocalReturn, vm::kFuseLocalImmSubPush,
-          vm::kFuseLocalLocalSubPush, vm::kFuseLocalLocalSubToLocal, vm::kFusePushLocalLocal,
-          vm::kFuseResultToLocal, vm::kFuseJumpEpilogue, vm::kFuseCallPrologue4, vm::kFuseLocalImmScmpltJz})
-        EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
+    vmtest::ExpectChosen(used,
+                         {vm::kFuseRegAddReturn, vm::kFuseResultAddReturn, vm::kFuseLocalReturn,
+                          vm::kFuseLocalImmSubPush, vm::kFuseLocalLocalSubPush, vm::kFuseLocalLocalSubToLocal,
+                          vm::kFusePushLocalLocal, vm::kFuseResultToLocal, vm::kFuseJumpEpilogue,
+                          vm::kFuseCallPrologue4, vm::kFuseLocalImmScmpltJz});
 }
 
 // Recursion until the data registers run past the bank's end: near the end,
@@ -202,11 +198,9 @@ End;
     std::string outputs[2];
     std::set<vm::Handler> used;
     ASSERT_NO_FATAL_FAILURE(RunBothWays(source, outputs, used));
-    EXPECT_EQ(outputs[0], outputs[1]);
     EXPECT_EQ(outputs[1].substr(0, 21), "4501500 9018 9000000 ");
-    for (vm::Handler h :
-         {vm::kFuseLoopGlobalAddSigned, vm::kFuseLoopImmAddSigned, vm::kFuseLoopLocalAddSigned})
-        EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
+    vmtest::ExpectChosen(
+        used, {vm::kFuseLoopGlobalAddSigned, vm::kFuseLoopImmAddSigned, vm::kFuseLoopLocalAddSigned});
 }
 
 // Calls that run out of stack: the fused call stores the return address and
@@ -264,12 +258,11 @@ End;
     std::string outputs[2];
     std::set<vm::Handler> used;
     ASSERT_NO_FATAL_FAILURE(RunBothWays(source, outputs, used));
-    EXPECT_EQ(outputs[0], outputs[1]);
     EXPECT_EQ(outputs[1].substr(0, 10), " -11 -31 0");
     EXPECT_NE(outputs[1].find(" t f t f t\n"), std::string::npos) << outputs[1];
-    for (vm::Handler h : {vm::kFuseProductsAdd, vm::kFuseProductsSub, vm::kFuseProductsFadd,
-                          vm::kFuseProductsFsub, vm::kFuseRegAndJz, vm::kFuseRegOrlJz, vm::kFuseRegOrJz})
-        EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
+    vmtest::ExpectChosen(used,
+                         {vm::kFuseProductsAdd, vm::kFuseProductsSub, vm::kFuseProductsFadd,
+                          vm::kFuseProductsFsub, vm::kFuseRegAndJz, vm::kFuseRegOrlJz, vm::kFuseRegOrJz});
 }
 
 } // namespace

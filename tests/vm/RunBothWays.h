@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <set>
 #include <string>
 
@@ -31,11 +32,13 @@ inline std::string RunOnce(const std::string& source, bool fused, std::string& o
 }
 
 // Runs the program with plain dispatch (outputs[0]) and fused (outputs[1]),
-// each run ending "Ok.", and notes every handler the decoder chose for it.
+// each run ending "Ok." with the same output, and notes every handler the
+// decoder chose for it.
 inline void RunBothWays(const std::string& source, std::string outputs[2], std::set<vm::Handler>& used)
 {
     for (int fused = 0; fused < 2; ++fused)
         EXPECT_EQ(RunOnce(source, fused == 1, outputs[fused]), "Ok.") << (fused ? "fused" : "plain");
+    EXPECT_EQ(outputs[0], outputs[1]) << "plain and fused runs differ";
     script::SetMessageSink(nullptr);
     vm::CWebDriver engine;
     engine.Init(nullptr, nullptr, 0);
@@ -44,6 +47,13 @@ inline void RunBothWays(const std::string& source, std::string outputs[2], std::
     code.Decode(engine.Program()->Image());
     for (uint32_t w = 0; w < code.WordCount(); ++w)
         used.insert(code.begin()[w].handler);
+}
+
+// Expects the decoder to have chosen each of `handlers` for the program.
+inline void ExpectChosen(const std::set<vm::Handler>& used, std::initializer_list<vm::Handler> handlers)
+{
+    for (vm::Handler h : handlers)
+        EXPECT_TRUE(used.count(h)) << "fused handler " << int(h) << " not chosen";
 }
 
 } // namespace vmtest
